@@ -1,0 +1,8 @@
+#include "cli/commands.h"
+
+namespace cli {
+
+// Placeholder until the command is built.
+void AddPackUpgCommand(CLI::App& /*app*/, const CliOptions& /*options*/, int& /*exitCode*/) {}
+
+}  // namespace cli

@@ -1,0 +1,83 @@
+#include "common/profile_file.h"
+
+#include <gtest/gtest.h>
+
+namespace common {
+namespace {
+
+ProfileFile FromText(const std::string& text) {
+    ProfileFile f;
+    f.SetText(text);
+    return f;
+}
+
+TEST(ProfileFileTest, MatchesNamesWithoutCaseAndFirstWins) {
+    ProfileFile f = FromText(
+        "[Com Port Configuration]\r\n"
+        "  ComPort =  3  \r\n"
+        "comport=9\r\n"
+        "[com port configuration]\r\n"
+        "BaudRate=19200\r\n");
+    EXPECT_EQ(f.ReadInteger("COM PORT CONFIGURATION", "COMPORT", 0), 3);
+    // Only the first matching section is searched.
+    EXPECT_EQ(f.ReadInteger("Com Port Configuration", "BaudRate", 9600), 9600);
+    EXPECT_EQ(f.ReadString("Com Port Configuration", "comport", "x"), "3");
+    EXPECT_FALSE(f.ValueExists("Other", "ComPort"));
+}
+
+TEST(ProfileFileTest, IntegerRules) {
+    struct Case {
+        const char* text;
+        int expected;
+    } cases[] = {
+        {"12", 12},        {" -7 ", -7},     {"+5", 5},         {"0x1F", 31},
+        {"$ff", 255},      {"12abc", 99},    {"", 99},          {"0x", 99},
+        {"2147483647", 2147483647},          {"2147483648", 99}, {"-2147483648", -2147483648},
+        {"0xFFFFFFFF", -1}, {"1.5", 99},     {"- 1", 99},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ParseProfileInteger(c.text, 99), c.expected) << c.text;
+    }
+}
+
+TEST(ProfileFileTest, WritesInPlaceAppendKeysAndSectionsAndKeepEverythingElse) {
+    ProfileFile f = FromText(
+        "; comment\r\n"
+        "[A]\r\n"
+        "x=1\r\n"
+        "\r\n"
+        "[B]\r\n"
+        "y=2\r\n");
+    f.WriteString("a", "X", "10");
+    f.WriteInteger("A", "z", 3);
+    f.WriteBool("C", "flag", true);
+    EXPECT_EQ(f.Text(),
+              "; comment\r\n"
+              "[A]\r\n"
+              "x=10\r\n"
+              "z=3\r\n"
+              "\r\n"
+              "[B]\r\n"
+              "y=2\r\n"
+              "\r\n"
+              "[C]\r\n"
+              "flag=1\r\n");
+    EXPECT_EQ(f.ReadSections(), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(f.ReadSectionKeys("a"), (std::vector<std::string>{"x", "z"}));
+}
+
+TEST(ProfileFileTest, KeepsUnixLineEndsOfAnExistingFile) {
+    ProfileFile f = FromText("[A]\nx=1\n");
+    f.WriteString("A", "y", "2");
+    EXPECT_EQ(f.Text(), "[A]\nx=1\ny=2\n");
+}
+
+TEST(ProfileFileTest, EraseSectionRemovesItsKeys) {
+    ProfileFile f = FromText("[A]\r\nx=1\r\n[B]\r\ny=2\r\n");
+    f.EraseSection("a");
+    EXPECT_FALSE(f.SectionExists("A"));
+    EXPECT_EQ(f.ReadInteger("B", "y", 0), 2);
+}
+
+}  // namespace
+}  // namespace common
