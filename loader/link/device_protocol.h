@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+
+#include "loader/link/device_identity.h"
+#include "loader/link/serial_transport.h"
+
+namespace loader {
+
+// Resets identity, then asks the device for its connection letter, texts, versions and
+// status. With fast set the port is opened at 115200 baud, otherwise at BaudRate. Only the
+// connection letter decides whether a device is present (ConnectionLetter != 0).
+void IdentifySerialDevice(SerialTransport& transport, bool fast, DeviceIdentity& identity);
+
+enum EraseResult : int {
+    kEraseOk = 0,
+    kEraseRefused = 1,   // the device refused (ROM) or reported a failed erase (user)
+    kEraseNoAnswer = 2,  // the device did not answer; not restarted
+};
+
+// The two flash blocks that hold the ROM settings for this firmware.
+inline constexpr uint8_t kRomHighFirmware = 0x60;
+int RomEraseFirstBlock(uint8_t firmwareVersion);
+
+// Erases the advanced and NV property blocks of the ROM area. -1 port not available, or an
+// EraseResult.
+int EraseRomSerial(SerialTransport& transport, uint8_t firmwareVersion);
+// Erases the user area. -1 port not available, or an EraseResult.
+int EraseUserSerial(SerialTransport& transport);
+
+}  // namespace loader

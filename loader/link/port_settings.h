@@ -1,0 +1,49 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace loader {
+
+inline constexpr const char* kPortSettingsSection = "Com Port Configuration";
+// Our own section of Kavlo.ini: "COM<n>=<device path>" overrides the default device path.
+inline constexpr const char* kPortPathsSection = "Port Paths";
+
+// Line codes, copied into the line settings unchanged.
+enum StopBitsCode : int { kOneStopBit = 0, kTwoStopBits = 2 };
+enum ParityCode : int {
+    kParityNone = 0,
+    kParityOdd = 1,
+    kParityEven = 2,
+    kParityMark = 3,
+    kParitySpace = 4
+};
+
+// The loader's connection settings, one instance per process.
+struct PortSettings {
+    int ComPort = 0;  // 0: no port configured
+    int BaudRate = 9600;
+    int DataBits = 8;
+    int StopBits = kOneStopBit;  // line code
+    int Parity = kParityNone;    // line code
+    bool bBrontelK = false;
+    int DownloadDelay = 0;  // ms added to every serial protocol pause
+    // COM number -> device path, from the "Port Paths" section (read only; never written by
+    // SavePortSettings). A caller may add an entry for this run, e.g. a --port PATH override.
+    std::map<int, std::string> PortPaths;
+};
+
+// Reads Kavlo.ini at iniPath with the defaults and corrections of the loader: a missing
+// file, section or key gives the default.
+PortSettings LoadPortSettings(const std::string& iniPath);
+
+// Writes ComPort, ComType ("R"), BaudRate, DataBits, StopBits, Parity, bBrontelK, in this
+// order, keeping everything else in the file. DownloadDelay and PortPaths are not written.
+// Throws std::system_error naming the file when it cannot be written.
+void SavePortSettings(const std::string& iniPath, const PortSettings& settings);
+
+// The corrections applied on load, exposed for the port dialog.
+bool IsSupportedBaudRate(int baud);
+const char* ParityName(int parityCode);  // "None", "Odd", "Even", "Mark", "Space"
+
+}  // namespace loader

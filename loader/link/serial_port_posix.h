@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+#include "loader/link/serial_port.h"
+
+namespace loader {
+
+// SerialPort on a POSIX tty: termios raw line, poll for millisecond read time-outs, an
+// exclusive open (flock plus TIOCEXCL, cleared again before close).
+class PosixSerialPort : public SerialPort {
+public:
+    PosixSerialPort() = default;
+    ~PosixSerialPort() override;
+    PosixSerialPort(const PosixSerialPort&) = delete;
+    PosixSerialPort& operator=(const PosixSerialPort&) = delete;
+
+    OpenResult Open(const std::string& path, const LineSettings& settings) override;
+    bool IsOpen() const override { return fd_ >= 0; }
+    void Close() override;
+    bool Probe(const std::string& path) override;
+    int LastOpenError() const override { return lastOpenError_; }
+
+    int Read(uint8_t* buffer, int count) override;
+    void Write(const uint8_t* data, int count) override;
+    void Purge() override;
+    void Flush() override;
+
+private:
+    int fd_ = -1;
+    int lastOpenError_ = 0;
+};
+
+}  // namespace loader

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "common/clock.h"
+#include "loader/link/port_settings.h"
+#include "loader/link/serial_port.h"
+
+namespace loader {
+
+// The thin layer under every serial exchange: opens and configures the configured COM port,
+// paces writes, waits for reply bytes and closes the port again. No protocol knowledge.
+// Settings are read at the moment of use, so a change takes effect at the next open.
+class SerialTransport {
+public:
+    enum OpenResult : int {
+        kOpened = 0,
+        kAlreadyOpen = -1,  // nothing changed
+        kCannotOpen = 1,
+        kNotCharDevice = 2,  // closed again
+    };
+
+    SerialTransport(SerialPort& port, common::Clock& clock, const PortSettings& settings);
+
+    OpenResult OpenPort(int baud);
+    void ClosePort();
+    bool IsOpen() const { return port_.IsOpen(); }
+    // True if COM port n opens exclusively and is a character device; closed again. Must not
+    // be called while the port is open (returns false then).
+    bool ProbePort(int n);
+    // The device path (or name) OpenPort uses for the configured port.
+    std::string PortName() const;
+
+    // Sleeps ms plus DownloadDelay.
+    void ProtocolPause(int ms);
+    // ProtocolPause(10), then up to 200 one-byte reads. True with the byte, false when all
+    // came back empty.
+    bool ReadReplyByte(uint8_t& byte);
+    // Up to three one-byte reads, the third after ProtocolPause(30).
+    bool ReadQuickReply(uint8_t& byte);
+
+    // Each byte on its own, each followed by ProtocolPause(10).
+    void WritePaced(const uint8_t* data, int count);
+    void WritePaced(std::initializer_list<uint8_t> bytes);
+    void WritePaced(std::string_view text);
+    // All bytes in one write, no pauses.
+    void WriteRaw(const uint8_t* data, int count);
+    void WriteRaw(std::initializer_list<uint8_t> bytes);
+    void WriteRaw(std::string_view text);
+
+    // One read of up to count bytes (port time-outs: 10 ms per byte in total, 100 ms
+    // between bytes); returns the number read.
+    int ReadBlock(uint8_t* buffer, int count);
+    void Purge();
+    void Flush();
+
+    const PortSettings& Settings() const { return settings_; }
+    common::Clock& Clock() { return clock_; }
+
+private:
+    SerialPort& port_;
+    common::Clock& clock_;
+    const PortSettings& settings_;
+};
+
+// Closes the transport's port when the operation leaves by any path.
+class PortCloser {
+public:
+    explicit PortCloser(SerialTransport& transport) : transport_(transport) {}
+    ~PortCloser() { transport_.ClosePort(); }
+    PortCloser(const PortCloser&) = delete;
+    PortCloser& operator=(const PortCloser&) = delete;
+
+private:
+    SerialTransport& transport_;
+};
+
+// Every operation that cannot open its port reports this.
+inline constexpr int kPortNotAvailable = -1;
+
+}  // namespace loader
