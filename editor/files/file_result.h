@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace editor {
+
+// Outcome of a definition file or download file operation. The editor shows message in a
+// message box when the operation failed; warnings tell about parts of a file that were read
+// as far as they were sound (the operation itself succeeded).
+struct FileResult {
+    enum Status {
+        Done,      // loaded, saved or exported
+        NotFound,  // load only: no file at the path; nothing changed, nothing to report
+        Failed,    // nothing changed in the model; message says why
+    };
+    Status status = Done;
+    std::string message;
+    std::vector<std::string> warnings;
+
+    bool Ok() const { return status == Done; }
+};
+
+}  // namespace editor
