@@ -1,0 +1,35 @@
+#include "loader/link/com_port_path.h"
+
+namespace loader {
+
+std::string WindowsComPortName(int n) {
+    std::string name = "COM" + std::to_string(n);
+    return n <= 9 ? name : "\\\\.\\" + name;
+}
+
+std::string LinuxComPortPath(int n, const std::map<int, std::string>& portPaths) {
+    if (auto it = portPaths.find(n); it != portPaths.end()) {
+        return it->second;
+    }
+    if (n >= 1 && n <= 4) {
+        return "/dev/ttyS" + std::to_string(n - 1);
+    }
+    if (n >= 5 && n <= 10) {
+        return "/dev/ttyUSB" + std::to_string(n - 5);
+    }
+    if (n >= 11 && n <= kMaxComPort) {
+        return "/dev/ttyACM" + std::to_string(n - 11);
+    }
+    return {};
+}
+
+std::string ComPortOpenName(int n, const std::map<int, std::string>& portPaths) {
+#ifdef _WIN32
+    (void)portPaths;
+    return WindowsComPortName(n);
+#else
+    return LinuxComPortPath(n, portPaths);
+#endif
+}
+
+}  // namespace loader

@@ -1,0 +1,98 @@
+#include "loader/link/port_settings.h"
+
+#include <array>
+
+#include "common/profile_file.h"
+#include "common/text_util.h"
+
+namespace loader {
+
+namespace {
+
+constexpr std::array<int, 8> kBaudRates = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
+constexpr std::array<const char*, 5> kParityNames = {"None", "Odd", "Even", "Mark", "Space"};
+
+int ParityFromName(const std::string& name) {
+    for (int code = kParityOdd; code <= kParitySpace; ++code) {
+        if (common::EqualsNoCase(name, kParityNames[code])) {
+            return code;
+        }
+    }
+    return kParityNone;
+}
+
+// "COM<n>" keys of the "Port Paths" section; other keys and empty values are ignored.
+std::map<int, std::string> ReadPortPaths(const common::ProfileFile& ini) {
+    std::map<int, std::string> paths;
+    for (const std::string& key : ini.ReadSectionKeys(kPortPathsSection)) {
+        if (key.size() < 4 || !common::EqualsNoCase(key.substr(0, 3), "COM")) {
+            continue;
+        }
+        int n = common::ParseProfileInteger(key.substr(3), -1);
+        std::string path = ini.ReadString(kPortPathsSection, key, "");
+        if (n >= 0 && !path.empty() && !paths.contains(n)) {
+            paths[n] = path;
+        }
+    }
+    return paths;
+}
+
+}  // namespace
+
+bool IsSupportedBaudRate(int baud) {
+    for (int rate : kBaudRates) {
+        if (rate == baud) {
+            return true;
+        }
+    }
+    return false;
+}
+
+const char* ParityName(int parityCode) {
+    if (parityCode < kParityNone || parityCode > kParitySpace) {
+        return kParityNames[kParityNone];
+    }
+    return kParityNames[parityCode];
+}
+
+PortSettings LoadPortSettings(const std::string& iniPath) {
+    const common::ProfileFile ini(iniPath);
+    const char* s = kPortSettingsSection;
+    PortSettings settings;
+
+    settings.ComPort = ini.ReadInteger(s, "ComPort", 0);
+    if (settings.ComPort > 255) {
+        settings.ComPort = 1;
+    }
+    settings.BaudRate = ini.ReadInteger(s, "BaudRate", 9600);
+    if (!IsSupportedBaudRate(settings.BaudRate)) {
+        settings.BaudRate = 9600;
+    }
+    settings.DataBits = ini.ReadInteger(s, "DataBits", 8);
+    if (settings.DataBits < 7) {
+        settings.DataBits = 7;
+    } else if (settings.DataBits > 8) {
+        settings.DataBits = 8;
+    }
+    settings.StopBits = ini.ReadInteger(s, "StopBits", 1) == 2 ? kTwoStopBits : kOneStopBit;
+    settings.Parity = ParityFromName(ini.ReadString(s, "Parity", "None"));
+    settings.bBrontelK = ini.ReadBool(s, "bBrontelK", false);
+    settings.DownloadDelay = ini.ReadInteger(s, "DownloadDelay", 0);
+    settings.PortPaths = ReadPortPaths(ini);
+    return settings;
+}
+
+void SavePortSettings(const std::string& iniPath, const PortSettings& settings) {
+    common::ProfileFile ini(iniPath);
+    const char* s = kPortSettingsSection;
+    ini.WriteInteger(s, "ComPort", settings.ComPort);
+    ini.WriteString(s, "ComType", "R");
+    ini.WriteInteger(s, "BaudRate", settings.BaudRate);
+    ini.WriteInteger(s, "DataBits", settings.DataBits);
+    ini.WriteInteger(s, "StopBits", settings.StopBits == kTwoStopBits ? 2 : 1);
+    ini.WriteString(s, "Parity", ParityName(settings.Parity));
+    ini.WriteBool(s, "bBrontelK", settings.bBrontelK);
+    ini.Save();
+}
+
+}  // namespace loader

@@ -1,0 +1,121 @@
+#include "loader/link/serial_transport.h"
+
+#include "loader/link/com_port_path.h"
+
+namespace loader {
+
+namespace {
+constexpr int kReplyReads = 200;
+constexpr int kBytePause = 10;
+constexpr int kQuickReplyPause = 30;
+}  // namespace
+
+SerialTransport::SerialTransport(SerialPort& port, common::Clock& clock,
+                                 const PortSettings& settings)
+    : port_(port), clock_(clock), settings_(settings) {}
+
+std::string SerialTransport::PortName() const {
+    return ComPortOpenName(settings_.ComPort, settings_.PortPaths);
+}
+
+SerialTransport::OpenResult SerialTransport::OpenPort(int baud) {
+    if (port_.IsOpen()) {
+        return kAlreadyOpen;
+    }
+    LineSettings line;
+    line.baudRate = baud;
+    line.dataBits = settings_.DataBits;
+    line.stopBits = settings_.StopBits;
+    line.parity = settings_.Parity;
+    switch (port_.Open(PortName(), line)) {
+        case SerialPort::kOpened:
+            return kOpened;
+        case SerialPort::kNotCharDevice:
+            return kNotCharDevice;
+        default:
+            return kCannotOpen;
+    }
+}
+
+void SerialTransport::ClosePort() {
+    if (port_.IsOpen()) {
+        port_.Close();
+    }
+}
+
+bool SerialTransport::ProbePort(int n) {
+    if (port_.IsOpen()) {
+        return false;
+    }
+    return port_.Probe(ComPortOpenName(n, settings_.PortPaths));
+}
+
+void SerialTransport::ProtocolPause(int ms) {
+    clock_.Sleep(ms + settings_.DownloadDelay);
+}
+
+bool SerialTransport::ReadReplyByte(uint8_t& byte) {
+    ProtocolPause(kBytePause);
+    for (int i = 0; i < kReplyReads; ++i) {
+        if (ReadBlock(&byte, 1) == 1) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SerialTransport::ReadQuickReply(uint8_t& byte) {
+    if (ReadBlock(&byte, 1) == 1 || ReadBlock(&byte, 1) == 1) {
+        return true;
+    }
+    ProtocolPause(kQuickReplyPause);
+    return ReadBlock(&byte, 1) == 1;
+}
+
+void SerialTransport::WritePaced(const uint8_t* data, int count) {
+    for (int i = 0; i < count; ++i) {
+        WriteRaw(data + i, 1);
+        ProtocolPause(kBytePause);
+    }
+}
+
+void SerialTransport::WritePaced(std::initializer_list<uint8_t> bytes) {
+    WritePaced(bytes.begin(), static_cast<int>(bytes.size()));
+}
+
+void SerialTransport::WritePaced(std::string_view text) {
+    WritePaced(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()));
+}
+
+void SerialTransport::WriteRaw(const uint8_t* data, int count) {
+    // A sequence that goes on after a failed open writes nowhere.
+    if (count > 0 && port_.IsOpen()) {
+        port_.Write(data, count);
+    }
+}
+
+void SerialTransport::WriteRaw(std::initializer_list<uint8_t> bytes) {
+    WriteRaw(bytes.begin(), static_cast<int>(bytes.size()));
+}
+
+void SerialTransport::WriteRaw(std::string_view text) {
+    WriteRaw(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()));
+}
+
+int SerialTransport::ReadBlock(uint8_t* buffer, int count) {
+    return count > 0 && port_.IsOpen() ? port_.Read(buffer, count) : 0;
+}
+
+void SerialTransport::Purge() {
+    if (port_.IsOpen()) {
+        port_.Purge();
+    }
+}
+
+void SerialTransport::Flush() {
+    if (port_.IsOpen()) {
+        port_.Flush();
+    }
+}
+
+}  // namespace loader

@@ -1,0 +1,58 @@
+#include "loader/link/user_image_download.h"
+
+#include <array>
+
+#include "loader/link/device_commands.h"
+
+namespace loader {
+
+namespace {
+constexpr int kStalePurgeBytes = 64;
+}  // namespace
+
+int DownloadUserImage(SerialTransport& transport, common::ProgressLog& log, const uint8_t* image,
+                      int length) {
+    if (transport.OpenPort(transport.Settings().BaudRate) != SerialTransport::kOpened) {
+        return kPortNotAvailable;
+    }
+    PortCloser closer(transport);
+
+    transport.WritePaced({cmd::kPrefix, cmd::kOpening});
+    transport.WritePaced({cmd::kPrefix, cmd::kStatusText});
+    transport.WritePaced(cmd::kTextReceiving);
+    transport.WritePaced({cmd::kPrefix, cmd::kEcho, cmd::kEchoOn});
+
+    // Whatever the device said before echo mode is not an echo.
+    transport.ProtocolPause(100);
+    std::array<uint8_t, kStalePurgeBytes> stale{};
+    transport.ReadBlock(stale.data(), kStalePurgeBytes);
+    transport.Flush();
+    transport.Purge();
+
+    for (int i = 0; i < length; ++i) {
+        transport.WriteRaw(image + i, 1);
+        transport.ProtocolPause(10);
+        uint8_t echo = 0;
+        if (!transport.ReadQuickReply(echo)) {
+            log.LogProgress("NV WRITE FAILURE");
+            return kUserDownloadNoEcho;
+        }
+        if (echo != image[i]) {
+            return kUserDownloadWrongEcho;
+        }
+        log.LogProgress("");
+    }
+
+    transport.ProtocolPause(100);
+    transport.WritePaced({cmd::kPrefix, cmd::kEcho, cmd::kEchoOff});
+    transport.ProtocolPause(100);
+    transport.WritePaced({cmd::kPrefix, cmd::kStatusText});
+    transport.ProtocolPause(100);
+    transport.WritePaced(cmd::kTextLoadComplete);
+    transport.ProtocolPause(500);
+    transport.WritePaced({cmd::kPrefix, cmd::kRestart});
+    transport.ProtocolPause(1000);
+    return kUserDownloadOk;
+}
+
+}  // namespace loader
