@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "loader/link/device_commands.h"
+#include "loader/link/device_protocol.h"
+
 namespace loader {
 
 namespace {
@@ -12,21 +15,11 @@ constexpr int kReportPauseMs = 10;
 constexpr int kStepPauseMs = 200;
 
 // Over HID the echo-off command has no argument byte.
-constexpr uint8_t kEchoOff[] = {0x40, 0x45};
-constexpr uint8_t kOpening[] = {0x40, 0x10};
-constexpr uint8_t kEraseUser[] = {0x40, 0x16, 0x01};
-constexpr uint8_t kEraseFailed[] = {0x40, 0x42, 0xFF};
-constexpr uint8_t kRestart[] = {0x40, 0x04};
-constexpr uint8_t kEraseBlock = 0x13;
-
-constexpr std::string_view kErasingUserText = "@CErasing USER... ";
-constexpr std::string_view kEraseUserDoneText = "@CErase USER done!";
-constexpr std::string_view kEraseUserFailText = "@CErase USER fail!";
-constexpr std::string_view kErasingRomText = "@CErasing ROM 1of2";
-constexpr std::string_view kRebootingText = "@CRebooting...";
-
-// The two ROM settings blocks moved with firmware 6.0.
-constexpr uint8_t kFirmwareHighBlocks = 0x60;
+constexpr uint8_t kEchoOff[] = {cmd::kPrefix, cmd::kEcho};
+constexpr uint8_t kOpening[] = {cmd::kPrefix, cmd::kOpening};
+constexpr uint8_t kEraseUser[] = {cmd::kPrefix, cmd::kEraseUser, cmd::kEraseUserArg};
+constexpr uint8_t kEraseFailed[] = {cmd::kPrefix, cmd::kB, cmd::kBAfterFailedErase};
+constexpr uint8_t kRestart[] = {cmd::kPrefix, cmd::kRestart};
 
 template <size_t N>
 bool Send(HidLink& link, const uint8_t (&command)[N]) {
@@ -125,7 +118,7 @@ HidLink::EraseUserResult HidLink::EraseUserHid() {
     }
     Send(*this, kEchoOff);
     Send(*this, kOpening);
-    SendHidText(kErasingUserText);
+    SendHidText(cmd::kTextErasingUser);
     clock_.Sleep(kStepPauseMs);
     Send(*this, kEraseUser);
     clock_.Sleep(kStepPauseMs);
@@ -137,16 +130,16 @@ HidLink::EraseUserResult HidLink::EraseUserHid() {
     }
     EraseUserResult result;
     if (status.UserAreaBlank()) {
-        SendHidText(kEraseUserDoneText);
+        SendHidText(cmd::kTextEraseUserDone);
         clock_.Sleep(1000);
         result = kEraseUserDone;
     } else {
-        SendHidText(kEraseUserFailText);
+        SendHidText(cmd::kTextEraseUserFail);
         Send(*this, kEraseFailed);
         clock_.Sleep(2000);
         result = kEraseUserFailed;
     }
-    SendHidText(kRebootingText);
+    SendHidText(cmd::kTextRebooting);
     Send(*this, kRestart);
     clock_.Sleep(kStepPauseMs);
     CloseAndUnbind();
@@ -157,14 +150,14 @@ HidLink::EraseRomResult HidLink::EraseRomHid(uint8_t firmwareVersion) {
     if (OpenHidDevice() != kOpened) {
         return kEraseRomNotAvailable;
     }
-    const bool high = firmwareVersion >= kFirmwareHighBlocks;
-    // The higher block goes first over HID.
-    const uint8_t eraseHigher[] = {0x40, kEraseBlock, static_cast<uint8_t>(high ? 0x72 : 0x34)};
-    const uint8_t eraseLower[] = {0x40, kEraseBlock, static_cast<uint8_t>(high ? 0x71 : 0x33)};
+    // The same two blocks as the serial erase, but the higher one first.
+    const uint8_t higher = static_cast<uint8_t>(RomEraseFirstBlock(firmwareVersion) + 1);
+    const uint8_t eraseHigher[] = {cmd::kPrefix, cmd::kEraseBlock, higher};
+    const uint8_t eraseLower[] = {cmd::kPrefix, cmd::kEraseBlock, static_cast<uint8_t>(higher - 1)};
 
     Send(*this, kEchoOff);
     Send(*this, kOpening);
-    SendHidText(kErasingRomText);
+    SendHidText(cmd::kTextErasingRom1);
     clock_.Sleep(kStepPauseMs);
     // The device sends no acknowledgement here, so an unsent erase command is the only
     // failure the loader can see; it must not be reported as an erase.
