@@ -1,0 +1,324 @@
+#include <string>
+
+#include "loader/app/loader_commands.h"
+#include "loader/link/firmware_upgrade.h"
+#include "loader/link/rom_download.h"
+#include "loader/link/scanner_transfer.h"
+#include "loader/link/user_image_download.h"
+
+namespace loader {
+
+namespace {
+
+using common::Answer;
+using common::MessageIcon;
+
+const char* kConflictCaption = "Kavlo: Possible Brontel Conflict";
+const char* kDownloadCaption = "Brontel Download";
+const char* kIncompatibleCaption = "Kavlo: Versions incompatible";
+
+const char* kCdcNeedsV560 =
+    "USB CDC class virtual com is only supported on Brontels with version 5.60 firmware and "
+    "later.  Please update your Brontel first.";
+
+bool IsRs232(uint8_t letter) {
+    return letter == 'R' || letter == 'r';
+}
+
+// The parameters of one kind's transfer.
+struct TransferPlan {
+    const char* firstLine;
+    const char* successLines;
+    const char* failurePrefix;
+};
+
+TransferPlan PlanFor(int fileType) {
+    switch (fileType) {
+        case kFileHex:
+            return {"\r\nDownloading USER HEX file:", "\r\n...USER BURN SUCCESS!",
+                    "\r\n...USER BURN FAIL! Error # : "};
+        case kFileCkd:
+            return {"\r\nDownloading USER CKD file:", "\r\n...USER BURN SUCCESS!",
+                    "\r\n...USER BURN FAIL! Error # : "};
+        case kFileRom:
+            return {"\r\nDownloading ROM file:", "\r\n...ROM BURN SUCCESS!",
+                    "\r\n...ROM BURN FAIL! Error # : "};
+        case kFileUpg:
+            return {"\r\nUpgrading Flash Firmware:", "\r\n...FLASH UPGRADE SUCCESS!",
+                    "\r\n...FLASH UPGRADE FAIL! Error # : "};
+        default:
+            return {"\r\nUpgrading scanner settings:",
+                    "\r\n...SCANNER CONFIGURATION SUCCESS!\r\n...Please power-cycle the Brontel.",
+                    "\r\n...SCANNER CONFIGURATION FAIL! Error # : "};
+    }
+}
+
+// Asks a conflict question; true when the user goes on.
+bool Confirm(common::Prompter& prompter, const char* text) {
+    return prompter.Question(kConflictCaption, text, MessageIcon::Warning) == Answer::Ok;
+}
+
+}  // namespace
+
+void LoaderCommands::Cancelled() {
+    view_.LogProgress("\r\n...Cancelled.");
+}
+
+bool LoaderCommands::CheckUserImage(const UserImage& image) {
+    uint8_t h = image.data[18] & 0xF0;
+    uint8_t l = state_.Identity.ConnectionLetter;
+    uint8_t v = state_.Identity.FirmwareVersion;
+    if (h == 0x70 && IsRs232(l) &&
+        !Confirm(prompter_,
+                 "You are attempting to download a USB CDC setting to an RS232 Brontel. This "
+                 "will not work unless you later substitute a USB cable for the RS232 one. "
+                 "Continue?")) {
+        Cancelled();
+        return false;
+    }
+    if (h == 0x30 && IsRs232(l) &&
+        !Confirm(prompter_,
+                 "You are attempting to download a USB HID setting to an RS232 Brontel. This "
+                 "will not work unless you later substitute a USB cable for the RS232 one. "
+                 "Continue?")) {
+        Cancelled();
+        return false;
+    }
+    if (h != 0 && v < 0x40 &&
+        !Confirm(prompter_,
+                 "You are attempting to download a USB Host Mode setting to a pre- v4 Brontel. "
+                 "This parameter will be ignored. Continue?")) {
+        Cancelled();
+        return false;
+    }
+    if (h == 0x70 && v < 0x56) {
+        prompter_.Notice(kConflictCaption, kCdcNeedsV560, MessageIcon::Warning);
+        Cancelled();
+        return false;
+    }
+    return true;
+}
+
+bool LoaderCommands::CheckRom() {
+    uint8_t v = state_.Identity.FirmwareVersion;
+    if (v < 0x40) {
+        prompter_.Notice(kDownloadCaption, "ROM download requires firmware v4.0 or higher.",
+                         MessageIcon::Warning);
+        return false;
+    }
+    if (state_.Rom.hostType == 7 && v < 0x56) {
+        prompter_.Notice(kConflictCaption, kCdcNeedsV560, MessageIcon::Warning);
+        Cancelled();
+        return false;
+    }
+    return true;
+}
+
+bool LoaderCommands::CheckUpgrade() {
+    const DeviceIdentity& id = state_.Identity;
+    uint8_t v = id.FirmwareVersion;
+    uint8_t u = state_.Upgrade.version;
+    auto refuse = [this](const char* caption, const char* text) {
+        prompter_.Notice(caption, text, MessageIcon::Warning);
+        Cancelled();
+        return false;
+    };
+    if (!IsRs232(id.ConnectionLetter)) {
+        return refuse("Kavlo: Flash Update Note",
+                      "Flash upgrades must be performed over RS232 only!");
+    }
+    if (id.BootloaderState != 'Y' && id.BootloaderState != 'y') {
+        return refuse("Kavlo: Version Not Compatible",
+                      "Your Brontel does not support flash upgrade.");
+    }
+    if (u == 0) {
+        return refuse("Kavlo: File read issue", "File version of UPG file missing!");
+    }
+    if (id.VersionText.find(kBootloaderMarker) != std::string::npos) {
+        if (v <= 0x10 && u >= 0x60) {
+            return refuse(kIncompatibleCaption,
+                          "Brontel Bootloader must be v1.1+ for this UPG file!");
+        }
+        if (v > 0x10 && u < 0x60) {
+            return refuse(kIncompatibleCaption,
+                          "Brontel Bootloader must be v1.00 for this UPG file!");
+        }
+    } else {
+        if (v < 0x60 && u >= 0x60) {
+            return refuse(kIncompatibleCaption,
+                          "Brontel must be v6+ hardware to use this UPG file!");
+        }
+        if (v >= 0x60 && u < 0x60) {
+            return refuse(kIncompatibleCaption,
+                          "UPG file too old for this Brontel! Must be v6.0+.");
+        }
+    }
+    if (prompter_.Question("Firmware Upgrade",
+                           "Flash update takes approximately 30 seconds. Do NOT disconnect or "
+                           "power down your Brontel while the flash programming is in progress!",
+                           MessageIcon::Warning) != Answer::Ok) {
+        Cancelled();
+        return false;
+    }
+    return true;
+}
+
+bool LoaderCommands::CheckScanner() {
+    if (state_.Identity.FirmwareVersion < 0x62) {
+        prompter_.Notice(kDownloadCaption, "SCN download requires firmware v6.20 or higher.",
+                         MessageIcon::Warning);
+        return false;
+    }
+    return true;
+}
+
+// A failed read may have left half-overwritten data of that kind; never send it.
+bool LoaderCommands::RefuseUnreadFile() {
+    if (state_.ReadOk[state_.FileType]) {
+        return false;
+    }
+    prompter_.Notice(kDownloadCaption,
+                     "The file could not be read, so there is nothing valid to download. "
+                     "Open a file that reads successfully and try again.",
+                     MessageIcon::Warning);
+    view_.LogProgress("\r\nDownload cancelled: the file could not be read.");
+    return true;
+}
+
+std::optional<int> LoaderCommands::btnDownloadClick() {
+    if (state_.Settings.bBrontelK) {
+        prompter_.Notice("Kavlo Command Rejected",
+                         "Brontel cannot be in HID (Brontel-K) mode for this operation.\r\nErase "
+                         "USER, change Port settings to COM and try again.",
+                         MessageIcon::None);
+        return std::nullopt;
+    }
+    int type = state_.FileType;
+    if (type < kFileHex || type > kFileScn) {
+        prompter_.Notice(kDownloadCaption, "You must open a file before you can download!",
+                         MessageIcon::Warning);
+        view_.LogProgress("\r\nDownload cancelled: no data file specified.");
+        return std::nullopt;
+    }
+    if (RefuseUnreadFile()) {
+        return std::nullopt;
+    }
+    bool go = false;
+    switch (type) {
+        case kFileHex:
+            go = CheckUserImage(state_.HexImage);
+            break;
+        case kFileCkd:
+            go = CheckUserImage(state_.CkdImage);
+            break;
+        case kFileRom:
+            go = CheckRom();
+            break;
+        case kFileUpg:
+            go = CheckUpgrade();
+            break;
+        default:
+            go = CheckScanner();
+    }
+    if (!go) {
+        return std::nullopt;
+    }
+    return RunTransfer();
+}
+
+int LoaderCommands::RunTransfer() {
+    const int type = state_.FileType;
+    const bool scanner = type == kFileScn;
+    const uint8_t v = state_.Identity.FirmwareVersion;
+    const TransferPlan plan = PlanFor(type);
+
+    for (ToolButton b : {ToolButton::Open, ToolButton::Download, ToolButton::Port,
+                         ToolButton::EraseRom, ToolButton::EraseNv, ToolButton::Exit}) {
+        view_.SetButtonEnabled(b, false);
+    }
+    view_.ClearLog();
+    view_.LogProgress(plan.firstLine);
+    view_.Repaint();
+    if (!scanner) {
+        int maximum = type == kFileHex   ? state_.HexImage.length
+                      : type == kFileCkd ? state_.CkdImage.length
+                      : type == kFileRom ? 75
+                                         : 708;
+        view_.SetProgressMaximum(maximum);
+        view_.SetProgressEnabled(true);
+        view_.SetProgressPosition(0);
+    }
+
+    view_.SetBusy(true);
+    int result = 0;
+    switch (type) {
+        case kFileHex:
+            result = DownloadUserImage(transport_, view_, state_.HexImage.data.data(),
+                                       state_.HexImage.length);
+            break;
+        case kFileCkd:
+            result = DownloadUserImage(transport_, view_, state_.CkdImage.data.data(),
+                                       state_.CkdImage.length);
+            break;
+        case kFileRom:
+            result = DownloadRom(transport_, view_, state_.Rom, v);
+            break;
+        case kFileUpg:
+            result = UpgradeFirmware(transport_, view_, state_.Upgrade, state_.Identity);
+            break;
+        default:
+            result = TransferScannerConfig(transport_, view_, state_.Scanner);
+    }
+    view_.SetBusy(false);
+
+    if (result == 0) {
+        view_.LogProgress(plan.successLines);
+        if (!scanner) {
+            view_.SetProgressPosition(view_.ProgressMaximum());
+            view_.SetProgressEnabled(false);
+            view_.Repaint();
+            if (state_.AutoDownload) {
+                if (type == kFileRom) {
+                    devices_.clock.Sleep(1000);
+                }
+                view_.CloseMain();
+            } else {
+                view_.SetProgressPosition(0);
+            }
+        }
+        if (type == kFileRom || type == kFileUpg) {
+            ClearStatusBoxes();
+        }
+        view_.Repaint();
+    } else {
+        view_.LogProgress(plan.failurePrefix + std::to_string(result));
+        if (type == kFileRom && result > 0) {
+            view_.LogProgress("\r\n...Recommend \"Erase ROM\" to clear Brontel!");
+        }
+        if (scanner) {
+            view_.LogProgress("\r\n...Please power-cycle the Brontel.");
+        }
+        if (result == kPortNotAvailable) {
+            view_.LogProgress(" Could not open COM port.");
+            LogPortPermissionHint();
+        }
+        if (type == kFileRom) {
+            view_.SetProgressPosition(0);
+        }
+        if (!scanner) {
+            view_.SetProgressEnabled(false);
+        }
+    }
+
+    for (ToolButton b :
+         {ToolButton::Open, ToolButton::Download, ToolButton::Port, ToolButton::Exit}) {
+        view_.SetButtonEnabled(b, true);
+    }
+    bool erase = type == kFileRom || type == kFileScn ||
+                 ((type == kFileHex || type == kFileCkd) && v >= 0x40);
+    view_.SetButtonEnabled(ToolButton::EraseRom, erase);
+    view_.SetButtonEnabled(ToolButton::EraseNv, erase);
+    return result;
+}
+
+}  // namespace loader

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "loader/files/images.h"
+#include "loader/link/device_identity.h"
+#include "loader/link/port_settings.h"
+
+namespace loader {
+
+// What the main window keeps between commands.
+struct LoaderState {
+    std::string DataFolder;  // ends with a separator
+    int FileType = kFileNone;
+    bool FileReadOk = false;    // the command-line file was read (start-up only)
+    bool AutoDownload = false;  // set once by the auto-download timer
+    char DeviceConnection = 0;  // 'K', 'R', 'V', 'X' or 0
+    int CommandLineArgs = 0;    // number of command-line arguments
+
+    DeviceIdentity Identity;
+    PortSettings Settings;
+
+    // The device files in memory; each stays until the next read of its kind.
+    UserImage HexImage;
+    UserImage CkdImage;
+    RomImage Rom;
+    UpgradeImage Upgrade;
+    ScannerBlock Scanner;
+    // Whether the last read of each kind (indexed by FileType) succeeded: a failed read may
+    // leave half-overwritten data behind, which must never be downloaded.
+    std::array<bool, 6> ReadOk{};
+};
+
+}  // namespace loader
