@@ -28,7 +28,7 @@ struct RomImage {
     std::array<uint8_t, kRomKeyAttributesSize> keyAttributes{};
     std::array<uint8_t, kRomKeyDataSize> keyData{};
     std::array<uint8_t, kRomScreensSize> screens{};
-    int hostType = 0;
+    uint8_t hostType = 0;  // HostType as stored at advanced offset 92; 7 means USB CDC
 };
 
 inline constexpr int kFlashImageSize = 64000;

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+#include "common/progress_log.h"
+#include "loader/files/images.h"
+
+namespace loader {
+
+enum CkdConvertResult : int {
+    kCkdConvertOk = 0,
+    kCkdConvertMissing = 1,   // file missing or unreadable
+    kCkdConvertTooLarge = 2,  // a level over 255 bytes, or an image over 8192 bytes
+};
+
+// Converts a custom key definition file (.ckd) into a user image with the loader's own rules:
+// keys 0 to 19, card reader settings, key type 3 as the line-edit key. ckdImage is changed only
+// on success. The only log line is the reason a file too large is refused.
+int ConvertCkdFile(const std::string& path, UserImage& ckdImage, common::ProgressLog& log);
+
+}  // namespace loader

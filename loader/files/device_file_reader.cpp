@@ -1,0 +1,110 @@
+#include "loader/files/device_file_reader.h"
+
+#include "common/text_util.h"
+#include "loader/files/ckd_file_converter.h"
+#include "loader/files/hex_file_reader.h"
+#include "loader/files/rom_file_converter.h"
+#include "loader/files/scanner_file_reader.h"
+#include "loader/files/upgrade_file_reader.h"
+
+namespace loader {
+
+namespace {
+
+struct KindRow {
+    FileType type;
+    const char* extension;
+    const char* openCommandText;
+    const char* commandLineText;
+};
+
+constexpr KindRow kKinds[] = {
+    {kFileHex, ".hex", "User Custom Key Definitions (.HEX)", "User Custom Key Definition (.HEX)"},
+    {kFileRom, ".rom", "Brontel ROM File", "Brontel ROM File"},
+    {kFileCkd, ".ckd", "User Custom Key Definition (.CKD)", "User Custom Key Definition (.CKD)"},
+    {kFileUpg, ".upg", "Device Firmware Upgrade (.UPG)", "Device Firmware Upgrade(.UPG)"},
+    {kFileScn, ".scn", "Scanner Configuration File (.SCN)", "Scanner Configuration File (.SCN)"},
+};
+
+int RunReader(FileType type, const std::string& path, DeviceFiles& files,
+              common::ProgressLog& log) {
+    switch (type) {
+        case kFileHex:
+            return ReadHexFile(path, files.hexImage);
+        case kFileRom:
+            return ConvertRomFile(path, files.romImage, log);
+        case kFileCkd:
+            return ConvertCkdFile(path, files.ckdImage, log);
+        case kFileUpg:
+            return ReadUpgradeFile(path, files.upgradeImage, log);
+        case kFileScn:
+            return ReadScannerFile(path, files.scannerBlock, log);
+        case kFileNone:
+            break;
+    }
+    return -1;
+}
+
+std::string VersionText(uint8_t version) {
+    return std::to_string(version >> 4) + "." + std::to_string(version & 0x0F) + "x.";
+}
+
+}  // namespace
+
+std::string DeviceFileExtension(const std::string& path) {
+    const size_t slash = path.find_last_of("/\\");
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || dot < nameStart) {
+        return "";
+    }
+    return path.substr(dot);
+}
+
+FileType DeviceFileTypeOfPath(const std::string& path) {
+    const std::string extension = DeviceFileExtension(path);
+    for (const KindRow& row : kKinds) {
+        if (common::EqualsNoCase(extension, row.extension)) {
+            return row.type;
+        }
+    }
+    return kFileNone;
+}
+
+const char* DeviceFileTypeText(FileType type, OpenOrigin origin) {
+    for (const KindRow& row : kKinds) {
+        if (row.type == type) {
+            return origin == OpenOrigin::kOpenCommand ? row.openCommandText : row.commandLineText;
+        }
+    }
+    return "";
+}
+
+OpenFileOutcome OpenDeviceFile(const std::string& path, OpenOrigin origin, DeviceFiles& files,
+                               common::ProgressLog& log) {
+    OpenFileOutcome outcome;
+    outcome.fileType = DeviceFileTypeOfPath(path);
+    if (outcome.fileType == kFileNone) {
+        log.LogProgress(origin == OpenOrigin::kOpenCommand
+                            ? "\r\nINVALID FILE TYPE."
+                            : "\r\n... ERROR: INVALID FILE TYPE! *** Use HEX, ROM or CKD ***");
+        return outcome;
+    }
+    files.fileType = outcome.fileType;
+    if (outcome.fileType == kFileUpg) {
+        files.upgradeImage.version = 0;
+    }
+    outcome.result = RunReader(outcome.fileType, path, files, log);
+    if (!outcome.Succeeded()) {
+        log.LogProgress("\r\n...File read failed.");
+    } else if (outcome.fileType == kFileUpg && origin == OpenOrigin::kOpenCommand) {
+        // The title line logged by the reader already ended with its line end.
+        log.LogProgress("...File read successfully. New version will be: " +
+                        VersionText(files.upgradeImage.version));
+    } else {
+        log.LogProgress("\r\n...File read successfully.");
+    }
+    return outcome;
+}
+
+}  // namespace loader
