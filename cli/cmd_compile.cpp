@@ -1,8 +1,56 @@
+#include <iostream>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
 #include "cli/commands.h"
+#include "editor/files/compile_definition.h"
 
 namespace cli {
 
-// Placeholder until the command is built.
-void AddCompileCommand(CLI::App& /*app*/, const CliOptions& /*options*/, int& /*exitCode*/) {}
+namespace {
+
+int RunCompile(const editor::CompileRequest& request, bool json, const CLI::App& cmd) {
+    const editor::CompileOutcome outcome = editor::CompileDefinition(request);
+    for (const std::string& warning : outcome.warnings) {
+        std::cerr << "kavlo-cli: warning: " << warning << "\n";
+    }
+    if (outcome.status != editor::CompileOutcome::Ok) {
+        std::cerr << "kavlo-cli compile: " << outcome.message << "\n";
+        if (outcome.status == editor::CompileOutcome::BadArguments) {
+            std::cerr << cmd.help();
+        }
+        if (json) {
+            std::cout << nlohmann::json{{"ok", false}, {"error", outcome.message}}.dump() << "\n";
+        }
+        return outcome.status == editor::CompileOutcome::BadArguments ? kExitUsage : kExitFailed;
+    }
+    if (json) {
+        std::cout << nlohmann::json{{"ok", true},
+                                    {"hex", outcome.hexPath},
+                                    {"length", outcome.length}}
+                         .dump()
+                  << "\n";
+    } else {
+        std::cout << outcome.hexPath << ": " << outcome.length << " bytes\n";
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
+void AddCompileCommand(CLI::App& app, const CliOptions& options, int& exitCode) {
+    auto request = std::make_shared<editor::CompileRequest>();
+    CLI::App* cmd = app.add_subcommand(
+        "compile",
+        "Write the download file (.hex) of a definition (.ckd) as the editor's Save does");
+    cmd->add_option("DEFS", request->input, "The definition file (.ckd)")->required();
+    cmd->add_option("-o,--output", request->output,
+                    "The download file (default: DEFS with \"hex\" for its last three characters)");
+    cmd->add_option("--save-ckd", request->saveCkd,
+                    "Also write the definition back to this file, as the editor's Save writes it");
+    cmd->callback(
+        [request, &options, &exitCode] { exitCode = RunCompile(*request, options.json); });
+}
 
 }  // namespace cli

@@ -1,0 +1,79 @@
+#include "editor/files/compile_definition.h"
+
+#include <filesystem>
+
+#include "editor/files/definition_file.h"
+#include "editor/files/download_file.h"
+
+namespace editor {
+
+namespace {
+
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(a, b, ec)) {
+        return true;
+    }
+    return std::filesystem::weakly_canonical(a, ec) == std::filesystem::weakly_canonical(b, ec);
+}
+
+CompileOutcome Outcome(CompileOutcome::Status status, std::string message) {
+    CompileOutcome outcome;
+    outcome.status = status;
+    outcome.message = std::move(message);
+    return outcome;
+}
+
+void AddWarnings(CompileOutcome& outcome, const std::string& path, const FileResult& result) {
+    for (const std::string& w : result.warnings) {
+        outcome.warnings.push_back("\"" + path + "\": " + w);
+    }
+}
+
+}  // namespace
+
+CompileOutcome CompileDefinition(const CompileRequest& request) {
+    const std::string hexPath =
+        request.output.empty() ? DownloadPathFor(request.input) : request.output;
+    // A download file written over the definition (an input not named .ckd, or -o naming it)
+    // would destroy the only source.
+    if (SameFile(hexPath, request.input)) {
+        return Outcome(CompileOutcome::BadArguments,
+                       "the download file \"" + hexPath + "\" would replace the definition");
+    }
+    if (!request.saveCkd.empty() && SameFile(hexPath, request.saveCkd)) {
+        return Outcome(CompileOutcome::BadArguments,
+                       "--save-ckd and the download file name the same file \"" + hexPath + "\"");
+    }
+
+    TKeypadClass model;
+    FileResult loaded = LoadDefinitionFile(model, request.input);
+    if (loaded.status == FileResult::NotFound) {
+        return Outcome(CompileOutcome::Failed,
+                       "cannot read \"" + request.input + "\": no such file");
+    }
+    if (!loaded.Ok()) {
+        return Outcome(CompileOutcome::Failed, loaded.message);
+    }
+    CompileOutcome outcome;
+    AddWarnings(outcome, request.input, loaded);
+
+    if (!request.saveCkd.empty()) {
+        FileResult saved = SaveDefinitionFile(model, request.saveCkd);
+        if (!saved.Ok()) {
+            return Outcome(CompileOutcome::Failed, saved.message);
+        }
+    } else {
+        model.ComputeLevelSwitchSlots();
+    }
+
+    FileResult exported = ExportDownloadFile(model, hexPath, std::string());
+    if (!exported.Ok()) {
+        return Outcome(CompileOutcome::Failed, exported.message);
+    }
+    outcome.hexPath = hexPath;
+    outcome.length = BuildUserImage(model).size();
+    return outcome;
+}
+
+}  // namespace editor

@@ -1,0 +1,191 @@
+#include "editor/files/definition_file.h"
+
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+#include <system_error>
+
+#include "common/profile_file.h"
+#include "common/text_util.h"
+#include "editor/files/name_text.h"
+
+namespace editor {
+
+namespace {
+
+constexpr const char* kGlobal = "GLOBAL_PARAMETERS";
+constexpr int kMaxKeyRollOver = 6;
+constexpr int kMaxCdcSerialNo = 9999;
+
+struct LevelKeys {
+    const char* autoRepeat;
+    const char* codesWritten;
+    const char* codesRead;
+    const char* name;
+};
+constexpr LevelKeys kLevelKeys[kLevelCount] = {
+    {"L1_AutoRepeat", "Level_1_Codes", "LEVEL_1_CODES", "Level_1_Name"},
+    {"L2_AutoRepeat", "Level_2_Codes", "LEVEL_2_CODES", "Level_2_Name"},
+};
+
+std::string KeySection(int key) {
+    return "KEY" + std::to_string(key);
+}
+
+// The key number of a section: its name from the fourth character on, as an integer.
+std::optional<int> SectionKeyNumber(const std::string& section) {
+    const std::string digits = section.size() > 3 ? section.substr(3) : std::string();
+    constexpr int kNoNumber = INT_MIN;
+    const int number = common::ParseProfileInteger(digits, kNoNumber);
+    if (number == kNoNumber) {
+        return std::nullopt;
+    }
+    return number;
+}
+
+uint8_t LowByte(int value) {
+    return static_cast<uint8_t>(value & 0xFF);
+}
+
+void ReadGlobals(const common::ProfileFile& ini, TKeypadClass& model) {
+    model.SetDownloadDelay(ini.ReadInteger(kGlobal, "DOWNLOAD_DELAY", 0));
+    model.SetKeyRollOver(LowByte(ini.ReadInteger(kGlobal, "Key_Roll_Over", 2)));
+    model.SetCharacterPacing(LowByte(ini.ReadInteger(kGlobal, "Character_Pacing", 2)));
+    model.SetLEDBehavior(LowByte(ini.ReadInteger(kGlobal, "LED_Function", 1)));
+    model.SetBaudRate(LowByte(ini.ReadInteger(kGlobal, "Baud_Rate", 3)));
+    model.SetWordFormat(LowByte(ini.ReadInteger(kGlobal, "Word_Format", 8)));
+    model.SetCmdPrefix(LowByte(ini.ReadInteger(kGlobal, "Command_Prefix", 64)));
+    model.SetOpMode(LowByte(ini.ReadInteger(kGlobal, "Operating_Mode", 0)));
+    if (model.KeyRollOver() > kMaxKeyRollOver) {
+        model.SetKeyRollOver(kDefaultKeyRollOver);
+    }
+    if (model.KeyRollOver() == 0) {
+        model.SetKeyRollOver(1);
+    }
+    // A negative serial number has no BCD form; it reads as 0.
+    model.SetCdcSerialNo(
+        std::clamp(ini.ReadInteger(kGlobal, "CDC_Serial_No", 1), 0, kMaxCdcSerialNo));
+}
+
+void ReadKeySection(const common::ProfileFile& ini, const std::string& section, int key,
+                    TKeypadClass& model, std::vector<std::string>& warnings) {
+    model.SetKey(static_cast<uint8_t>(key));
+    model.SetKeytype(LowByte(ini.ReadInteger(section, "KeyType", 0)));
+    for (int level = 0; level < kLevelCount; ++level) {
+        const LevelKeys& names = kLevelKeys[level];
+        model.SetLevel(static_cast<uint8_t>(level));
+        model.SetCanAutoRepeat(ini.ReadBool(section, names.autoRepeat, false));
+        if (!ParseMacroCodes(model, ini.ReadString(section, names.codesRead, ""))) {
+            warnings.push_back("[" + section + "] " + names.codesWritten +
+                               ": the codes are not readable to the end; the macro keeps the "
+                               "codes before the fault.");
+        }
+        model.SetMacroName(NameFromFile(ini.ReadString(section, names.name, "")));
+    }
+}
+
+FileResult Failure(std::string message) {
+    FileResult result;
+    result.status = FileResult::Failed;
+    result.message = std::move(message);
+    return result;
+}
+
+bool FileExists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+}  // namespace
+
+FileResult LoadDefinitionFile(TKeypadClass& model, const std::string& path) {
+    FileResult result;
+    if (!FileExists(path)) {
+        result.status = FileResult::NotFound;
+        return result;
+    }
+    std::error_code ec;
+    common::ProfileFile ini(path);
+    if (!std::filesystem::is_regular_file(path, ec) || !ini.Exists()) {
+        return Failure("Cannot read \"" + path + "\".");
+    }
+
+    TKeypadClass loaded;
+    loaded.bViewInHex = model.bViewInHex;
+    ReadGlobals(ini, loaded);
+    for (const std::string& section : ini.ReadSections()) {
+        if (common::EqualsNoCase(section, kGlobal)) {
+            continue;
+        }
+        const std::optional<int> key = SectionKeyNumber(section);
+        if (!key) {
+            return Failure("Cannot open \"" + path + "\": section [" + section +
+                           "] does not name a key ('" +
+                           (section.size() > 3 ? section.substr(3) : std::string()) +
+                           "' is not a valid integer value).");
+        }
+        if (*key < 0 || *key >= kKeyCount) {
+            result.warnings.push_back("[" + section + "] was skipped: there is no key " +
+                                      std::to_string(*key) + " (keys are numbered 0 to 23).");
+            continue;
+        }
+        ReadKeySection(ini, section, *key, loaded, result.warnings);
+    }
+    loaded.SetKey(0);
+    loaded.SetLevel(0);
+    model = loaded;
+    return result;
+}
+
+FileResult SaveDefinitionFile(TKeypadClass& model, const std::string& path) {
+    common::ProfileFile ini(path);
+    if (FileExists(path) && !ini.Exists()) {
+        // Writing over a file we could not read would lose whatever else it holds.
+        return Failure("Cannot read \"" + path + "\"; it was not changed.");
+    }
+    // A section such as "KEY05" also addresses key 5; left in the file beside the "KEY5"
+    // written below, the next load would append its codes to the key a second time.
+    for (const std::string& section : ini.ReadSections()) {
+        const std::optional<int> key = SectionKeyNumber(section);
+        if (key && *key >= 0 && *key < kKeyCount &&
+            !common::EqualsNoCase(section, KeySection(*key))) {
+            ini.EraseSection(section);
+        }
+    }
+
+    model.ResetLevelSwitchSlots();
+    ini.WriteString(kGlobal, "MODEL_NUMBER", "Padwright317");
+    ini.WriteInteger(kGlobal, "DOWNLOAD_DELAY", model.DownloadDelay());
+    ini.WriteInteger(kGlobal, "MACRO_LENGTH", 200);
+    ini.WriteInteger(kGlobal, "LEVEL1_LENGTH", 100);
+    ini.WriteInteger(kGlobal, "Key_Roll_Over", model.KeyRollOver());
+    ini.WriteInteger(kGlobal, "Character_Pacing", model.CharacterPacing());
+    ini.WriteInteger(kGlobal, "LED_Function", model.LEDBehavior());
+    ini.WriteInteger(kGlobal, "Baud_Rate", model.BaudRate());
+    ini.WriteInteger(kGlobal, "Word_Format", model.WordFormat());
+    ini.WriteInteger(kGlobal, "Command_Prefix", model.CmdPrefix());
+    ini.WriteInteger(kGlobal, "Operating_Mode", model.OpMode());
+    ini.WriteInteger(kGlobal, "CDC_Serial_No", model.CdcSerialNo());
+
+    for (int key = 0; key < kKeyCount; ++key) {
+        const std::string section = KeySection(key);
+        ini.WriteInteger(section, "KeyType", model.KeyTypeAt(key) & 0x7F);
+        model.RecordLevelSwitchKey(static_cast<uint8_t>(key));
+        for (int level = 0; level < kLevelCount; ++level) {
+            const LevelKeys& names = kLevelKeys[level];
+            const TMacroData& macro = model.MacroAt(key, level);
+            ini.WriteBool(section, names.autoRepeat, macro.AutoRepeat);
+            ini.WriteString(section, names.codesWritten, model.MakeCodesAt(key, level));
+            ini.WriteString(section, names.name, NameForFile(macro.Name));
+        }
+    }
+
+    try {
+        ini.Save();
+    } catch (const std::system_error& e) {
+        return Failure(e.what());
+    }
+    return {};
+}
+
+}  // namespace editor

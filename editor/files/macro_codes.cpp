@@ -1,0 +1,103 @@
+#include "editor/files/definition_file.h"
+#include "editor/model/macro_entry.h"
+
+namespace editor {
+
+namespace {
+
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    // The writer uses lower case; upper case is read the same, it cannot mean anything else.
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// Reads the codes text pair by pair; never past its end.
+class CodesReader {
+public:
+    explicit CodesReader(std::string text) : text_(std::move(text)) {}
+
+    bool AtEnd() const { return at_ >= text_.size(); }
+
+    // The next byte, or false when no sound pair of digits is left.
+    bool Next(int& byte) {
+        if (at_ + 2 > text_.size()) {
+            return false;
+        }
+        const int high = HexDigitValue(text_[at_]);
+        const int low = HexDigitValue(text_[at_ + 1]);
+        if (high < 0 || low < 0) {
+            return false;
+        }
+        byte = high * 16 + low;
+        at_ += 2;
+        return true;
+    }
+
+private:
+    std::string text_;
+    size_t at_ = 0;
+};
+
+std::string WithoutSpaces(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c != ' ') {
+            out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+bool ParseMacroCodes(TKeypadClass& model, const std::string& text) {
+    const int prefix = model.CmdPrefix();
+    CodesReader reader(WithoutSpaces(text));
+    int32_t position = 0;
+    // A refused insert (macro full) drops the entry; reading goes on.
+    auto insert = [&](int32_t entry) { model.InsertByte(position, entry); };
+
+    while (!reader.AtEnd()) {
+        int b;
+        if (!reader.Next(b)) {
+            return false;
+        }
+        if (b != prefix) {
+            insert(b);
+            continue;
+        }
+        if (reader.AtEnd()) {
+            insert(b);  // a prefix as the last byte is the character itself
+            return true;
+        }
+        int c;
+        if (!reader.Next(c)) {
+            return false;
+        }
+        if (c == kCodeDelay || c == kCodeBeep) {
+            int n;
+            if (!reader.Next(n)) {
+                return false;  // no parameter: no delay or beep is made up
+            }
+            insert((c == kCodeDelay ? kDelayBit : kBeepBit) + n);
+        } else if (c == kCodeAtSign) {
+            insert(kEscapedAtSign);
+        } else if (c == prefix) {
+            insert(prefix);  // the prefix written twice: the character itself
+        } else if ((c & 0x08) != 0) {
+            insert(kCommandBit + c);
+        }
+        // Any other command byte is not one the keypad knows: both bytes are dropped.
+    }
+    return true;
+}
+
+}  // namespace editor
