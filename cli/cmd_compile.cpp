@@ -49,8 +49,9 @@ void AddCompileCommand(CLI::App& app, const CliOptions& options, int& exitCode) 
                     "The download file (default: DEFS with \"hex\" for its last three characters)");
     cmd->add_option("--save-ckd", request->saveCkd,
                     "Also write the definition back to this file, as the editor's Save writes it");
-    cmd->callback(
-        [request, &options, &exitCode] { exitCode = RunCompile(*request, options.json); });
+    cmd->callback([request, &options, &exitCode, cmd] {
+        exitCode = RunCompile(*request, options.json, *cmd);
+    });
 }
 
 }  // namespace cli
