@@ -1,0 +1,177 @@
+#include "loader/link/port_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace loader {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PortSettingsFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ =
+            fs::temp_directory_path() /
+            ("link_settings_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        path_ = (dir_ / "Kavlo.ini").string();
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    void WriteFile(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
+    std::string ReadFile() const {
+        std::ifstream in(path_, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+
+    fs::path dir_;
+    std::string path_;
+};
+
+TEST_F(PortSettingsFile, MissingFileGivesDefaults) {
+    PortSettings s = LoadPortSettings(path_);
+    EXPECT_EQ(s.ComPort, 0);
+    EXPECT_EQ(s.BaudRate, 9600);
+    EXPECT_EQ(s.DataBits, 8);
+    EXPECT_EQ(s.StopBits, kOneStopBit);
+    EXPECT_EQ(s.Parity, kParityNone);
+    EXPECT_FALSE(s.bBrontelK);
+    EXPECT_EQ(s.DownloadDelay, 0);
+    EXPECT_TRUE(s.PortPaths.empty());
+}
+
+TEST_F(PortSettingsFile, LoadCorrectsValues) {
+    struct Case {
+        const char* key;
+        const char* value;
+        int PortSettings::*field;
+        int expected;
+    };
+    const Case cases[] = {
+        {"BaudRate", "14400", &PortSettings::BaudRate, 9600},
+        {"BaudRate", "115200", &PortSettings::BaudRate, 115200},
+        {"BaudRate", "fast", &PortSettings::BaudRate, 9600},
+        {"DataBits", "5", &PortSettings::DataBits, 7},
+        {"DataBits", "9", &PortSettings::DataBits, 8},
+        {"DataBits", "7", &PortSettings::DataBits, 7},
+        {"StopBits", "0", &PortSettings::StopBits, kOneStopBit},
+        {"StopBits", "2", &PortSettings::StopBits, kTwoStopBits},
+        {"StopBits", "3", &PortSettings::StopBits, kOneStopBit},
+        {"Parity", "odd", &PortSettings::Parity, kParityOdd},
+        {"Parity", "EVEN", &PortSettings::Parity, kParityEven},
+        {"Parity", "Mark", &PortSettings::Parity, kParityMark},
+        {"Parity", "space", &PortSettings::Parity, kParitySpace},
+        {"Parity", "1", &PortSettings::Parity, kParityNone},
+        {"ComPort", "300", &PortSettings::ComPort, 1},
+        {"ComPort", "255", &PortSettings::ComPort, 255},
+        {"ComPort", " 12 ", &PortSettings::ComPort, 12},
+        {"DownloadDelay", "50", &PortSettings::DownloadDelay, 50},
+    };
+    for (const Case& c : cases) {
+        WriteFile(std::string("[com port configuration]\r\n") + c.key + "=" + c.value + "\r\n");
+        PortSettings s = LoadPortSettings(path_);
+        EXPECT_EQ(s.*c.field, c.expected) << c.key << "=" << c.value;
+    }
+}
+
+TEST_F(PortSettingsFile, OnlyDownloadDelayLeavesEverythingElseAtDefaults) {
+    WriteFile("[Com Port Configuration]\nDownloadDelay=50\n");
+    PortSettings s = LoadPortSettings(path_);
+    PortSettings expected;
+    expected.DownloadDelay = 50;
+    EXPECT_EQ(s.ComPort, expected.ComPort);
+    EXPECT_EQ(s.BaudRate, expected.BaudRate);
+    EXPECT_EQ(s.DataBits, expected.DataBits);
+    EXPECT_EQ(s.StopBits, expected.StopBits);
+    EXPECT_EQ(s.Parity, expected.Parity);
+    EXPECT_EQ(s.bBrontelK, expected.bBrontelK);
+    EXPECT_EQ(s.DownloadDelay, 50);
+}
+
+TEST_F(PortSettingsFile, ReadsPortPaths) {
+    WriteFile(
+        "[Port Paths]\n"
+        "COM3=/dev/serial/by-id/usb-keypad\n"
+        "com12 = /dev/pts/4 \n"
+        "COMX=/dev/null\n"
+        "Printer=/dev/lp0\n"
+        "COM5=\n"
+        "COM3=/dev/second\n");
+    PortSettings s = LoadPortSettings(path_);
+    EXPECT_EQ(s.PortPaths, (std::map<int, std::string>{{3, "/dev/serial/by-id/usb-keypad"},
+                                                       {12, "/dev/pts/4"}}));
+}
+
+TEST_F(PortSettingsFile, SaveWritesKeysInOrderAndKeepsTheRest) {
+    WriteFile(
+        "; written by hand\r\n"
+        "[Port Paths]\r\n"
+        "COM2=/dev/pts/9\r\n"
+        "[Com Port Configuration]\r\n"
+        "DownloadDelay=50\r\n"
+        "[Other]\r\n"
+        "Key=Value\r\n");
+    PortSettings s = LoadPortSettings(path_);
+    s.ComPort = 2;
+    s.BaudRate = 19200;
+    s.DataBits = 7;
+    s.StopBits = kTwoStopBits;
+    s.Parity = kParityMark;
+    s.bBrontelK = true;
+    s.DownloadDelay = 80;       // never written
+    s.PortPaths[7] = "/tmp/x";  // never written
+    SavePortSettings(path_, s);
+
+    EXPECT_EQ(ReadFile(),
+              "; written by hand\r\n"
+              "[Port Paths]\r\n"
+              "COM2=/dev/pts/9\r\n"
+              "[Com Port Configuration]\r\n"
+              "DownloadDelay=50\r\n"
+              "ComPort=2\r\n"
+              "ComType=R\r\n"
+              "BaudRate=19200\r\n"
+              "DataBits=7\r\n"
+              "StopBits=2\r\n"
+              "Parity=Mark\r\n"
+              "bBrontelK=1\r\n"
+              "[Other]\r\n"
+              "Key=Value\r\n");
+
+    PortSettings back = LoadPortSettings(path_);
+    EXPECT_EQ(back.StopBits, kTwoStopBits);
+    EXPECT_EQ(back.Parity, kParityMark);
+    EXPECT_EQ(back.DownloadDelay, 50);
+}
+
+TEST_F(PortSettingsFile, SaveDefaultsWritesOneStopBitAndNone) {
+    SavePortSettings(path_, PortSettings{});
+    const std::string text = ReadFile();
+    EXPECT_NE(text.find("StopBits=1"), std::string::npos) << text;
+    EXPECT_NE(text.find("Parity=None"), std::string::npos) << text;
+    EXPECT_NE(text.find("bBrontelK=0"), std::string::npos) << text;
+    EXPECT_EQ(text.find("DownloadDelay"), std::string::npos) << text;
+}
+
+TEST_F(PortSettingsFile, SaveIntoMissingFolderThrowsNamingTheFile) {
+    const std::string path = (dir_ / "missing" / "Kavlo.ini").string();
+    try {
+        SavePortSettings(path, PortSettings{});
+        FAIL() << "no error";
+    } catch (const std::system_error& e) {
+        EXPECT_NE(std::string(e.what()).find("Kavlo.ini"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "missing"));
+}
+
+}  // namespace
+}  // namespace loader

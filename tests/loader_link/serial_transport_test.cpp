@@ -1,0 +1,170 @@
+#include "loader/link/serial_transport.h"
+
+#include <gtest/gtest.h>
+
+#include "loader/link/serial_port_posix.h"
+#include "scripted_serial_port.h"
+
+namespace loader {
+namespace {
+
+using testing::ScriptedSerialPort;
+using Event = ScriptedSerialPort::Event;
+
+class Transport : public ::testing::Test {
+protected:
+    Transport() : port_(clock_), transport_(port_, clock_, settings_) {
+        settings_.ComPort = 3;
+        settings_.PortPaths[3] = "/dev/pts/42";
+    }
+
+    common::VirtualClock clock_;
+    PortSettings settings_;
+    ScriptedSerialPort port_;
+    SerialTransport transport_;
+};
+
+TEST_F(Transport, OpenUsesTheConfiguredPortAndLineSettings) {
+    settings_.DataBits = 7;
+    settings_.StopBits = kTwoStopBits;
+    settings_.Parity = kParityMark;
+    settings_.BaudRate = 2400;  // the caller's rate wins
+
+    EXPECT_EQ(transport_.OpenPort(115200), SerialTransport::kOpened);
+    EXPECT_EQ(port_.openedPath, "/dev/pts/42");
+    EXPECT_EQ(port_.openedSettings.baudRate, 115200);
+    EXPECT_EQ(port_.openedSettings.dataBits, 7);
+    EXPECT_EQ(port_.openedSettings.stopBits, kTwoStopBits);
+    EXPECT_EQ(port_.openedSettings.parity, kParityMark);
+}
+
+TEST_F(Transport, SecondOpenFailsAndLeavesTheFirstAlone) {
+    ASSERT_EQ(transport_.OpenPort(9600), SerialTransport::kOpened);
+    settings_.PortPaths[3] = "/dev/other";
+    EXPECT_EQ(transport_.OpenPort(19200), SerialTransport::kAlreadyOpen);
+    EXPECT_EQ(port_.Count(Event::kOpen), 1);
+    EXPECT_EQ(port_.openedSettings.baudRate, 9600);
+    EXPECT_TRUE(transport_.IsOpen());
+    transport_.WriteRaw({0x40, 0x05});
+    EXPECT_EQ(port_.Written(), (std::vector<uint8_t>{0x40, 0x05}));
+}
+
+TEST_F(Transport, OpenFailuresAreReported) {
+    port_.openResult = SerialPort::kCannotOpen;
+    EXPECT_EQ(transport_.OpenPort(9600), SerialTransport::kCannotOpen);
+    port_.openResult = SerialPort::kNotCharDevice;
+    EXPECT_EQ(transport_.OpenPort(9600), SerialTransport::kNotCharDevice);
+    EXPECT_FALSE(transport_.IsOpen());
+}
+
+TEST_F(Transport, ComPortZeroDoesNotOpen) {
+    PosixSerialPort posix;
+    PortSettings settings;  // ComPort 0
+    SerialTransport transport(posix, clock_, settings);
+    EXPECT_EQ(transport.OpenPort(9600), SerialTransport::kCannotOpen);
+    EXPECT_FALSE(transport.IsOpen());
+}
+
+TEST_F(Transport, ProbeUsesTheGivenNumberAndNeverWhileOpen) {
+    settings_.PortPaths[12] = "/dev/pts/12";
+    EXPECT_TRUE(transport_.ProbePort(12));
+    EXPECT_TRUE(transport_.ProbePort(5));
+    EXPECT_EQ(port_.probedPaths, (std::vector<std::string>{"/dev/pts/12", "/dev/ttyUSB0"}));
+
+    transport_.OpenPort(9600);
+    EXPECT_FALSE(transport_.ProbePort(12));
+    EXPECT_EQ(port_.probedPaths.size(), 2u);
+}
+
+TEST_F(Transport, PausesAddTheDownloadDelay) {
+    settings_.DownloadDelay = 50;
+    transport_.ProtocolPause(10);
+    EXPECT_EQ(clock_.NowMs(), 60);
+}
+
+TEST_F(Transport, PacedTextTakesTenMsPlusDelayPerByte) {
+    settings_.DownloadDelay = 50;
+    transport_.OpenPort(9600);
+    transport_.WritePaced(std::string_view("@CReceiving data: "));
+    EXPECT_EQ(clock_.NowMs(), 18 * 60);
+    std::vector<int64_t> times;
+    for (const Event& e : port_.events) {
+        if (e.kind == Event::kWrite) {
+            EXPECT_EQ(e.bytes.size(), 1u);
+            times.push_back(e.atMs);
+        }
+    }
+    ASSERT_EQ(times.size(), 18u);
+    EXPECT_EQ(times[1] - times[0], 60);
+}
+
+TEST_F(Transport, RawWriteIsOneWriteWithoutPause) {
+    transport_.OpenPort(9600);
+    transport_.WriteRaw({0x40, 0x13, 0x71});
+    EXPECT_EQ(clock_.NowMs(), 0);
+    EXPECT_EQ(port_.Count(Event::kWrite), 1);
+}
+
+TEST_F(Transport, ReplyByteGivesUpAfterTwoHundredEmptyReads) {
+    transport_.OpenPort(9600);
+    uint8_t byte = 0;
+    EXPECT_FALSE(transport_.ReadReplyByte(byte));
+    EXPECT_EQ(port_.Count(Event::kRead), 200);
+    EXPECT_EQ(clock_.NowMs(), 10 + 200 * 10);
+}
+
+TEST_F(Transport, ReplyByteTakesTheFirstByte) {
+    transport_.OpenPort(9600);
+    port_.incoming = {0x13, 0x14};
+    uint8_t byte = 0;
+    EXPECT_TRUE(transport_.ReadReplyByte(byte));
+    EXPECT_EQ(byte, 0x13);
+    EXPECT_EQ(port_.Count(Event::kRead), 1);
+}
+
+TEST_F(Transport, QuickReplyMakesThreeReadsWithAPauseBeforeTheLast) {
+    settings_.DownloadDelay = 5;
+    transport_.OpenPort(9600);
+    uint8_t byte = 0;
+    EXPECT_FALSE(transport_.ReadQuickReply(byte));
+    EXPECT_EQ(port_.Count(Event::kRead), 3);
+    EXPECT_EQ(clock_.NowMs(), 10 + 10 + 35 + 10);
+
+    // A byte that arrives during the pause is caught by the third read.
+    clock_ = common::VirtualClock{};
+    port_.events.clear();
+    port_.onWrite = nullptr;
+    struct Arrival : common::VirtualClock::Observer {
+        ScriptedSerialPort* port;
+        void TimeAdvanced(int64_t now) override {
+            if (now >= 40 && port->incoming.empty()) {
+                port->incoming.push_back(0x16);
+            }
+        }
+    } arrival;
+    arrival.port = &port_;
+    clock_.SetObserver(&arrival);
+    EXPECT_TRUE(transport_.ReadQuickReply(byte));
+    EXPECT_EQ(byte, 0x16);
+    EXPECT_EQ(port_.Count(Event::kRead), 3);
+    clock_.SetObserver(nullptr);
+}
+
+TEST_F(Transport, ClosedPortIsNotTouched) {
+    uint8_t buffer[4];
+    transport_.WriteRaw({0x40, 0x04});
+    EXPECT_EQ(transport_.ReadBlock(buffer, 4), 0);
+    transport_.Purge();
+    transport_.Flush();
+    EXPECT_TRUE(port_.events.empty());
+}
+
+TEST_F(Transport, PortCloserClosesOnLeaving) {
+    transport_.OpenPort(9600);
+    { PortCloser closer(transport_); }
+    EXPECT_FALSE(transport_.IsOpen());
+    EXPECT_EQ(transport_.OpenPort(9600), SerialTransport::kOpened);
+}
+
+}  // namespace
+}  // namespace loader
