@@ -106,7 +106,7 @@ bool LoaderCommands::CheckRom() {
                          MessageIcon::Warning);
         return false;
     }
-    if (state_.Rom.hostType == 7 && v < 0x56) {
+    if (state_.Files.romImage.hostType == 7 && v < 0x56) {
         prompter_.Notice(kConflictCaption, kCdcNeedsV560, MessageIcon::Warning);
         Cancelled();
         return false;
@@ -117,7 +117,7 @@ bool LoaderCommands::CheckRom() {
 bool LoaderCommands::CheckUpgrade() {
     const DeviceIdentity& id = state_.Identity;
     uint8_t v = id.FirmwareVersion;
-    uint8_t u = state_.Upgrade.version;
+    uint8_t u = state_.Files.upgradeImage.version;
     auto refuse = [this](const char* caption, const char* text) {
         prompter_.Notice(caption, text, MessageIcon::Warning);
         Cancelled();
@@ -174,7 +174,7 @@ bool LoaderCommands::CheckScanner() {
 
 // A failed read may have left half-overwritten data of that kind; never send it.
 bool LoaderCommands::RefuseUnreadFile() {
-    if (state_.ReadOk[state_.FileType]) {
+    if (state_.ReadOk[state_.Files.fileType]) {
         return false;
     }
     prompter_.Notice(kDownloadCaption,
@@ -193,7 +193,7 @@ std::optional<int> LoaderCommands::btnDownloadClick() {
                          MessageIcon::None);
         return std::nullopt;
     }
-    int type = state_.FileType;
+    int type = state_.Files.fileType;
     if (type < kFileHex || type > kFileScn) {
         prompter_.Notice(kDownloadCaption, "You must open a file before you can download!",
                          MessageIcon::Warning);
@@ -206,10 +206,10 @@ std::optional<int> LoaderCommands::btnDownloadClick() {
     bool go = false;
     switch (type) {
         case kFileHex:
-            go = CheckUserImage(state_.HexImage);
+            go = CheckUserImage(state_.Files.hexImage);
             break;
         case kFileCkd:
-            go = CheckUserImage(state_.CkdImage);
+            go = CheckUserImage(state_.Files.ckdImage);
             break;
         case kFileRom:
             go = CheckRom();
@@ -227,7 +227,7 @@ std::optional<int> LoaderCommands::btnDownloadClick() {
 }
 
 int LoaderCommands::RunTransfer() {
-    const int type = state_.FileType;
+    const int type = state_.Files.fileType;
     const bool scanner = type == kFileScn;
     const uint8_t v = state_.Identity.FirmwareVersion;
     const TransferPlan plan = PlanFor(type);
@@ -240,8 +240,8 @@ int LoaderCommands::RunTransfer() {
     view_.LogProgress(plan.firstLine);
     view_.Repaint();
     if (!scanner) {
-        int maximum = type == kFileHex   ? state_.HexImage.length
-                      : type == kFileCkd ? state_.CkdImage.length
+        int maximum = type == kFileHex   ? state_.Files.hexImage.length
+                      : type == kFileCkd ? state_.Files.ckdImage.length
                       : type == kFileRom ? 75
                                          : 708;
         view_.SetProgressMaximum(maximum);
@@ -253,21 +253,21 @@ int LoaderCommands::RunTransfer() {
     int result = 0;
     switch (type) {
         case kFileHex:
-            result = DownloadUserImage(transport_, view_, state_.HexImage.data.data(),
-                                       state_.HexImage.length);
+            result = DownloadUserImage(transport_, view_, state_.Files.hexImage.data.data(),
+                                       state_.Files.hexImage.length);
             break;
         case kFileCkd:
-            result = DownloadUserImage(transport_, view_, state_.CkdImage.data.data(),
-                                       state_.CkdImage.length);
+            result = DownloadUserImage(transport_, view_, state_.Files.ckdImage.data.data(),
+                                       state_.Files.ckdImage.length);
             break;
         case kFileRom:
-            result = DownloadRom(transport_, view_, state_.Rom, v);
+            result = DownloadRom(transport_, view_, state_.Files.romImage, v);
             break;
         case kFileUpg:
-            result = UpgradeFirmware(transport_, view_, state_.Upgrade, state_.Identity);
+            result = UpgradeFirmware(transport_, view_, state_.Files.upgradeImage, state_.Identity);
             break;
         default:
-            result = TransferScannerConfig(transport_, view_, state_.Scanner);
+            result = TransferScannerConfig(transport_, view_, state_.Files.scannerBlock);
     }
     view_.SetBusy(false);
 

@@ -7,7 +7,6 @@
 
 #include "common/clock.h"
 #include "common/prompter.h"
-#include "loader/app/file_kinds.h"
 #include "loader/app/loader_state.h"
 #include "loader/app/loader_view.h"
 #include "loader/link/hid_backend.h"
@@ -78,8 +77,8 @@ private:
     void ShowSerialVersion();
     void ClearStatusBoxes();
     void SetFileLabels(LabelColor color);
-    // Runs the reader of kind on path into the state's images; 0 on success.
-    int ReadDeviceFile(const FileKind& kind, const std::string& path);
+    // Reads path into the state's files with the texts of origin; true on success.
+    bool OpenFile(const std::string& path, OpenOrigin origin);
     void LogPortPermissionHint();
 
     // Download checks by kind; true when the transfer may go ahead.

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "loader/files/device_file_reader.h"
 #include "loader/files/images.h"
 #include "loader/link/device_identity.h"
 #include "loader/link/port_settings.h"
@@ -11,8 +12,7 @@ namespace loader {
 
 // What the main window keeps between commands.
 struct LoaderState {
-    std::string DataFolder;  // ends with a separator
-    int FileType = kFileNone;
+    std::string DataFolder;     // ends with a separator
     bool FileReadOk = false;    // the command-line file was read (start-up only)
     bool AutoDownload = false;  // set once by the auto-download timer
     char DeviceConnection = 0;  // 'K', 'R', 'V', 'X' or 0
@@ -21,12 +21,9 @@ struct LoaderState {
     DeviceIdentity Identity;
     PortSettings Settings;
 
-    // The device files in memory; each stays until the next read of its kind.
-    UserImage HexImage;
-    UserImage CkdImage;
-    RomImage Rom;
-    UpgradeImage Upgrade;
-    ScannerBlock Scanner;
+    // The device files in memory, with FileType (Files.fileType): the kind held, set when a
+    // file with a known extension is chosen, before it is read.
+    DeviceFiles Files;
     // Whether the last read of each kind (indexed by FileType) succeeded: a failed read may
     // leave half-overwritten data behind, which must never be downloaded.
     std::array<bool, 6> ReadOk{};

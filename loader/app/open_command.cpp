@@ -2,6 +2,22 @@
 
 namespace loader {
 
+bool LoaderCommands::OpenFile(const std::string& path, OpenOrigin origin) {
+    FileType type = DeviceFileTypeOfPath(path);
+    if (type != kFileNone) {
+        // The kind shows before a long read starts.
+        view_.SetBoxText(Box::FileType, DeviceFileTypeText(type, origin));
+        view_.Repaint();
+    }
+    OpenFileOutcome outcome = OpenDeviceFile(path, origin, state_.Files, view_);
+    if (outcome.fileType == kFileNone) {
+        return false;
+    }
+    state_.ReadOk[outcome.fileType] = outcome.Succeeded();
+    SetFileLabels(outcome.Succeeded() ? LabelColor::Green : LabelColor::Red);
+    return outcome.Succeeded();
+}
+
 void LoaderCommands::btnOpenClick() {
     view_.ClearLog();
     view_.LogProgress("\r\nOpen data file:");
@@ -10,32 +26,8 @@ void LoaderCommands::btnOpenClick() {
         view_.LogProgress("\r\n...Cancelled.");
         return;
     }
-    const std::string& path = *chosen;
-    view_.SetBoxText(Box::FileName, path);
-    std::optional<FileKind> kind = FileKindOfPath(path);
-    if (!kind) {
-        view_.LogProgress("\r\nINVALID FILE TYPE.");
-        return;
-    }
-    state_.FileType = kind->type;
-    view_.SetBoxText(Box::FileType, kind->openText);
-    view_.Repaint();
-    if (kind->type == kFileUpg) {
-        state_.Upgrade.version = 0;
-    }
-    if (ReadDeviceFile(*kind, path) != 0) {
-        view_.LogProgress("\r\n...File read failed.");
-        SetFileLabels(LabelColor::Red);
-        return;
-    }
-    if (kind->type == kFileUpg) {
-        uint8_t v = state_.Upgrade.version;
-        view_.LogProgress("...File read successfully. New version will be: " +
-                          std::to_string(v >> 4) + "." + std::to_string(v & 0x0F) + "x.");
-    } else {
-        view_.LogProgress("\r\n...File read successfully.");
-    }
-    SetFileLabels(LabelColor::Green);
+    view_.SetBoxText(Box::FileName, *chosen);
+    OpenFile(*chosen, OpenOrigin::kOpenCommand);
 }
 
 }  // namespace loader

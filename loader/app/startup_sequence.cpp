@@ -10,7 +10,7 @@ void LoaderCommands::TimerStartupTimer() {
     DetectDevice();
     view_.CloseSplash();
     if (state_.CommandLineArgs == 1 && state_.FileReadOk && state_.DeviceConnection != 0 &&
-        state_.FileType >= kFileHex && state_.FileType <= kFileScn) {
+        state_.Files.fileType >= kFileHex && state_.Files.fileType <= kFileScn) {
         view_.StartTimer(StartupTimer::AutoDownload, 500);
         view_.LogProgress("\r\nStarting download. Please wait.");
     }

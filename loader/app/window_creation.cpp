@@ -5,7 +5,7 @@ namespace loader {
 bool LoaderCommands::FormCreate(const std::string& dataFolder,
                                 const std::vector<std::string>& args) {
     state_.FileReadOk = false;
-    state_.FileType = kFileNone;
+    state_.Files.fileType = kFileNone;
     state_.DataFolder = dataFolder;
     state_.CommandLineArgs = static_cast<int>(args.size());
     view_.LogProgress("Path=" + state_.DataFolder + "\r\n\r\n");
@@ -14,23 +14,13 @@ bool LoaderCommands::FormCreate(const std::string& dataFolder,
         const std::string& path = args.front();
         view_.LogProgress("Open data file (from command line):");
         view_.SetBoxText(Box::FileName, path);
-        std::optional<FileKind> kind = FileKindOfPath(path);
-        if (!kind) {
-            view_.LogProgress("\r\n... ERROR: INVALID FILE TYPE! *** Use HEX, ROM or CKD ***");
+        if (DeviceFileTypeOfPath(path) == kFileNone) {
+            OpenFile(path, OpenOrigin::kCommandLine);
             state_.FileReadOk = false;
             SetFileLabels(LabelColor::Red);
             return false;
         }
-        state_.FileType = kind->type;
-        view_.SetBoxText(Box::FileType, kind->commandLineText);
-        if (ReadDeviceFile(*kind, path) == 0) {
-            view_.LogProgress("\r\n...File read successfully.");
-            state_.FileReadOk = true;
-            SetFileLabels(LabelColor::Green);
-        } else {
-            view_.LogProgress("\r\n...File read failed.");
-            SetFileLabels(LabelColor::Red);
-        }
+        state_.FileReadOk = OpenFile(path, OpenOrigin::kCommandLine);
     }
     view_.StartTimer(StartupTimer::About, 250);
     view_.StartTimer(StartupTimer::Startup, 1000);
@@ -44,8 +34,8 @@ void LoaderCommands::btnClearClick() {
 
 // Diagnostic: compares the image of the .hex file with the one converted from the .ckd.
 void LoaderCommands::Button1Click() {
-    const UserImage& hex = state_.HexImage;
-    const UserImage& ckd = state_.CkdImage;
+    const UserImage& hex = state_.Files.hexImage;
+    const UserImage& ckd = state_.Files.ckdImage;
     if (hex.length != ckd.length) {
         prompter_.Notice("File DEBUG", "File lengths do not match!", common::MessageIcon::Warning);
         return;
