@@ -1,0 +1,81 @@
+#include "editor/files/compile_definition.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "editor/files/definition_file.h"
+#include "editor/files/download_file.h"
+#include "tests/editor_files/temp_folder.h"
+
+namespace editor {
+namespace {
+
+using test::ReadText;
+using test::TempFolder;
+using test::WriteText;
+
+// A definition the editor could have written, with level keys and a prefix character.
+const char* const kDefinition =
+    "[GLOBAL_PARAMETERS]\r\nDOWNLOAD_DELAY=20\r\nCDC_Serial_No=4321\r\n"
+    "[KEY2]\r\nKeyType=2\r\nL1_AutoRepeat=1\r\nLevel_1_Codes=414001324040\r\n"
+    "[KEY8]\r\nKeyType=1\r\nLevel_2_Codes=61400962\r\nLevel_2_Name=b\r\n";
+
+TEST(CompileDefinition, WritesWhatTheEditorsSaveWrites) {
+    TempFolder folder;
+    const std::string input = folder.File("defs.ckd");
+    WriteText(input, kDefinition);
+
+    // The editor: open, save, export next to the saved file.
+    TKeypadClass model;
+    ASSERT_TRUE(LoadDefinitionFile(model, input).Ok());
+    const std::string editorCkd = folder.File("editor.ckd");
+    ASSERT_TRUE(SaveDefinitionFile(model, editorCkd).Ok());
+    ASSERT_TRUE(ExportDownloadFile(model, DownloadPathFor(editorCkd), "").Ok());
+
+    const CompileOutcome plain = CompileDefinition({input, "", ""});
+    ASSERT_EQ(plain.status, CompileOutcome::Ok) << plain.message;
+    EXPECT_EQ(plain.hexPath, folder.File("defs.hex"));
+    EXPECT_EQ(ReadText(plain.hexPath), ReadText(folder.File("editor.hex")));
+    EXPECT_EQ(plain.length * 6, ReadText(plain.hexPath).size());
+
+    const CompileOutcome saved =
+        CompileDefinition({input, folder.File("out.hex"), folder.File("copy.ckd")});
+    ASSERT_EQ(saved.status, CompileOutcome::Ok) << saved.message;
+    EXPECT_EQ(ReadText(folder.File("out.hex")), ReadText(folder.File("editor.hex")));
+    EXPECT_EQ(ReadText(folder.File("copy.ckd")), ReadText(editorCkd));
+}
+
+TEST(CompileDefinition, FailuresNameTheFileAndWriteNothing) {
+    TempFolder folder;
+    const std::string input = folder.File("defs.ckd");
+
+    CompileOutcome missing = CompileDefinition({input, "", ""});
+    EXPECT_EQ(missing.status, CompileOutcome::Failed);
+    EXPECT_NE(missing.message.find(input), std::string::npos);
+
+    WriteText(input, "[KEYS]\r\n");
+    CompileOutcome unreadable = CompileDefinition({input, "", ""});
+    EXPECT_EQ(unreadable.status, CompileOutcome::Failed);
+    EXPECT_NE(unreadable.message.find(input), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(folder.File("defs.hex")));
+
+    WriteText(input, kDefinition);
+    CompileOutcome noFolder = CompileDefinition({input, folder.File("no/x.hex"), ""});
+    EXPECT_EQ(noFolder.status, CompileOutcome::Failed);
+    EXPECT_NE(noFolder.message.find("no/x.hex"), std::string::npos);
+
+    // Arguments that would write the download file over a definition.
+    EXPECT_EQ(CompileDefinition({input, input, ""}).status, CompileOutcome::BadArguments);
+    const std::string hexInput = folder.File("defs.hex");
+    WriteText(hexInput, kDefinition);
+    EXPECT_EQ(CompileDefinition({hexInput, "", ""}).status, CompileOutcome::BadArguments);
+    EXPECT_EQ(CompileDefinition({input, folder.File("a.hex"), folder.File("a.hex")}).status,
+              CompileOutcome::BadArguments);
+    EXPECT_EQ(ReadText(input), kDefinition);
+    EXPECT_EQ(ReadText(hexInput), kDefinition);
+}
+
+}  // namespace
+}  // namespace editor
