@@ -140,7 +140,8 @@ private:
                 return s + " Level 2 codes are longer than their slot of " +
                        std::to_string(level2Slot) + " bytes.";
             }
-            if (start1 + n1 > kRomKeyDataSize || (n2 > 0 && start2 + n2 > kRomKeyDataSize)) {
+            if ((n1 > 0 && start1 + n1 > kRomKeyDataSize) ||
+                (n2 > 0 && start2 + n2 > kRomKeyDataSize)) {
                 return s + " codes run past the key data block.";
             }
             std::copy(level1.begin(), level1.end(), rom.keyData.begin() + start1);

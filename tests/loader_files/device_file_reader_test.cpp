@@ -1,0 +1,90 @@
+#include "loader/files/device_file_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "loader/files/bit_permutation.h"
+#include "temp_files.h"
+#include "upgrade_test_records.h"
+
+namespace loader {
+namespace {
+
+TEST(DeviceFileTypeOfPath, ExtensionOfTheLastComponentCaseBlind) {
+    struct Case {
+        const char* path;
+        const char* extension;
+        FileType type;
+    };
+    const Case cases[] = {
+        {"/data/KEYS.HEX", ".HEX", kFileHex}, {"a.rom", ".rom", kFileRom},
+        {"x/defs.Ckd", ".Ckd", kFileCkd},     {"fw.v2.upg", ".upg", kFileUpg},
+        {"C:\\dir\\s.SCN", ".SCN", kFileScn}, {"notes.txt", ".txt", kFileNone},
+        {"/my.dir/hex", "", kFileNone},       {"C:\\my.hex\\file", "", kFileNone},
+        {"keys.hex.bak", ".bak", kFileNone},  {"keys", "", kFileNone},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DeviceFileExtension(c.path), c.extension) << c.path;
+        EXPECT_EQ(DeviceFileTypeOfPath(c.path), c.type) << c.path;
+    }
+    EXPECT_STREQ(DeviceFileTypeText(kFileHex, OpenOrigin::kOpenCommand),
+                 "User Custom Key Definitions (.HEX)");
+    EXPECT_STREQ(DeviceFileTypeText(kFileHex, OpenOrigin::kCommandLine),
+                 "User Custom Key Definition (.HEX)");
+    EXPECT_STREQ(DeviceFileTypeText(kFileUpg, OpenOrigin::kCommandLine),
+                 "Device Firmware Upgrade(.UPG)");
+}
+
+class OpenDeviceFileTest : public ::testing::Test {
+protected:
+    OpenFileOutcome Open(const std::string& path, OpenOrigin origin = OpenOrigin::kOpenCommand) {
+        log_.Clear();
+        return OpenDeviceFile(path, origin, *files_, log_);
+    }
+    test::TempFiles dir_;
+    std::unique_ptr<DeviceFiles> files_ = std::make_unique<DeviceFiles>();
+    common::StringProgressLog log_;
+};
+
+TEST_F(OpenDeviceFileTest, EachKindKeepsItsOwnImage) {
+    EXPECT_TRUE(Open(dir_.Write("KEYS.HEX", "\"01\"\r\n\"02\"\r\n")).Succeeded());
+    EXPECT_EQ(log_.Text(), "\r\n...File read successfully.");
+    EXPECT_TRUE(Open(dir_.Write("defs.ckd", "")).Succeeded());
+    EXPECT_EQ(files_->fileType, kFileCkd);
+    EXPECT_EQ(files_->hexImage.length, 2);
+    EXPECT_EQ(files_->ckdImage.length, 188);
+
+    // An unknown kind changes nothing; a failed read sets the kind and keeps the old data.
+    OpenFileOutcome txt = Open(dir_.Write("notes.txt", ""));
+    EXPECT_EQ(txt.fileType, kFileNone);
+    EXPECT_FALSE(txt.result);
+    EXPECT_EQ(log_.Text(), "\r\nINVALID FILE TYPE.");
+    EXPECT_EQ(files_->fileType, kFileCkd);
+    Open(dir_.Path("gone.hex"), OpenOrigin::kCommandLine);
+    EXPECT_EQ(log_.Text(), "\r\n...File read failed.");
+    EXPECT_EQ(files_->fileType, kFileHex);
+    EXPECT_EQ(files_->hexImage.length, 2);
+    Open(dir_.Path("notes.txt"), OpenOrigin::kCommandLine);
+    EXPECT_EQ(log_.Text(), "\r\n... ERROR: INVALID FILE TYPE! *** Use HEX, ROM or CKD ***");
+}
+
+TEST_F(OpenDeviceFileTest, UpgradeFileAnnouncesItsVersion) {
+    // 63999 x 0xFF + 0x64 = 0x0565.
+    const std::string upg = dir_.Write(
+        "fw.upg", "Firmware\r\nChecksum = 0x0565\r\n" +
+                      test::HexRecord(0x3FFF, {UnpermuteUpgradeByte(0x64)}) + test::kEndRecord);
+    EXPECT_EQ(*Open(upg).result, 0);
+    EXPECT_EQ(log_.Text(),
+              "\r\n...Firmware\r\n...File read successfully. New version will be: 6.4x.");
+    Open(upg, OpenOrigin::kCommandLine);
+    EXPECT_EQ(log_.Text(), "\r\n...Firmware\r\n\r\n...File read successfully.");
+
+    // A read that fails before the checksum walk leaves no version.
+    EXPECT_EQ(*Open(dir_.Write("bad.upg", "Firmware\r\n")).result, 3);
+    EXPECT_EQ(files_->upgradeImage.version, 0);
+    EXPECT_EQ(log_.Text(), "\r\n...Firmware\r\n\r\n...File read failed.");
+}
+
+}  // namespace
+}  // namespace loader
