@@ -66,6 +66,7 @@ public:
     void Button1Click();
 
     HidLink& Hid() { return hid_; }
+    LoaderDevices& Devices() { return devices_; }
     SerialTransport& Transport() { return transport_; }
     LoaderState& State() { return state_; }
 

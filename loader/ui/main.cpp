@@ -1,0 +1,48 @@
+#include <QApplication>
+#include <QMessageBox>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "common/clock.h"
+#include "common/data_folder.h"
+#include "editor/ui/qt_prompter.h"
+#include "loader/app/command_line.h"
+#include "loader/link/hid_hidapi_backend.h"
+#include "loader/link/serial_port_posix.h"
+#include "loader/ui/about_window.h"
+#include "loader/ui/main_window.h"
+#include "loader/ui/port_params_dialog.h"
+
+// kavlo [FILE]: the loader's window. With exactly one argument it opens the file, identifies
+// the device, downloads and closes itself on success.
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Kavlo");
+    try {
+        std::vector<std::string> argv8;
+        const QStringList arguments = QApplication::arguments();
+        for (int i = 1; i < arguments.size(); ++i) {
+            argv8.push_back(arguments[i].toStdString());
+        }
+
+        common::SystemClock clock;
+        loader::PosixSerialPort serialPort;
+        loader::HidapiBackend hidBackend;
+        editor::QtPrompter prompter;
+
+        loader::TfrmMain frmMain(prompter, {serialPort, hidBackend, clock});
+        prompter.SetParent(&frmMain);
+        auto* frmAbout = new loader::TfrmAbout();
+        frmMain.SetAboutWindow(frmAbout);
+        loader::TfrmPortParams frmPortParams(frmMain.Commands(), prompter, &frmMain);
+        frmMain.SetPortParams(&frmPortParams);
+
+        frmMain.FormCreate(common::DataFolder(), loader::ArgumentsFromArgv(argv8));
+        frmMain.show();
+        return app.exec();
+    } catch (const std::exception& e) {
+        QMessageBox::critical(nullptr, "Kavlo", QString::fromUtf8(e.what()));
+        return 0;
+    }
+}

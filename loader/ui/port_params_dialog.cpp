@@ -1,0 +1,270 @@
+#include "loader/ui/port_params_dialog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <system_error>
+
+#include "common/prompter.h"
+#include "loader/app/loader_commands.h"
+#include "loader/link/com_port_path.h"
+#include "loader/ui/window_style.h"
+
+namespace loader {
+
+namespace {
+
+void Fill(QComboBox* list, const std::vector<std::string>& items) {
+    list->clear();
+    for (const std::string& item : items) {
+        list->addItem(QString::fromStdString(item));
+    }
+}
+
+}  // namespace
+
+TfrmPortParams::TfrmPortParams(LoaderCommands& commands, common::Prompter& prompter,
+                               QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      commands_(commands),
+      prompter_(prompter) {
+    setObjectName("frmPortParams");
+    setWindowTitle("Kavlo Port Parameters");
+    SetWhiteBackground(this);
+    auto* layout = new QVBoxLayout(this);
+
+    GroupBox1 = new QGroupBox(" Auto-Detect ", this);
+    GroupBox1->setObjectName("GroupBox1");
+    btnSearch = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogContentsView), "Search",
+                                GroupBox1);
+    btnSearch->setObjectName("btnSearch");
+    btnSearch->setToolTip("Locates a connected Brontel");
+    (new QHBoxLayout(GroupBox1))->addWidget(btnSearch);
+    layout->addWidget(GroupBox1);
+
+    GroupBox2 = new QGroupBox(" Brontel-K ", this);
+    GroupBox2->setObjectName("GroupBox2");
+    cboxUseBrontelK = new QCheckBox("Download to HID Brontel-K (USB Keyboard Device)", GroupBox2);
+    cboxUseBrontelK->setObjectName("cboxUseBrontelK");
+    cboxUseBrontelK->setToolTip("Choose HID Brontel instead of COM port");
+    (new QHBoxLayout(GroupBox2))->addWidget(cboxUseBrontelK);
+    layout->addWidget(GroupBox2);
+
+    gboxPortParams = new QGroupBox(" RS-232 / Virtual Serial ", this);
+    gboxPortParams->setObjectName("gboxPortParams");
+    new QGridLayout(gboxPortParams);
+    cboxPort = AddList(gboxPortParams, 0, "lblPort", "Port:", "cboxPort");
+    cboxBaud = AddList(gboxPortParams, 1, "lblBaud", "Baud Rate:", "cboxBaud");
+    cboxParity = AddList(gboxPortParams, 2, "lblParity", "Parity:", "cboxParity");
+    cboxDataBits = AddList(gboxPortParams, 3, "lblDataBits", "No. Data Bits:", "cboxDataBits");
+    cboxStopBits = AddList(gboxPortParams, 4, "lblStopBits", "No. Stop Bits:", "cboxStopBits");
+    lblPortPath = new QLabel(gboxPortParams);
+    lblPortPath->setObjectName("lblPortPath");
+    lblPortPath->setToolTip("The device this COM number opens");
+    lblPortPath->setMinimumWidth(160);
+    btnDefaults = new QPushButton("&Defaults", gboxPortParams);
+    btnDefaults->setObjectName("btnDefaults");
+    btnDefaults->setToolTip("Set to COM1 9600 8N1");
+    auto* grid = static_cast<QGridLayout*>(gboxPortParams->layout());
+    grid->addWidget(lblPortPath, 0, 2);
+    grid->addWidget(btnDefaults, 4, 2, Qt::AlignRight);
+    layout->addWidget(gboxPortParams);
+
+    Fill(cboxBaud, BaudItems());
+    Fill(cboxParity, ParityItems());
+    Fill(cboxDataBits, DataBitsItems());
+    Fill(cboxStopBits, StopBitsItems());
+    Fill(cboxPort, PortItems(0));
+
+    btnOK = new QPushButton("&OK", this);
+    btnOK->setObjectName("btnOK");
+    btnOK->setToolTip("Accept settings and Ping Brontel");
+    btnOK->setDefault(true);
+    btnCancel = new QPushButton("&Cancel", this);
+    btnCancel->setObjectName("btnCancel");
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    layout->addLayout(buttons);
+
+    setTabOrder(btnOK, cboxUseBrontelK);
+    setTabOrder(cboxUseBrontelK, cboxPort);
+    setTabOrder(cboxPort, cboxBaud);
+    setTabOrder(cboxBaud, cboxParity);
+    setTabOrder(cboxParity, cboxDataBits);
+    setTabOrder(cboxDataBits, cboxStopBits);
+    setTabOrder(cboxStopBits, btnDefaults);
+    setTabOrder(btnDefaults, btnCancel);
+    setTabOrder(btnCancel, btnSearch);
+
+    connect(btnDefaults, &QPushButton::clicked, this, [this] { btnDefaultsClick(); });
+    connect(cboxUseBrontelK, &QCheckBox::clicked, this, [this] { cboxUseBrontelKClick(); });
+    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnSearch, &QPushButton::clicked, this, [this] { btnSearchClick(); });
+    connect(cboxPort, &QComboBox::currentIndexChanged, this, [this] { ShowPortPath(); });
+}
+
+QComboBox* TfrmPortParams::AddList(QGroupBox* box, int row, const char* labelName, const char* text,
+                                   const char* name) {
+    auto* label = new QLabel(text, box);
+    label->setObjectName(labelName);
+    auto* list = new QComboBox(box);
+    list->setObjectName(name);
+    list->setEditable(false);  // pick-only: OK reads nothing but item indexes
+    label->setBuddy(list);
+    auto* grid = static_cast<QGridLayout*>(box->layout());
+    grid->addWidget(label, row, 0);
+    grid->addWidget(list, row, 1);
+    listLabels_.append(label);
+    return list;
+}
+
+void TfrmPortParams::showEvent(QShowEvent* event) {
+    FormShow();
+    QDialog::showEvent(event);
+}
+
+void TfrmPortParams::FormShow() {
+    commands_.LoadPortSettings();
+    const PortSettings& settings = commands_.State().Settings;
+    PortDialogSelection selection = SelectionFromSettings(settings);
+    ShowSelection(selection);
+    cboxUseBrontelK->setChecked(settings.bBrontelK);
+    SetListsEnabled(!settings.bBrontelK, false);
+}
+
+void TfrmPortParams::ShowSelection(const PortDialogSelection& selection) {
+    if (selection.extraComPort != extraComPort_ || cboxPort->count() == 0) {
+        extraComPort_ = selection.extraComPort;
+        QSignalBlocker block(cboxPort);
+        Fill(cboxPort, PortItems(extraComPort_));
+    }
+    cboxPort->setCurrentIndex(selection.portIndex);
+    cboxBaud->setCurrentIndex(selection.baudIndex);
+    cboxParity->setCurrentIndex(selection.parityIndex);
+    cboxDataBits->setCurrentIndex(selection.dataBitsIndex);
+    cboxStopBits->setCurrentIndex(selection.stopBitsIndex);
+    ShowPortPath();
+}
+
+PortDialogSelection TfrmPortParams::CurrentSelection() const {
+    PortDialogSelection s;
+    s.portIndex = cboxPort->currentIndex();
+    s.baudIndex = cboxBaud->currentIndex();
+    s.parityIndex = cboxParity->currentIndex();
+    s.dataBitsIndex = cboxDataBits->currentIndex();
+    s.stopBitsIndex = cboxStopBits->currentIndex();
+    s.extraComPort = extraComPort_;
+    return s;
+}
+
+void TfrmPortParams::SetListsEnabled(bool enabled, bool labelsToo) {
+    for (QWidget* w : {static_cast<QWidget*>(cboxPort), static_cast<QWidget*>(cboxBaud),
+                       static_cast<QWidget*>(cboxParity), static_cast<QWidget*>(cboxDataBits),
+                       static_cast<QWidget*>(cboxStopBits), static_cast<QWidget*>(btnDefaults)}) {
+        w->setEnabled(enabled);
+    }
+    if (labelsToo) {
+        for (QLabel* label : listLabels_) {
+            label->setEnabled(enabled);
+        }
+    }
+}
+
+void TfrmPortParams::ShowPortPath() {
+    PortSettings probe = commands_.State().Settings;
+    ApplySelection(CurrentSelection(), probe);
+    lblPortPath->setText(QString::fromStdString(ComPortOpenName(probe.ComPort, probe.PortPaths)));
+}
+
+void TfrmPortParams::btnDefaultsClick() {
+    ShowSelection(DefaultSelection(extraComPort_));
+}
+
+void TfrmPortParams::cboxUseBrontelKClick() {
+    commands_.State().Settings.bBrontelK = cboxUseBrontelK->isChecked();
+    SetListsEnabled(!cboxUseBrontelK->isChecked(), true);
+}
+
+bool TfrmPortParams::SaveSettings() {
+    try {
+        SavePortSettings(commands_.IniPath(), commands_.State().Settings);
+        return true;
+    } catch (const std::system_error& e) {
+        prompter_.Notice("Kavlo", e.what(), common::MessageIcon::Error);
+        return false;
+    }
+}
+
+void TfrmPortParams::btnOKClick() {
+    ApplySelection(CurrentSelection(), commands_.State().Settings);
+    if (SaveSettings()) {
+        accept();
+    }
+}
+
+DeviceSearchResult TfrmPortParams::RunSearch(PortSettings& settings) {
+    if (search_) {
+        return search_(settings);
+    }
+    DeviceSearchLinks links{
+        commands_.Devices().serialPort,
+        commands_.Devices().clock,
+        commands_.Hid(),
+        [this](const PortSettings& s) { SavePortSettings(commands_.IniPath(), s); },
+        {}};
+    return SearchDevice(settings, commands_.State().Identity, links);
+}
+
+void TfrmPortParams::btnSearchClick() {
+    SetListsEnabled(false, false);
+    cboxUseBrontelK->setEnabled(false);
+    btnSearch->setText("Searching...");
+    btnSearch->setEnabled(false);
+    btnCancel->setEnabled(false);
+    btnOK->setEnabled(false);
+    repaint();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+
+    PortSettings& settings = commands_.State().Settings;
+    DeviceSearchResult result;
+    std::string error;
+    try {
+        result = RunSearch(settings);
+    } catch (const std::system_error& e) {
+        error = e.what();
+    }
+
+    btnSearch->setText("Search");
+    QApplication::restoreOverrideCursor();
+    SetListsEnabled(!settings.bBrontelK, true);
+    cboxUseBrontelK->setEnabled(true);
+    btnSearch->setEnabled(true);
+    btnCancel->setEnabled(true);
+    btnOK->setEnabled(true);
+    if (!error.empty()) {
+        prompter_.Notice("Kavlo", error, common::MessageIcon::Error);
+        return;
+    }
+    if (result.Found()) {
+        accept();
+        return;
+    }
+    ShowSelection(SelectionFromSettings(settings));
+    cboxUseBrontelK->setChecked(false);
+    raise();
+    activateWindow();
+    prompter_.Notice(kSearchFailedCaption, SearchFailureText(result), common::MessageIcon::None);
+}
+
+}  // namespace loader
