@@ -1,0 +1,60 @@
+#include "editor/ui/editor_settings.h"
+
+#include "common/data_folder.h"
+#include "common/profile_file.h"
+
+namespace editor {
+
+namespace {
+
+constexpr const char* kConfiguration = "CONFIGURATION";
+constexpr const char* kPortSection = "Com Port Configuration";
+
+std::string Join(const std::string& folder, const char* name) {
+    if (!folder.empty() && folder.back() != '/') {
+        return folder + "/" + name;
+    }
+    return folder + name;
+}
+
+}  // namespace
+
+bool ReadHideStartBox(const std::string& dataFolder) {
+    common::ProfileFile ini(Join(dataFolder, common::kEditorIniName));
+    return ini.Exists() && ini.ReadBool(kConfiguration, "Hide_StartBox", false);
+}
+
+void WriteHideStartBox(const std::string& dataFolder) {
+    common::ProfileFile ini(Join(dataFolder, common::kEditorIniName));
+    ini.WriteString(kConfiguration, "Model_Number", "Padwright317");
+    ini.WriteInteger(kConfiguration, "Hide_StartBox", 1);
+    ini.Save();
+}
+
+std::optional<PortStatus> ReadPortStatus(const std::string& dataFolder) {
+    common::ProfileFile ini(Join(dataFolder, common::kKavloIniName));
+    const int port = ini.ReadInteger(kPortSection, "ComPort", 0);
+    if (port < 0) {
+        return std::nullopt;
+    }
+    if (port == 0) {
+        return PortStatus{"Port: <not set>", PortStatus::Colour::Red};
+    }
+    std::string text = "Port: COM" + std::to_string(port);
+    const std::string type = ini.ReadString(kPortSection, "ComType", "?");
+    if (type == "U" || type == "u") {
+        text += " (USB)";
+    } else if (type == "R" || type == "r") {
+        text += " (DB9)";
+    } else if (type == "V" || type == "v") {
+        text += " (CDC)";
+    }
+    return PortStatus{text, PortStatus::Colour::Green};
+}
+
+int ReadConfiguredComPort(const std::string& dataFolder) {
+    common::ProfileFile ini(Join(dataFolder, common::kKavloIniName));
+    return ini.Exists() ? ini.ReadInteger(kPortSection, "ComPort", 0) : 0;
+}
+
+}  // namespace editor

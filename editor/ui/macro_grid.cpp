@@ -1,0 +1,147 @@
+#include "editor/ui/macro_grid.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <algorithm>
+
+namespace editor {
+
+namespace {
+
+constexpr int kCellWidth = 53;
+constexpr int kCellHeight = 20;
+
+// Characters that go into the macro rather than to the grid's own key handling.
+bool IsMacroText(const QString& text) {
+    if (text.isEmpty()) {
+        return false;
+    }
+    const char32_t c = text.toUcs4().value(0);
+    return c >= 32 || c == '\t' || c == '\r' || c == 27;
+}
+
+}  // namespace
+
+MacroGrid::MacroGrid(QWidget* parent) : QTableWidget(kRows, kColumns, parent) {
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    horizontalHeader()->setDefaultSectionSize(kCellWidth);
+    verticalHeader()->setDefaultSectionSize(kCellHeight);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTabKeyNavigation(false);
+    setWordWrap(false);
+    setStyleSheet("QTableWidget { background-color: black; color: navy; font-weight: bold; }");
+    for (int i = 0; i < kCells; ++i) {
+        auto* item = new QTableWidgetItem();
+        item->setTextAlignment(Qt::AlignCenter);
+        // The bottom-right cell can never be selected.
+        if (i == kCells - 1) {
+            item->setFlags(Qt::NoItemFlags);
+        } else {
+            item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        }
+        setItem(i / kColumns, i % kColumns, item);
+    }
+}
+
+int MacroGrid::CursorIndex() const {
+    if (currentRow() < 0 || currentColumn() < 0) {
+        return 0;
+    }
+    return currentRow() * kColumns + currentColumn();
+}
+
+void MacroGrid::SetCursorIndex(int index) {
+    index = std::clamp(index, 0, kCells - 2);
+    setCurrentCell(index / kColumns, index % kColumns);
+}
+
+void MacroGrid::SetCellText(int index, const QString& text) {
+    item(index / kColumns, index % kColumns)->setText(text);
+}
+
+QString MacroGrid::CellText(int index) const {
+    return item(index / kColumns, index % kColumns)->text();
+}
+
+QRect MacroGrid::SelectionRect() const {
+    QRect rect;
+    for (const QTableWidgetSelectionRange& r : selectedRanges()) {
+        rect |= QRect(QPoint(r.leftColumn(), r.topRow()), QPoint(r.rightColumn(), r.bottomRow()));
+    }
+    if (rect.isEmpty()) {
+        const int index = CursorIndex();
+        rect = QRect(index % kColumns, index / kColumns, 1, 1);
+    }
+    return rect;
+}
+
+bool MacroGrid::event(QEvent* e) {
+    // Tab types a Tab into the macro instead of moving the focus on.
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
+            keyPressEvent(k);
+            return true;
+        }
+    }
+    return QTableWidget::event(e);
+}
+
+void MacroGrid::keyPressEvent(QKeyEvent* e) {
+    switch (e->key()) {
+        case Qt::Key_Delete:
+            emit DeletePressed();
+            return;
+        case Qt::Key_Backspace:
+            emit BackspacePressed();
+            return;
+        case Qt::Key_Shift:
+            emit ShiftDown();
+            return;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            emit CharTyped('\t');
+            return;
+        default:
+            break;
+    }
+    if (IsMacroText(e->text())) {
+        for (char32_t c : e->text().toUcs4()) {
+            emit CharTyped(static_cast<uint>(c));
+        }
+        return;
+    }
+    QTableWidget::keyPressEvent(e);
+}
+
+void MacroGrid::keyReleaseEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Shift) {
+        emit ShiftUp();
+        return;
+    }
+    QTableWidget::keyReleaseEvent(e);
+}
+
+void MacroGrid::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::RightButton) {
+        emit ContextRequested(e->globalPosition().toPoint());
+        return;
+    }
+    QTableWidget::mousePressEvent(e);
+}
+
+void MacroGrid::mouseDoubleClickEvent(QMouseEvent* e) {
+    QTableWidget::mouseDoubleClickEvent(e);
+    if (e->button() == Qt::LeftButton) {
+        emit RemoveRequested();
+    }
+}
+
+}  // namespace editor

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QTableWidget>
+
+namespace editor {
+
+// The macro grid: 8 columns x 14 rows of entry cells (cell index = row x 8 + column), range
+// selection, no editing. Keys and clicks that change the macro are passed on as signals; the
+// cursor keys move the cursor as usual.
+class MacroGrid : public QTableWidget {
+    Q_OBJECT
+public:
+    static constexpr int kColumns = 8;
+    static constexpr int kRows = 14;
+    static constexpr int kCells = kColumns * kRows;
+
+    explicit MacroGrid(QWidget* parent = nullptr);
+
+    // Cell index of the cursor (0 when there is none).
+    int CursorIndex() const;
+    void SetCursorIndex(int index);
+    void SetCellText(int index, const QString& text);
+    QString CellText(int index) const;
+    // The bounding rectangle of the selection, in columns and rows; the cursor cell when
+    // nothing is selected.
+    QRect SelectionRect() const;
+
+signals:
+    void DeletePressed();
+    void BackspacePressed();
+    void ShiftDown();
+    void ShiftUp();
+    // A character typed while the grid has the focus (its Unicode code).
+    void CharTyped(uint code);
+    void RemoveRequested();  // double-click
+    void ContextRequested(const QPoint& globalPos);
+
+protected:
+    bool event(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+};
+
+}  // namespace editor

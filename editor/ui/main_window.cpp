@@ -1,0 +1,338 @@
+#include "editor/ui/main_window.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "editor/model/key_translation.h"
+#include "editor/model/macro_entry.h"
+#include "editor/ui/keyboard_picker.h"
+#include "editor/ui/level_images.h"
+#include "editor/ui/macro_grid.h"
+#include "editor/ui/manual_input.h"
+#include "editor/ui/parameters_dialog.h"
+#include "editor/ui/typed_key_codes.h"
+
+namespace editor {
+
+namespace {
+
+const QColor kLevel1Colour(166, 202, 240);
+const QColor kLevel2Colour(128, 128, 128);
+constexpr int kShownEntries = 100;
+constexpr int32_t kPcShiftBits = kModPcShiftInGrid | kModLShiftButton;
+
+// Whether a typed character is the one its key types with Shift (so the key must be
+// translated shifted to give it back).
+bool IsShiftedChar(int keyCode, int charCode) {
+    return KeyAsciiCode(keyCode, true) == charCode && KeyAsciiCode(keyCode, false) != charCode;
+}
+
+}  // namespace
+
+TfrmMain::TfrmMain(EditorServices services, const QStringList& arguments, QWidget* parent)
+    : QMainWindow(parent), services_(std::move(services)), levelImages_(MakeLevelImages()) {
+    ModifierState = 0;
+    setWindowTitle("Padwright317");
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                   Qt::CustomizeWindowHint);
+    BuildToolBar();
+
+    auto* central = new QWidget(this);
+    central->setAutoFillBackground(true);
+    QPalette white = central->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    central->setPalette(white);
+    auto* layout = new QVBoxLayout(central);
+    auto* top = new QHBoxLayout();
+    top->addWidget(BuildKeypad(), 0, Qt::AlignTop);
+    top->addWidget(BuildMacroArea(), 1);
+    layout->addLayout(top);
+
+    picker = new KeyboardPicker(central);
+    manualInput = new ManualInputGroup(
+        *services_.prompter, [this](int value) { return AddByte(value); }, central);
+    auto* bottom = new QHBoxLayout();
+    bottom->addWidget(picker);
+    bottom->addWidget(manualInput, 0, Qt::AlignBottom);
+    layout->addLayout(bottom);
+    setCentralWidget(central);
+
+    BuildGridMenu();
+    ConnectEntryControls();
+    frmParameters = new TfrmParameters(
+        model_, [this] { ChangesPending(true); }, this);
+
+    CopyDataToScreen(0);
+    if (!arguments.isEmpty()) {
+        LoadDefinition(arguments.first());
+    } else {
+        ChangesPending(false);
+        SetCaption("untitled.ckd");
+    }
+    SetKeypadColour();
+    UpdatePortPanel();
+
+    adjustSize();
+    setFixedSize(size());
+    if (QScreen* s = screen()) {
+        move(s->availableGeometry().center() - rect().center());
+    }
+}
+
+TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::ConnectEntryControls() {
+    connect(picker, &KeyboardPicker::KeyClicked, this, [this](int tag) {
+        AddData(tag == kDelayKeyTag ? MakeDelay(picker->tbDelayValue->value()) : tag);
+        Grid->setFocus();
+    });
+    connect(picker, &KeyboardPicker::ModifierClicked, this, &TfrmMain::ModifierButtonClick);
+    connect(manualInput, &ManualInputGroup::Inserted, this, [this] { Grid->setFocus(); });
+
+    connect(Grid, &MacroGrid::DeletePressed, this, &TfrmMain::GridDelete);
+    connect(Grid, &MacroGrid::BackspacePressed, this, &TfrmMain::GridBackspace);
+    connect(Grid, &MacroGrid::ShiftDown, this, &TfrmMain::GridKeyDownShift);
+    connect(Grid, &MacroGrid::ShiftUp, this, &TfrmMain::GridKeyUpShift);
+    connect(Grid, &MacroGrid::CharTyped, this, &TfrmMain::GridCharTyped);
+    connect(Grid, &MacroGrid::RemoveRequested, this, [this] { RemoveData(Grid->CursorIndex()); });
+    connect(Grid, &MacroGrid::ContextRequested, this, &TfrmMain::GridRightClick);
+    connect(Grid, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
+        if (row >= 0 && column >= 0) {
+            UpdateKeyboard(model_.GetModifierSet(
+                static_cast<uint8_t>(row * MacroGrid::kColumns + column + 1)));
+        }
+    });
+
+    connect(TabControlLevel, &QTabBar::currentChanged, this, &TfrmMain::LevelTabChange);
+    connect(chkboxAutoRepeat, &QCheckBox::clicked, this, [this](bool checked) {
+        if (checked != model_.CanAutoRepeat()) {
+            model_.SetCanAutoRepeat(checked);
+            ChangesPending(true);
+        }
+        Grid->setFocus();
+    });
+    // Every edit of the name, typed or pasted, goes into the macro.
+    connect(EditName, &QLineEdit::textEdited, this, [this](const QString& text) {
+        model_.SetMacroName(text.toStdString());
+        ChangesPending(true);
+    });
+    connect(EditName, &QLineEdit::returnPressed, this, [this] { Grid->setFocus(); });
+}
+
+void TfrmMain::ChangesPending(bool value) {
+    changesPending_ = value;
+    ToolBtnSave->setEnabled(value);
+    if (value && !windowTitle().endsWith('*')) {
+        setWindowTitle(windowTitle() + "*");
+    }
+}
+
+void TfrmMain::CopyDataToScreen(int gridIndex) {
+    Grid->SetCursorIndex(gridIndex);
+    for (int i = 0; i < kShownEntries; ++i) {
+        Grid->SetCellText(i, QString::fromStdString(model_.GetDisplayValue(i)));
+    }
+    UpdateKeyboard(model_.GetModifierSet(static_cast<uint8_t>(gridIndex)));
+    lblMacroHeader->setText(
+        QString("Macro for Key %1, Level %2").arg(model_.Key() + 1).arg(model_.Level() + 1));
+    const int used = model_.CodeCount();
+    lblBytesUsed->setText(QString::number(kMacroBudget - used));
+    chkboxAutoRepeat->setChecked(model_.CanAutoRepeat());
+    Gauge1->setValue(std::clamp(used, 0, kMacroBudget));
+    EditName->setText(QString::fromStdString(model_.GetMacroName()));
+}
+
+void TfrmMain::CopyKeyParametersToScreen(QToolButton* sender) {
+    sender->setIcon(QIcon());
+    const int type = model_.Keytype();
+    if (type == ktShift || type == ktToggle) {
+        sender->setIcon(levelImages_[type]);
+    }
+}
+
+void TfrmMain::UpdateKeyboard(TSetModifierKeys mkset) {
+    // A button shows pressed while its modifier is in force, so what the next key gets is
+    // always what the buttons show.
+    const std::pair<QToolButton*, int> buttons[] = {{picker->sbtnLShift, mkLShift},
+                                                    {picker->sbtnRShift, mkRShift},
+                                                    {picker->sbtnLCtrl, mkLCtrl},
+                                                    {picker->sbtnRCtrl, mkRCtrl}};
+    for (const auto& [button, member] : buttons) {
+        const int bit = 1 << member;
+        button->setChecked((mkset & bit) != 0 || (ModifierState & bit) != 0);
+    }
+}
+
+bool TfrmMain::AddData(int32_t value) {
+    return InsertKeyEntry(
+        value, (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) != 0, ModifierState);
+}
+
+bool TfrmMain::AddByte(int32_t value) {
+    int32_t position = Grid->CursorIndex();
+    return FinishInsert(model_.TryInsertByte(position, value), value, position);
+}
+
+bool TfrmMain::InsertKeyEntry(int32_t value, bool pcShiftDown, int32_t modifiers) {
+    int32_t position = Grid->CursorIndex();
+    TInsertKeyState state;
+    state.ModifierState = modifiers;
+    state.PcShiftDown = pcShiftDown;
+    return FinishInsert(model_.TryInsertKey(position, value, state), value, position);
+}
+
+bool TfrmMain::FinishInsert(TInsertResult result, int32_t value, int32_t position) {
+    if (result != TInsertResult::Inserted && result != TInsertResult::NoEntry) {
+        ShowError(InsertRefusalMessage(result, value));
+        return false;
+    }
+    // One-shot modifiers end with the insert; the Caps Lock button keeps them all.
+    if ((ModifierState & kModCapsLockButton) == 0) {
+        ModifierState = 0;
+    }
+    CopyDataToScreen(position);
+    ChangesPending(true);
+    return true;
+}
+
+void TfrmMain::RemoveData(int index) {
+    const QRect sel = Grid->SelectionRect();
+    const int width = sel.width();
+    uint8_t p = static_cast<uint8_t>(index);
+    for (int row = sel.top(); row <= sel.bottom(); ++row) {
+        for (int i = 0; i < width; ++i) {
+            model_.RemoveKey(p);
+        }
+        p = static_cast<uint8_t>(p + MacroGrid::kColumns - width);
+    }
+    Grid->setCurrentCell(sel.top(), sel.left());
+    CopyDataToScreen(index);
+    ChangesPending(true);
+}
+
+void TfrmMain::KeypadButtonClick(int key) {
+    model_.SetKey(static_cast<uint8_t>(key));
+    CopyDataToScreen(model_.NumOfElements());
+    Grid->setFocus();
+}
+
+void TfrmMain::KeypadButtonRightClick(int key, const QPoint& globalPos) {
+    keyMenuButton_ = keypadButtons[key];
+    keyMenuButton_->click();
+    keyMenuButton_->setChecked(true);
+    popmenKeyType->popup(globalPos);
+}
+
+void TfrmMain::KeyTypeMenuItemClick(QAction* item, bool checked) {
+    QAction* other = item == ShiftKeyMenuItem ? ToggleKeyMenuItem : ShiftKeyMenuItem;
+    other->setChecked(false);
+    item->setChecked(checked);
+    TKeyType type = ktNormal;
+    if (checked) {
+        type = item == ShiftKeyMenuItem ? ktShift : ktToggle;
+    }
+    model_.SetKeytype(type);
+    CopyKeyParametersToScreen(keyMenuButton_ ? keyMenuButton_ : keypadButtons[model_.Key()]);
+    ChangesPending(true);
+}
+
+void TfrmMain::LevelTabChange(int index) {
+    model_.SetLevel(static_cast<uint8_t>(index));
+    CopyDataToScreen(model_.NumOfElements());
+    SetKeypadColour();
+}
+
+void TfrmMain::SetKeypadColour() {
+    QPalette p = pnlKeypad->palette();
+    p.setColor(QPalette::Window, model_.Level() == 0 ? kLevel1Colour : kLevel2Colour);
+    pnlKeypad->setPalette(p);
+}
+
+void TfrmMain::GridRightClick(const QPoint& globalPos) {
+    menuitemViewKeysAsText->setChecked(!model_.bViewInHex);
+    menuitemViewKeysAsHex->setChecked(model_.bViewInHex);
+    popmenuClearMacro->popup(globalPos);
+}
+
+void TfrmMain::ModifierButtonClick(int bit, bool pressed) {
+    if (pressed) {
+        ModifierState |= bit;
+    } else {
+        ModifierState &= ~bit;
+    }
+}
+
+void TfrmMain::GridKeyDownShift() {
+    ModifierState |= kPcShiftBits;
+    UpdateKeyboard(0);
+}
+
+void TfrmMain::GridKeyUpShift() {
+    // Only what the Shift key set ends with it; the other modifier buttons stay in force.
+    ModifierState &= ~kPcShiftBits;
+    UpdateKeyboard(0);
+}
+
+void TfrmMain::GridCharTyped(uint code) {
+    if (code >= 128) {
+        // The character already carries its Shift, so the PC Shift key must not turn it into
+        // nothing; above 255 a byte has no room for it, and it is ignored.
+        if (code <= 255) {
+            InsertKeyEntry(static_cast<int32_t>(code), false, ModifierState & ~kPcShiftBits);
+        }
+        return;
+    }
+    const int keyCode = KeyCodeForTypedChar(static_cast<int>(code));
+    if (keyCode > 0) {
+        // The character itself tells whether it was typed shifted (with Shift or Caps Lock).
+        InsertKeyEntry(keyCode, IsShiftedChar(keyCode, static_cast<int>(code)), ModifierState);
+    }
+}
+
+void TfrmMain::GridDelete() {
+    const QRect sel = Grid->SelectionRect();
+    RemoveData(sel.top() * MacroGrid::kColumns + sel.left());
+}
+
+void TfrmMain::GridBackspace() {
+    const QRect sel = Grid->SelectionRect();
+    if (sel.width() * sel.height() > 1) {
+        // A range goes as with Delete.
+        RemoveData(sel.top() * MacroGrid::kColumns + sel.left());
+        return;
+    }
+    const int index = Grid->CursorIndex();
+    if (index > 0) {
+        RemoveData(index - 1);
+    }
+}
+
+void TfrmMain::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    Grid->setFocus();
+}
+
+void TfrmMain::closeEvent(QCloseEvent* e) {
+    if (!AskToSave()) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+}
+
+}  // namespace editor

@@ -1,0 +1,185 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QStringList>
+#include <array>
+#include <optional>
+#include <string>
+
+#include "common/prompter.h"
+#include "editor/model/keypad_model.h"
+#include "editor/ui/editor_folders.h"
+#include "editor/ui/file_dialogs.h"
+#include "editor/ui/program_launcher.h"
+
+class QAction;
+class QActionGroup;
+class QButtonGroup;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QTabBar;
+class QToolBar;
+class QToolButton;
+
+namespace editor {
+
+class KeyboardPicker;
+class MacroGrid;
+class ManualInputGroup;
+class TfrmParameters;
+
+// What the main window works with besides its model: message boxes, file dialogs, other
+// programs, the per-user folders and the folder of the editor's own program.
+struct EditorServices {
+    common::Prompter* prompter = nullptr;
+    FileDialogs* fileDialogs = nullptr;
+    ProgramLauncher* launcher = nullptr;
+    EditorFolders folders;
+    QString programFolder;
+};
+
+// The editor's document window: keypad, level tabs, macro grid, macro entry controls and the
+// file and tool commands. Owns the keypad model for the whole run.
+class TfrmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    // arguments: the command line without the program name; a first argument is a definition
+    // file to open.
+    TfrmMain(EditorServices services, const QStringList& arguments, QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    TKeypadClass& Model() { return model_; }
+    bool IsChangesPending() const { return changesPending_; }
+    // The quoted path of the download file of the current definition, or empty.
+    const std::string& DownloadPath() const { return downloadPath_; }
+    const QString& SaveFileName() const { return saveFileName_; }
+
+    void ChangesPending(bool value);
+    void CopyDataToScreen(int gridIndex);
+    void CopyKeyParametersToScreen(QToolButton* sender);
+    void UpdateKeyboard(TSetModifierKeys mkset);
+    // Insert at the grid cursor; true when stored. A refusal shows its message.
+    bool AddData(int32_t value);
+    bool AddByte(int32_t value);
+    void RemoveData(int index);
+    int32_t GetModifiers() const { return ModifierState; }
+    void UpdatePortPanel();
+
+    // Commands (toolbar, menus).
+    void ToolBtnNewClick();
+    void ToolBtnOpenClick();
+    bool ToolBtnSaveClick();    // true when the definition was written
+    bool ToolBtnSaveAsClick();  // true when the definition was written
+    void ToolBtnParametersClick();
+    void ToolBtnDownloadClick();
+    void ToolButtonTestClick();
+    void ToolBtnSetPortClick();
+    void ToolButtonKeyLabelsClick();
+    void GettingStartedClick();
+    void UserManualClick();
+    void AboutMenuItemClick();
+
+    // Controls, named as the window's design names them.
+    QToolBar* ToolBar1 = nullptr;
+    QAction* ToolBtnNew = nullptr;
+    QAction* ToolBtnOpen = nullptr;
+    QAction* ToolBtnSave = nullptr;
+    QAction* ToolBtnSaveAs = nullptr;
+    QAction* ToolBtnParameters = nullptr;
+    QToolButton* ToolBtnHelp = nullptr;
+    QAction* ToolButtonKeyLabels = nullptr;
+    QAction* ToolBtnSetPort = nullptr;
+    QAction* ToolBtnDownload = nullptr;
+    QAction* ToolButtonTest = nullptr;
+    QMenu* HelpMenu = nullptr;
+    QAction* GettingStarted = nullptr;
+    QAction* UserManual = nullptr;
+    QAction* AboutMenuItem = nullptr;
+
+    QFrame* pnlKeypad = nullptr;
+    std::array<QToolButton*, kKeyCount> keypadButtons{};
+    QMenu* popmenKeyType = nullptr;
+    QAction* ShiftKeyMenuItem = nullptr;
+    QAction* ToggleKeyMenuItem = nullptr;
+
+    QTabBar* TabControlLevel = nullptr;
+    QLabel* lblMacroHeader = nullptr;
+    QLabel* lblSpaceAvailable = nullptr;
+    QLabel* lblBytesUsed = nullptr;
+    QProgressBar* Gauge1 = nullptr;
+    QLineEdit* EditName = nullptr;
+    QCheckBox* chkboxAutoRepeat = nullptr;
+    MacroGrid* Grid = nullptr;
+    QLabel* panelPort = nullptr;
+    QMenu* popmenuClearMacro = nullptr;
+    QAction* menuitemClearMacro = nullptr;
+    QAction* menuitemViewKeysAsText = nullptr;
+    QAction* menuitemViewKeysAsHex = nullptr;
+    QAction* urnLEDOn1 = nullptr;
+    QAction* urnLEDOn2 = nullptr;
+    QAction* FlashLED1 = nullptr;
+
+    KeyboardPicker* picker = nullptr;
+    ManualInputGroup* manualInput = nullptr;
+    TfrmParameters* frmParameters = nullptr;
+
+    // Handlers that tests drive directly where a real event would open a pop-up menu.
+    void KeypadButtonRightClick(int key, const QPoint& globalPos);
+    void GridRightClick(const QPoint& globalPos);
+    void KeyTypeMenuItemClick(QAction* item, bool checked);
+
+    // The modifier word of the macro entry controls (read by every insert).
+    int32_t ModifierState = 0;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    // Layout (main_window_layout.cpp).
+    void BuildToolBar();
+    QWidget* BuildKeypad();
+    QWidget* BuildMacroArea();
+    void BuildGridMenu();
+    void ConnectEntryControls();
+
+    // Editing.
+    bool InsertKeyEntry(int32_t value, bool pcShiftDown, int32_t modifiers);
+    bool FinishInsert(TInsertResult result, int32_t value, int32_t position);
+    void KeypadButtonClick(int key);
+    void LevelTabChange(int index);
+    void ModifierButtonClick(int bit, bool pressed);
+    void GridKeyDownShift();
+    void GridKeyUpShift();
+    void GridCharTyped(uint code);
+    void GridDelete();
+    void GridBackspace();
+    void SetKeypadColour();
+
+    // Documents (main_window_files.cpp).
+    bool AskToSave();  // false: the command stops
+    bool SaveTo(const QString& path);
+    void LoadDefinition(const QString& path);
+    void RefreshAfterLoad(const QString& path);
+    void ShowAllKeyTypes();
+    void SelectKeyAndLevelOne();
+    void SetCaption(const QString& fileName);
+
+    // Tools (main_window_tools.cpp).
+    void ShowError(const std::string& text);
+    QString ProgramPath(const QString& baseName) const;
+
+    EditorServices services_;
+    TKeypadClass model_;
+    std::array<QIcon, 3> levelImages_;
+    bool changesPending_ = false;
+    std::string downloadPath_;
+    QString saveFileName_ = "untitled.ckd";
+    QToolButton* keyMenuButton_ = nullptr;  // the keypad button the key-type menu belongs to
+};
+
+}  // namespace editor

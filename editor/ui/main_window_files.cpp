@@ -1,0 +1,186 @@
+// The main window's document commands: New, Open, Save, Save As and closing.
+#include <QApplication>
+#include <QFileInfo>
+#include <QSignalBlocker>
+#include <QTabBar>
+#include <QToolButton>
+
+#include "common/data_folder.h"
+#include "editor/files/definition_file.h"
+#include "editor/files/download_file.h"
+#include "editor/ui/main_window.h"
+
+namespace editor {
+
+namespace {
+
+constexpr const char* kUntitled = "untitled.ckd";
+constexpr const char* kCkdFilter = "Custom Keyboard Definition (*.ckd)|*.ckd";
+constexpr const char* kCkdSaveFilter = "Custom Keyboard Definition  Files|*.ckd";
+
+// Shows the hourglass for the lifetime of the object.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+std::string Quoted(const std::string& path) {
+    return "\"" + path + "\"";
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += (text.empty() ? "" : "\n") + line;
+    }
+    return text;
+}
+
+}  // namespace
+
+void TfrmMain::SetCaption(const QString& fileName) {
+    setWindowTitle("Padwright317 - " + fileName);
+}
+
+bool TfrmMain::AskToSave() {
+    if (!changesPending_) {
+        return true;
+    }
+    switch (services_.prompter->YesNoCancel(
+        "Confirm", "Do you wish to save changes to your custom definition?",
+        common::MessageIcon::Question)) {
+        case common::Answer::Yes:
+            // Changes the user chose to keep are never dropped: no save, no going on.
+            return ToolBtnSaveClick();
+        case common::Answer::No:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void TfrmMain::ShowAllKeyTypes() {
+    for (int key = 0; key < kKeyCount; ++key) {
+        model_.SetKey(static_cast<uint8_t>(key));
+        CopyKeyParametersToScreen(keypadButtons[key]);
+    }
+}
+
+void TfrmMain::SelectKeyAndLevelOne() {
+    {
+        const QSignalBlocker blocker(TabControlLevel);
+        TabControlLevel->setCurrentIndex(0);
+    }
+    model_.SetKey(0);
+    model_.SetLevel(0);
+    keypadButtons[0]->setChecked(true);
+    CopyDataToScreen(model_.NumOfElements());
+}
+
+void TfrmMain::ToolBtnNewClick() {
+    if (!AskToSave()) {
+        return;
+    }
+    ChangesPending(false);
+    model_.Initialize();
+    ShowAllKeyTypes();
+    SelectKeyAndLevelOne();
+    SetCaption(kUntitled);
+    saveFileName_ = kUntitled;
+    downloadPath_.clear();
+    SetKeypadColour();
+    UpdatePortPanel();
+}
+
+void TfrmMain::ToolBtnOpenClick() {
+    if (!AskToSave()) {
+        return;
+    }
+    FileDialogSetup setup{"Open Redefinition File",
+                          kCkdFilter,
+                          "ckd",
+                          QString::fromStdString(services_.folders.macroFiles),
+                          {}};
+    if (auto path = services_.fileDialogs->OpenFile(this, setup)) {
+        LoadDefinition(*path);
+    }
+    SetKeypadColour();
+    UpdatePortPanel();
+}
+
+void TfrmMain::LoadDefinition(const QString& path) {
+    FileResult result;
+    {
+        WaitCursor wait;
+        result = LoadDefinitionFile(model_, path.toStdString());
+        if (result.status == FileResult::Done) {
+            RefreshAfterLoad(path);
+            // The download path follows the definition shown, so it changes only with it.
+            downloadPath_ = Quoted(DownloadPathFor(path.toStdString()));
+        }
+    }
+    if (result.status == FileResult::Failed) {
+        ShowError(result.message);
+    } else if (!result.warnings.empty()) {
+        services_.prompter->Notice("Warning", JoinLines(result.warnings),
+                                   common::MessageIcon::Warning);
+    }
+}
+
+void TfrmMain::RefreshAfterLoad(const QString& path) {
+    SetCaption(QFileInfo(path).fileName());
+    ShowAllKeyTypes();
+    SelectKeyAndLevelOne();
+    ChangesPending(false);
+    saveFileName_ = path;
+}
+
+bool TfrmMain::ToolBtnSaveClick() {
+    if (saveFileName_.isEmpty() || saveFileName_.compare(kUntitled, Qt::CaseInsensitive) == 0) {
+        return ToolBtnSaveAsClick();
+    }
+    return SaveTo(saveFileName_);
+}
+
+bool TfrmMain::ToolBtnSaveAsClick() {
+    FileDialogSetup setup{"Save Redefinition File", kCkdSaveFilter, "ckd",
+                          QString::fromStdString(services_.folders.macroFiles), saveFileName_};
+    auto path = services_.fileDialogs->SaveFile(this, setup);
+    if (!path) {
+        return false;
+    }
+    saveFileName_ = *path;
+    return SaveTo(*path);
+}
+
+bool TfrmMain::SaveTo(const QString& path) {
+    WaitCursor wait;
+    const std::string ckd = path.toStdString();
+    FileResult saved = SaveDefinitionFile(model_, ckd);
+    if (!saved.Ok()) {
+        ShowError(saved.message);
+        return false;
+    }
+    SetCaption(QFileInfo(path).fileName());
+    ChangesPending(false);
+
+    const std::string hex = DownloadPathFor(ckd);
+    FileResult exported =
+        ExportDownloadFile(model_, hex, services_.folders.data + common::kKavloIniName);
+    if (!exported.Ok()) {
+        // The definition itself is saved; only the file for the loader is missing.
+        ShowError(exported.message);
+        return true;
+    }
+    downloadPath_ = Quoted(hex);
+    if (!exported.warnings.empty()) {
+        services_.prompter->Notice("Warning", JoinLines(exported.warnings),
+                                   common::MessageIcon::Warning);
+    }
+    return true;
+}
+
+}  // namespace editor

@@ -1,0 +1,231 @@
+// Building the main window's controls.
+#include <QAction>
+#include <QActionGroup>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "editor/model/macro_entry.h"
+#include "editor/ui/macro_grid.h"
+#include "editor/ui/main_window.h"
+
+namespace editor {
+
+namespace {
+
+constexpr int kKeypadColumns = 4;
+constexpr int kKeyButtonWidth = 46;
+constexpr int kKeyButtonHeight = 36;
+constexpr int kVisibleGridRows = 7;
+
+}  // namespace
+
+void TfrmMain::BuildToolBar() {
+    ToolBar1 = addToolBar("ToolBar1");
+    ToolBar1->setMovable(false);
+    ToolBar1->setFloatable(false);
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    ToolBar1->setContextMenuPolicy(Qt::PreventContextMenu);
+    QStyle* s = style();
+
+    ToolBtnNew = ToolBar1->addAction(s->standardIcon(QStyle::SP_FileIcon), "  New ");
+    ToolBtnOpen = ToolBar1->addAction(s->standardIcon(QStyle::SP_DialogOpenButton), " Open ");
+    ToolBtnSave = ToolBar1->addAction(s->standardIcon(QStyle::SP_DialogSaveButton), " Save ");
+    ToolBtnSaveAs = ToolBar1->addAction(s->standardIcon(QStyle::SP_DriveFDIcon), "Save As");
+    ToolBar1->addSeparator();
+    ToolBtnParameters =
+        ToolBar1->addAction(s->standardIcon(QStyle::SP_FileDialogDetailedView), "Properties");
+    ToolBar1->addSeparator();
+
+    HelpMenu = new QMenu(this);
+    GettingStarted = HelpMenu->addAction("&Getting Started");
+    UserManual = HelpMenu->addAction("&User Manual");
+    AboutMenuItem = HelpMenu->addAction("&About Padwright");
+    ToolBtnHelp = new QToolButton(ToolBar1);
+    ToolBtnHelp->setText(" Help  ");
+    ToolBtnHelp->setIcon(s->standardIcon(QStyle::SP_DialogHelpButton));
+    ToolBtnHelp->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    ToolBtnHelp->setPopupMode(QToolButton::InstantPopup);
+    ToolBtnHelp->setMenu(HelpMenu);
+    ToolBar1->addWidget(ToolBtnHelp);
+
+    ToolButtonKeyLabels =
+        ToolBar1->addAction(s->standardIcon(QStyle::SP_FileDialogContentsView), "Key Labels");
+    ToolBar1->addSeparator();
+    ToolBtnSetPort = ToolBar1->addAction(s->standardIcon(QStyle::SP_ComputerIcon), "Set Port");
+    ToolBtnDownload = ToolBar1->addAction(s->standardIcon(QStyle::SP_ArrowDown), "Download");
+    ToolButtonTest = ToolBar1->addAction(s->standardIcon(QStyle::SP_MediaPlay), "  Test  ");
+
+    connect(ToolBtnNew, &QAction::triggered, this, &TfrmMain::ToolBtnNewClick);
+    connect(ToolBtnOpen, &QAction::triggered, this, &TfrmMain::ToolBtnOpenClick);
+    connect(ToolBtnSave, &QAction::triggered, this, &TfrmMain::ToolBtnSaveClick);
+    connect(ToolBtnSaveAs, &QAction::triggered, this, &TfrmMain::ToolBtnSaveAsClick);
+    connect(ToolBtnParameters, &QAction::triggered, this, &TfrmMain::ToolBtnParametersClick);
+    connect(GettingStarted, &QAction::triggered, this, &TfrmMain::GettingStartedClick);
+    connect(UserManual, &QAction::triggered, this, &TfrmMain::UserManualClick);
+    connect(AboutMenuItem, &QAction::triggered, this, &TfrmMain::AboutMenuItemClick);
+    connect(ToolButtonKeyLabels, &QAction::triggered, this, &TfrmMain::ToolButtonKeyLabelsClick);
+    connect(ToolBtnSetPort, &QAction::triggered, this, &TfrmMain::ToolBtnSetPortClick);
+    connect(ToolBtnDownload, &QAction::triggered, this, &TfrmMain::ToolBtnDownloadClick);
+    connect(ToolButtonTest, &QAction::triggered, this, &TfrmMain::ToolButtonTestClick);
+}
+
+QWidget* TfrmMain::BuildKeypad() {
+    pnlKeypad = new QFrame(this);
+    pnlKeypad->setFrameShape(QFrame::Panel);
+    pnlKeypad->setFrameShadow(QFrame::Raised);
+    pnlKeypad->setAutoFillBackground(true);
+    pnlKeypad->setToolTip("Right-click to set Level control");
+    auto* grid = new QGridLayout(pnlKeypad);
+    grid->setSpacing(4);
+
+    popmenKeyType = new QMenu(this);
+    ShiftKeyMenuItem = popmenKeyType->addAction(
+        levelImages_[ktShift],
+        "Shift Level -- will cause the keypad to switch levels while held down.");
+    ToggleKeyMenuItem = popmenKeyType->addAction(
+        levelImages_[ktToggle],
+        "Toggle Level -- will cause the keypad to switch levels after key is released.");
+    for (QAction* item : {ShiftKeyMenuItem, ToggleKeyMenuItem}) {
+        item->setCheckable(true);
+        connect(item, &QAction::triggered, this,
+                [this, item](bool checked) { KeyTypeMenuItemClick(item, checked); });
+    }
+    connect(popmenKeyType, &QMenu::aboutToShow, this, [this] {
+        ShiftKeyMenuItem->setChecked(model_.Keytype() == ktShift);
+        ToggleKeyMenuItem->setChecked(model_.Keytype() == ktToggle);
+    });
+
+    auto* group = new QButtonGroup(this);
+    group->setExclusive(true);
+    for (int key = 0; key < kKeyCount; ++key) {
+        auto* button = new QToolButton(pnlKeypad);
+        button->setText(QString::number(key + 1));
+        button->setCheckable(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setFixedSize(kKeyButtonWidth, kKeyButtonHeight);
+        button->setProperty("tag", key);
+        button->setContextMenuPolicy(Qt::CustomContextMenu);
+        group->addButton(button, key);
+        grid->addWidget(button, key / kKeypadColumns, key % kKeypadColumns);
+        keypadButtons[key] = button;
+        connect(button, &QToolButton::clicked, this, [this, key] { KeypadButtonClick(key); });
+        connect(button, &QToolButton::customContextMenuRequested, this,
+                [this, key, button](const QPoint& pos) {
+                    KeypadButtonRightClick(key, button->mapToGlobal(pos));
+                });
+    }
+    keypadButtons[0]->setChecked(true);
+    return pnlKeypad;
+}
+
+QWidget* TfrmMain::BuildMacroArea() {
+    auto* area = new QWidget(this);
+    auto* layout = new QVBoxLayout(area);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    TabControlLevel = new QTabBar(area);
+    TabControlLevel->addTab("Level 1");
+    TabControlLevel->addTab("Level 2");
+    TabControlLevel->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(TabControlLevel);
+
+    auto* page = new QFrame(area);
+    page->setFrameShape(QFrame::StyledPanel);
+    auto* pageLayout = new QVBoxLayout(page);
+    lblMacroHeader = new QLabel(page);
+    QFont bold = lblMacroHeader->font();
+    bold.setBold(true);
+    lblMacroHeader->setFont(bold);
+    pageLayout->addWidget(lblMacroHeader);
+
+    auto* bytesRow = new QHBoxLayout();
+    lblSpaceAvailable = new QLabel("Bytes available for this macro:", page);
+    lblBytesUsed = new QLabel(page);
+    lblBytesUsed->setMinimumWidth(30);
+    Gauge1 = new QProgressBar(page);
+    Gauge1->setRange(0, kMacroBudget);
+    Gauge1->setTextVisible(false);
+    Gauge1->setMaximumHeight(14);
+    bytesRow->addWidget(lblSpaceAvailable);
+    bytesRow->addWidget(lblBytesUsed);
+    bytesRow->addWidget(Gauge1, 1);
+    pageLayout->addLayout(bytesRow);
+
+    auto* nameRow = new QHBoxLayout();
+    EditName = new QLineEdit(page);
+    EditName->setMaxLength(kMacroNameLimit);
+    EditName->setToolTip("Enter optional name for key macro.");
+    chkboxAutoRepeat = new QCheckBox("- This macro can auto-repeat", page);
+    chkboxAutoRepeat->setToolTip("Check this box to make the current macro auto-repeat");
+    nameRow->addWidget(new QLabel("Name:", page));
+    nameRow->addWidget(EditName, 1);
+    nameRow->addWidget(chkboxAutoRepeat);
+    pageLayout->addLayout(nameRow);
+
+    Grid = new MacroGrid(page);
+    const int frame = 2 * Grid->frameWidth();
+    Grid->setFixedSize(
+        MacroGrid::kColumns * 53 + Grid->verticalScrollBar()->sizeHint().width() + frame,
+        kVisibleGridRows * 20 + frame);
+    pageLayout->addWidget(Grid);
+
+    panelPort = new QLabel("Port: <not set>", page);
+    panelPort->setFrameShape(QFrame::Panel);
+    panelPort->setFrameShadow(QFrame::Sunken);
+    pageLayout->addWidget(panelPort);
+    layout->addWidget(page);
+    return area;
+}
+
+void TfrmMain::BuildGridMenu() {
+    popmenuClearMacro = new QMenu(this);
+    menuitemClearMacro = popmenuClearMacro->addAction("Erase all codes for this macro");
+    popmenuClearMacro->addSeparator();
+    menuitemViewKeysAsText = popmenuClearMacro->addAction("View key codes as ASCII");
+    menuitemViewKeysAsHex = popmenuClearMacro->addAction("View key codes as Hex");
+    auto* views = new QActionGroup(this);
+    for (QAction* view : {menuitemViewKeysAsText, menuitemViewKeysAsHex}) {
+        view->setCheckable(true);
+        views->addAction(view);
+    }
+    menuitemViewKeysAsText->setChecked(true);
+    popmenuClearMacro->addSeparator();
+    urnLEDOn1 = popmenuClearMacro->addAction("Turn LED Off");
+    urnLEDOn2 = popmenuClearMacro->addAction("Turn LED On");
+    FlashLED1 = popmenuClearMacro->addAction("Flash LED");
+
+    connect(menuitemClearMacro, &QAction::triggered, this, [this] {
+        while (model_.NumOfElements() > 0) {
+            RemoveData(0);
+        }
+    });
+    connect(menuitemViewKeysAsText, &QAction::triggered, this, [this] {
+        model_.bViewInHex = false;
+        CopyDataToScreen(model_.NumOfElements());
+    });
+    connect(menuitemViewKeysAsHex, &QAction::triggered, this, [this] {
+        model_.bViewInHex = true;
+        CopyDataToScreen(model_.NumOfElements());
+    });
+    const std::pair<QAction*, int32_t> leds[] = {
+        {urnLEDOn1, kLedOff}, {urnLEDOn2, kLedOn}, {FlashLED1, kLedFlash}};
+    for (const auto& [item, command] : leds) {
+        connect(item, &QAction::triggered, this, [this, command] { AddData(command); });
+    }
+}
+
+}  // namespace editor

@@ -1,0 +1,60 @@
+#include "editor/ui/qt_prompter.h"
+
+#include <QMessageBox>
+#include <QString>
+
+namespace editor {
+
+namespace {
+
+QMessageBox::Icon ToQtIcon(common::MessageIcon icon) {
+    switch (icon) {
+        case common::MessageIcon::Information:
+            return QMessageBox::Information;
+        case common::MessageIcon::Warning:
+            return QMessageBox::Warning;
+        case common::MessageIcon::Error:
+            return QMessageBox::Critical;
+        case common::MessageIcon::Question:
+            return QMessageBox::Question;
+        case common::MessageIcon::None:
+            break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButton Show(QWidget* parent, const std::string& caption,
+                                 const std::string& text, common::MessageIcon icon,
+                                 QMessageBox::StandardButtons buttons,
+                                 QMessageBox::StandardButton defaultButton) {
+    QMessageBox box(ToQtIcon(icon), QString::fromStdString(caption), QString::fromStdString(text),
+                    buttons, parent);
+    box.setDefaultButton(defaultButton);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+}  // namespace
+
+void QtPrompter::Notice(const std::string& caption, const std::string& text,
+                        common::MessageIcon icon) {
+    Show(parent_, caption, text, icon, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+common::Answer QtPrompter::Question(const std::string& caption, const std::string& text,
+                                    common::MessageIcon icon) {
+    auto b =
+        Show(parent_, caption, text, icon, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
+    return b == QMessageBox::Ok ? common::Answer::Ok : common::Answer::Cancel;
+}
+
+common::Answer QtPrompter::YesNoCancel(const std::string& caption, const std::string& text,
+                                       common::MessageIcon icon) {
+    auto b = Show(parent_, caption, text, icon,
+                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    if (b == QMessageBox::Yes) {
+        return common::Answer::Yes;
+    }
+    return b == QMessageBox::No ? common::Answer::No : common::Answer::Cancel;
+}
+
+}  // namespace editor

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "common/prompter.h"
+
+class QWidget;
+
+namespace editor {
+
+// Message boxes of the editor's windows, shown with QMessageBox.
+class QtPrompter : public common::Prompter {
+public:
+    // Boxes are centred over parent (may be null).
+    explicit QtPrompter(QWidget* parent = nullptr) : parent_(parent) {}
+    void SetParent(QWidget* parent) { parent_ = parent; }
+
+    void Notice(const std::string& caption, const std::string& text,
+                common::MessageIcon icon) override;
+    common::Answer Question(const std::string& caption, const std::string& text,
+                            common::MessageIcon icon) override;
+    common::Answer YesNoCancel(const std::string& caption, const std::string& text,
+                               common::MessageIcon icon) override;
+
+private:
+    QWidget* parent_;
+};
+
+}  // namespace editor
