@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <ostream>
+#include <string>
+
+#include "sim/device_model.h"
+
+namespace sim {
+
+// The simulated device on the master side of a pseudo-terminal, in real time. The host
+// opens the slave like a serial port. Replies leave at ten bit times a byte at the device's
+// line speed. Packet mode tells the device when the host purges its receive queue, which a
+// loader does on every open: that is how the device knows the line was reopened after a
+// speed change.
+class PtyDevice {
+public:
+    enum class StopReason { kSignal, kHungUp, kError };
+
+    explicit PtyDevice(DeviceModel& device);
+    ~PtyDevice();
+    PtyDevice(const PtyDevice&) = delete;
+    PtyDevice& operator=(const PtyDevice&) = delete;
+
+    // Creates the pseudo-terminal (raw, at the device's speed). False with error on failure.
+    bool Open(std::string& error);
+    const std::string& SlavePath() const { return slavePath_; }
+    // Serves the device until stopFd becomes readable, the device hangs up (the master is
+    // closed, so the host sees the line drop) or the pseudo-terminal fails.
+    StopReason Run(int stopFd);
+    // Received and sent bytes in hexadecimal, one line per burst.
+    void SetTrace(std::ostream* trace) { trace_ = trace; }
+
+private:
+    struct Timed {
+        int64_t atUs;
+        uint8_t byte;
+    };
+    int HostBaud() const;
+    void HandlePacket(const uint8_t* data, int count, int64_t nowUs);
+    void Schedule(int64_t nowUs);
+    bool SendDue(int64_t nowUs);
+    void HangUp();
+    void Trace(const char* what, const uint8_t* data, size_t count);
+
+    DeviceModel& device_;
+    int master_ = -1;
+    std::string slavePath_;
+    std::deque<Timed> pending_;
+    int64_t lineFreeUs_ = 0;
+    std::ostream* trace_ = nullptr;
+};
+
+}  // namespace sim
