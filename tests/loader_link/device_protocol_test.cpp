@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "loader/link/device_commands.h"
+#include "loader/link/firmware_upgrade.h"
+#include "loader/link/rom_download.h"
+#include "loader/link/scanner_transfer.h"
+#include "loader/link/user_image_download.h"
 #include "scripted_serial_port.h"
 #include "sim_link_fixture.h"
 
@@ -237,6 +241,33 @@ TEST_F(Erase, UserPausesAddTheDownloadDelay) {
     // each with the delay; the rest is line time and the reply wait.
     EXPECT_GE(clock_.NowMs(), 1600 + 4 * 7);
     EXPECT_LT(clock_.NowMs(), 1600 + 4 * 7 + 100);
+}
+
+class Unavailable : public testing::SimLink {};
+
+TEST_F(Unavailable, EveryOperationReportsMinusOneAndSendsNothing) {
+    const RomImage rom;
+    const UpgradeImage upgrade;
+    const ScannerBlock scanner;
+    const uint8_t image[4] = {1, 2, 3, 4};
+    for (bool busy : {true, false}) {
+        Start();
+        port_->SetBusy(busy);
+        port_->SetNotCharDevice(!busy);
+        EXPECT_EQ(EraseRomSerial(*transport_, 0x62), kPortNotAvailable);
+        EXPECT_EQ(EraseUserSerial(*transport_), kPortNotAvailable);
+        EXPECT_EQ(DownloadRom(*transport_, log_, rom, 0x62), kPortNotAvailable);
+        EXPECT_EQ(DownloadUserImage(*transport_, log_, image, 4), kPortNotAvailable);
+        EXPECT_EQ(TransferScannerConfig(*transport_, log_, scanner), kPortNotAvailable);
+        EXPECT_EQ(UpgradeFirmware(*transport_, log_, upgrade, identity_), kPortNotAvailable);
+        identity_.ConnectionLetter = 'R';
+        IdentifySerialDevice(*transport_, false, identity_);
+        EXPECT_FALSE(identity_.PortOpened);
+        EXPECT_EQ(identity_.ConnectionLetter, 0);
+        EXPECT_TRUE(Written().empty());
+        EXPECT_TRUE(port_->Events().empty());
+        EXPECT_EQ(log_.Calls(), 0);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,95 @@
+#include "loader/link/user_image_download.h"
+
+#include <gtest/gtest.h>
+
+#include "loader/link/device_commands.h"
+#include "sim_link_fixture.h"
+
+namespace loader {
+namespace {
+
+using sim::FaultKind;
+using testing::EndsWith;
+using testing::Wire;
+
+std::vector<uint8_t> Image(int length) {
+    std::vector<uint8_t> image(length);
+    for (int i = 0; i < length; ++i) {
+        image[i] = static_cast<uint8_t>(i * 7 + 3);
+    }
+    return image;
+}
+
+const std::vector<uint8_t> kHead =
+    Wire()({0x40, 0x10})({0x40, 0x43})("@CReceiving data: ")({0x40, 0x45, 0x01});
+const std::vector<uint8_t> kTail =
+    Wire()({0x40, 0x45, 0x00})({0x40, 0x43})("Load Complete!")({0x40, 0x04});
+
+class UserDownload : public testing::SimLink {
+protected:
+    int Download(const std::vector<uint8_t>& image) {
+        return DownloadUserImage(*transport_, log_, image.data(), static_cast<int>(image.size()));
+    }
+};
+
+TEST_F(UserDownload, ImageArrivesByteByByteInEchoMode) {
+    for (int length : {300, 0}) {
+        Start();
+        log_.Clear();
+        const auto image = Image(length);
+        EXPECT_EQ(Download(image), kUserDownloadOk) << length;
+
+        std::vector<uint8_t> expected = kHead;
+        expected.insert(expected.end(), image.begin(), image.end());
+        expected.insert(expected.end(), kTail.begin(), kTail.end());
+        EXPECT_EQ(Written(), expected) << length;
+        EXPECT_EQ(device_->Memory().User(), image) << length;
+        EXPECT_EQ(log_.Calls(), length);
+        EXPECT_EQ(log_.Text(), "");
+        EXPECT_FALSE(device_->EchoMode());
+        EXPECT_EQ(device_->Restarts(), 1);
+        ExpectClosed();
+    }
+}
+
+TEST_F(UserDownload, PacingWithDownloadDelay) {
+    settings_.DownloadDelay = 50;
+    Start();
+    ASSERT_EQ(Download(Image(3)), kUserDownloadOk);
+    const auto& writes = port_->Writes();
+    // Header: 2 + 2 paced bytes, then the 18-byte text, which takes 18 x 60 ms.
+    ASSERT_GE(writes.size(), 4u + 18 + 3 + 3);
+    EXPECT_EQ(writes[4].bytes, std::vector<uint8_t>{'@'});
+    EXPECT_EQ(writes[22].timeMs - writes[4].timeMs, 1080);
+    // Each image byte waits 10 ms plus the delay before its echo is read.
+    const size_t firstImage = 4 + 18 + 3;
+    EXPECT_GE(writes[firstImage + 1].timeMs - writes[firstImage].timeMs, 60);
+}
+
+TEST_F(UserDownload, MissingEchoStopsAtOnce) {
+    AddEchoFault(FaultKind::kNoReply, 5);
+    Start();
+    const auto image = Image(20);
+    EXPECT_EQ(Download(image), kUserDownloadNoEcho);
+    EXPECT_EQ(log_.Text(), "NV WRITE FAILURE");
+    EXPECT_EQ(log_.Calls(), 4 + 1);
+    // Nothing after the unanswered byte: no echo-off, no restart.
+    EXPECT_TRUE(EndsWith(Written(), Wire()({image[3], image[4]})));
+    EXPECT_EQ(Written().size(), kHead.size() + 5);
+    EXPECT_EQ(device_->Restarts(), 0);
+    ExpectClosed();
+}
+
+TEST_F(UserDownload, WrongEchoEndsWithTwenty) {
+    AddEchoFault(FaultKind::kWrongReply, 5);
+    Start();
+    EXPECT_EQ(Download(Image(20)), kUserDownloadWrongEcho);
+    EXPECT_EQ(log_.Text(), "");
+    EXPECT_EQ(log_.Calls(), 4);
+    EXPECT_EQ(Written().size(), kHead.size() + 5);
+    EXPECT_EQ(device_->Restarts(), 0);
+    ExpectClosed();
+}
+
+}  // namespace
+}  // namespace loader
