@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "loader_bench.h"
+#include "sim/fault_plan.h"
+
+namespace loader {
+namespace {
+
+const std::string kCom3 =
+    "Reading KAVLO.INI:\r\n INI   : Found port setting (COM3, Baud=9600)."
+    "\r\nChecking for Brontel on COM port:";
+const std::string kNotFound =
+    "\r\n RS232 : ERROR! Brontel not found.\r\n ===> Check your Brontel cable or adjust Port "
+    "Setup.";
+
+struct SerialCase {
+    const char* name;
+    sim::DeviceConfig config;
+    bool busy;
+    bool silent;
+    std::string log;
+    const char* connection;
+    const char* version;
+    const char* firmware;
+    const char* nv;
+    const char* bootloader;
+    bool download;
+    bool erase;
+};
+
+sim::DeviceConfig Config(char letter, uint8_t fw, const char* version = "BRONTEL SIM V6.2",
+                         std::optional<int> flags = std::nullopt) {
+    sim::DeviceConfig c;
+    c.letter = letter;
+    c.exactLetter = true;
+    c.firmwareVersion = fw;
+    c.versionText = version;
+    c.statusFlags = flags;
+    return c;
+}
+
+TEST(IdentificationTest, SerialRoads) {
+    const std::string found =
+        kCom3 +
+        "\r\n RS232 : Contacting device. SUCCESS.\r\n RS232 : Getting version "
+        "information. SUCCESS.";
+    const SerialCase cases[] = {
+        {"v6.2 answering r: programmed user area", Config('r', 0x62), false, false, found,
+         "Connection type = RS232", "BRONTEL SIM V6.2    (SIM-0001)", "62", "Programmed",
+         "Installed", true, true},
+        {"v6.2 answering R: blank user area", Config('R', 0x62), false, false, found,
+         "Connection type = RS232", "BRONTEL SIM V6.2    (SIM-0001)", "62", "Blank", "Installed",
+         true, true},
+        {"v5.6 with user-blank flag", Config('V', 0x56, "BRONTEL V5.6", 0x14), false, false, found,
+         "Connection type = USB CDC Virtual COM", "BRONTEL V5.6", "56", "Blank", "Installed", true,
+         true},
+        {"v5.6 without flags", Config('u', 0x56, "BRONTEL V5.6", 0), false, false, found,
+         "Connection type = Virtual COM", "BRONTEL V5.6", "56", "Unknown", "Installed", true, true},
+        {"bootloader mode v1.1", Config('R', 0x11, "Bootloader v1.10", 0), false, false, found,
+         "Connection type = RS232", "Bootloader v1.10", "11", "Unknown", "Installed", true, false},
+        {"silent device", Config('R', 0x62), false, true,
+         kCom3 +
+             "\r\n RS232 : Contacting device. Failed.\r\n RS232 : Getting version "
+             "information. Failed." +
+             kNotFound,
+         "Connection type = unknown", "Version = unknown", "", "Unknown", "n/a", false, false},
+        {"port busy", Config('R', 0x62), true, false,
+         kCom3 +
+             "\r\n RS232 : Contacting device. Can't open COM. Failed.\r\n RS232 : Getting "
+             "version information. Failed." +
+             kNotFound,
+         "Connection type = unknown", "Version = unknown", "", "Unknown", "n/a", false, false},
+    };
+    for (const SerialCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::FaultPlan faults;
+        if (c.silent) {
+            faults.Add({sim::FaultKind::kNoReply, false, 0x05, 0});
+        }
+        LoaderBench b(c.config, faults);
+        b.port.SetBusy(c.busy);
+        b.WriteIniPort(3);
+        b.commands.DetectDevice();
+        EXPECT_EQ(b.view.log, c.log);
+        EXPECT_EQ(b.view.Box_(Box::FilePort), "Port = COM3  (9600 baud)");
+        EXPECT_EQ(b.view.Box_(Box::FilePort2), c.connection);
+        EXPECT_EQ(b.view.Box_(Box::Brontel), c.version);
+        EXPECT_EQ(b.view.Box_(Box::Firmware), c.firmware);
+        EXPECT_EQ(b.view.Box_(Box::Nv), c.nv);
+        EXPECT_EQ(b.view.Box_(Box::Bootloader), c.bootloader);
+        EXPECT_EQ(b.view.buttons[ToolButton::Download], c.download);
+        EXPECT_EQ(b.view.buttons[ToolButton::EraseRom], c.erase);
+        EXPECT_EQ(b.view.buttons[ToolButton::EraseNv], c.erase);
+        EXPECT_EQ(b.view.Label_(Label::FilePort), c.download ? LabelColor::Green : LabelColor::Red);
+        EXPECT_EQ(b.state.DeviceConnection != 0, c.download);
+        EXPECT_EQ(b.view.busyDepth, 0);
+        EXPECT_FALSE(b.port.IsOpen());
+    }
+}
+
+TEST(IdentificationTest, VirtualComLeavesBrontelLabelAndShowsDelayLine) {
+    sim::DeviceConfig config = Config('U', 0x62);
+    config.baudRate = 19200;
+    LoaderBench b(config);
+    b.WriteIni("[Com Port Configuration]\r\nComPort=12\r\nBaudRate=19200\r\nDownloadDelay=50\r\n");
+    b.commands.DetectDevice();
+    EXPECT_EQ(b.view.log,
+              "Reading KAVLO.INI:\r\n INI   : Found port setting (COM12, Baud=19200)."
+              "\r\n       : DownloadDelay = 50\r\nChecking for Brontel on COM port:"
+              "\r\n RS232 : Contacting device. SUCCESS.\r\n RS232 : Getting version "
+              "information. SUCCESS.");
+    EXPECT_EQ(b.state.DeviceConnection, 'V');
+    EXPECT_EQ(b.view.Label_(Label::FilePort), LabelColor::Green);
+    EXPECT_EQ(b.view.Box_(Box::Brontel2), "Simulated keypad");
+    EXPECT_EQ(b.view.Box_(Box::ModelNumber), "712/716/717/718/721");
+}
+
+TEST(IdentificationTest, NoPortSetTouchesNothing) {
+    LoaderBench b;
+    b.view.buttons[ToolButton::Download] = true;
+    b.commands.DetectDevice();
+    EXPECT_EQ(b.view.log,
+              "Reading KAVLO.INI:\r\nINI   : ERROR! No Kavlo.ini ComPort value."
+              "\r\n        Click on \"Port Setup\" to change port settings.");
+    EXPECT_TRUE(b.view.boxes.empty());
+    EXPECT_TRUE(b.view.buttons[ToolButton::Download]);
+    EXPECT_TRUE(b.port.Events().empty());
+}
+
+TEST(IdentificationTest, HidRoads) {
+    const std::string head =
+        "Reading KAVLO.INI:\r\n INI   : Found port setting Brontel-K\r\nChecking for "
+        "Brontel-K on USB HID:\r\n USB   : Contacting device. ";
+    {
+        SCOPED_TRACE("found, bootloader flag set");
+        LoaderBench b;
+        b.WriteIni("[Com Port Configuration]\r\nbBrontelK=1\r\n");
+        b.hid.AddDevice("/dev/hidraw3");
+        b.hid.statusReport = {0, 0x62, 0x00, 0x01, 0x80, 0x00};
+        b.commands.DetectDevice();
+        EXPECT_EQ(b.view.log, head + "SUCCESS.\r\n USB   : Getting version data. SUCCESS.");
+        EXPECT_EQ(b.view.Box_(Box::FilePort), "Keyboard Port (Brontel-K)");
+        EXPECT_EQ(b.view.Box_(Box::FilePort2), "Connection type = USB HID");
+        EXPECT_EQ(b.view.Box_(Box::Brontel), "Brontel-K v6.2");
+        EXPECT_EQ(b.view.Box_(Box::Firmware), "62");
+        EXPECT_EQ(b.view.Box_(Box::Bootloader), "Yes");
+        // The memory state is judged before the report arrives: version 0 at start.
+        EXPECT_EQ(b.view.Box_(Box::Nv), "Unknown");
+        EXPECT_EQ(b.view.Box_(Box::ModelNumber), "712/716/717/718/721");
+        EXPECT_EQ(b.state.DeviceConnection, 'K');
+        EXPECT_TRUE(b.view.buttons[ToolButton::EraseRom]);
+    }
+    {
+        SCOPED_TRACE("absent");
+        LoaderBench b;
+        b.WriteIni("[Com Port Configuration]\r\nbBrontelK=1\r\n");
+        b.commands.DetectDevice();
+        EXPECT_EQ(b.view.log, head +
+                                  "Failed.\r\n USB   : Getting version data. Failed."
+                                  "\r\n USB   : ERROR! Brontel not found.\r\n ===> Check your "
+                                  "Brontel cable or adjust Port Setup.");
+        EXPECT_EQ(b.view.Box_(Box::Bootloader), "n/a");
+        EXPECT_EQ(b.view.Box_(Box::Brontel), "Version = unknown");
+        EXPECT_FALSE(b.view.buttons[ToolButton::Download]);
+        EXPECT_FALSE(b.view.buttons[ToolButton::EraseNv]);
+    }
+}
+
+// A port this user may not open: the lines of a busy port and a line that says what to do.
+class DeniedPort : public SerialPort {
+public:
+    OpenResult Open(const std::string&, const LineSettings&) override { return kCannotOpen; }
+    bool IsOpen() const override { return false; }
+    void Close() override {}
+    bool Probe(const std::string&) override { return false; }
+    int LastOpenError() const override { return EACCES; }
+    int Read(uint8_t*, int) override { return 0; }
+    void Write(const uint8_t*, int) override {}
+    void Purge() override {}
+    void Flush() override {}
+};
+
+TEST(IdentificationTest, PermissionDeniedTellsAboutTheDialoutGroup) {
+    LoaderBench b;
+    DeniedPort denied;
+    LoaderCommands commands(b.view, b.prompter, {denied, b.hid, b.clock}, b.state);
+    b.WriteIniPort(5);
+    commands.DetectDevice();
+    EXPECT_NE(b.view.log.find("Can't open COM. Failed."), std::string::npos);
+    const std::string tail =
+        "adjust Port Setup.\r\n ===> Permission denied on /dev/ttyUSB0: add your user to the "
+        "\"dialout\" group (sudo usermod -aG dialout $USER), then log in again.";
+    EXPECT_EQ(b.view.log.substr(b.view.log.size() - tail.size()), tail);
+}
+
+TEST(IdentificationTest, PingEmptiesTheBoxesAndLogFirst) {
+    LoaderBench b;
+    b.view.log = "old text";
+    b.view.boxes[Box::Brontel2] = "old info";
+    b.view.boxes[Box::Rom] = "Blank";
+    b.commands.mnuPingBrontelClick();
+    EXPECT_EQ(b.view.log.rfind("Reading KAVLO.INI:", 0), 0u);
+    EXPECT_EQ(b.view.Box_(Box::Brontel2), "");
+    EXPECT_EQ(b.view.Box_(Box::Rom), "");
+}
+
+TEST(IdentificationTest, PortSettingsPingsOnlyAfterOk) {
+    LoaderBench b;
+    b.view.log = "kept";
+    b.commands.mnuPortSettingsClick();
+    EXPECT_EQ(b.view.log, "kept");
+    b.view.portDialogOk = true;
+    b.commands.mnuPortSettingsClick();
+    EXPECT_EQ(b.view.portDialogShown, 2);
+    EXPECT_EQ(b.view.log.rfind("Reading KAVLO.INI:", 0), 0u);
+}
+
+}  // namespace
+}  // namespace loader

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/clock.h"
+#include "common/prompter.h"
+#include "loader/app/loader_commands.h"
+#include "loader/link/hid_fake_backend.h"
+#include "recording_view.h"
+#include "sim/device_model.h"
+#include "sim/simulated_port.h"
+
+namespace loader {
+
+// The loader's commands wired to the simulated device on a virtual clock, a fake HID
+// backend, a scripted prompter and a data folder of its own.
+class LoaderBench {
+public:
+    explicit LoaderBench(sim::DeviceConfig config = RsDevice(), sim::FaultPlan faults = {})
+        : device(std::move(config), std::move(faults)),
+          port(clock, device),
+          hid(&clock),
+          commands(view, prompter, {port, hid, clock}, state) {
+        static int counter = 0;
+        folder = std::filesystem::temp_directory_path() /
+                 ("loader_app_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
+        std::filesystem::create_directories(folder);
+        state.DataFolder = DataFolder();
+    }
+    ~LoaderBench() {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+
+    // A v6.2 keypad on RS232 whose user area is blank.
+    static sim::DeviceConfig RsDevice() {
+        sim::DeviceConfig c;
+        c.letter = 'R';
+        return c;
+    }
+
+    std::string DataFolder() const { return folder.string() + "/"; }
+    std::string Path(const std::string& name) const { return (folder / name).string(); }
+
+    void WriteFile(const std::string& name, const std::string& text) const {
+        std::ofstream(Path(name), std::ios::binary) << text;
+    }
+    void WriteIni(const std::string& text) const { WriteFile("Kavlo.ini", text); }
+    void WriteIniPort(int comPort, int baud = 9600) const {
+        WriteIni("[Com Port Configuration]\r\nComPort=" + std::to_string(comPort) +
+                 "\r\nBaudRate=" + std::to_string(baud) + "\r\n");
+    }
+    // A download file: one quoted byte in hexadecimal a line.
+    std::string WriteHex(const std::string& name, const std::vector<uint8_t>& bytes) const {
+        std::string text;
+        const char* digits = "0123456789ABCDEF";
+        for (uint8_t b : bytes) {
+            text += '"';
+            text += digits[b >> 4];
+            text += digits[b & 15];
+            text += "\"\r\n";
+        }
+        WriteFile(name, text);
+        return Path(name);
+    }
+    // A user image of length bytes whose operating-mode byte is mode.
+    static std::vector<uint8_t> UserImageBytes(uint8_t mode, int length = 64) {
+        std::vector<uint8_t> bytes(length);
+        for (int i = 0; i < length; ++i) {
+            bytes[i] = static_cast<uint8_t>(i * 7 + 1);
+        }
+        bytes[18] = mode;
+        return bytes;
+    }
+    // Marks a kind as read without a file (for checks that do not look at its bytes).
+    void Hold(FileType type) {
+        state.Files.fileType = type;
+        state.ReadOk[type] = true;
+    }
+
+    common::VirtualClock clock;
+    sim::DeviceModel device;
+    sim::SimulatedPort port;
+    FakeHidBackend hid;
+    common::ScriptedPrompter prompter;
+    RecordingView view;
+    LoaderState state;
+    LoaderCommands commands;
+    std::filesystem::path folder;
+};
+
+}  // namespace loader
