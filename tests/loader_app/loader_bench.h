@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -32,6 +33,7 @@ public:
                  ("loader_app_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
         std::filesystem::create_directories(folder);
         state.DataFolder = DataFolder();
+        view.clock = &clock;
     }
     ~LoaderBench() {
         std::error_code ec;
@@ -82,6 +84,25 @@ public:
     void Hold(FileType type) {
         state.Files.fileType = type;
         state.ReadOk[type] = true;
+    }
+    // A user image held as if read from a file of this kind.
+    void HoldUserImage(FileType type, uint8_t mode, int length = 64) {
+        UserImage& image = type == kFileHex ? state.Files.hexImage : state.Files.ckdImage;
+        std::vector<uint8_t> bytes = UserImageBytes(mode, length);
+        std::copy(bytes.begin(), bytes.end(), image.data.begin());
+        image.length = length;
+        Hold(type);
+    }
+    // What the last identification would have left.
+    void Identified(uint8_t letter, uint8_t firmware, uint8_t bootloader = 'Y',
+                    const std::string& versionText = "BRONTEL SIM V6.2") {
+        state.Settings.ComPort = 3;
+        state.Identity.PortOpened = true;
+        state.Identity.ConnectionLetter = letter;
+        state.Identity.FirmwareVersion = firmware;
+        state.Identity.BootloaderState = bootloader;
+        state.Identity.VersionText = versionText;
+        state.DeviceConnection = static_cast<char>(letter & ~0x20);
     }
 
     common::VirtualClock clock;

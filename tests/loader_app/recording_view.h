@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/clock.h"
 #include "loader/app/loader_view.h"
 
 namespace loader {
@@ -32,11 +33,18 @@ public:
     bool splashShown = false;
     bool splashClosed = false;
     std::vector<std::pair<StartupTimer, int>> timers;
+    // With a clock: when the last text was logged and when the window closed.
+    const common::Clock* clock = nullptr;
+    int64_t lastTextAtMs = -1;
+    int64_t closedAtMs = -1;
     // Buttons as they were while a transfer ran (the first progress step of the bar).
     std::optional<std::map<ToolButton, bool>> buttonsDuringTransfer;
 
     void LogProgress(const std::string& text) override {
         log += text;
+        if (clock != nullptr && !text.empty()) {
+            lastTextAtMs = clock->NowMs();
+        }
         if (progressEnabled) {
             if (!buttonsDuringTransfer) {
                 buttonsDuringTransfer = buttons;
@@ -57,7 +65,10 @@ public:
     void SetProgressPosition(int position) override { progressPosition = position; }
     void SetBusy(bool busy) override { busyDepth += busy ? 1 : -1; }
     void Repaint() override {}
-    void CloseMain() override { closed = true; }
+    void CloseMain() override {
+        closed = true;
+        closedAtMs = clock != nullptr ? clock->NowMs() : -1;
+    }
     std::optional<std::string> ChooseDeviceFile(const std::string& initialFolder) override {
         dialogFolder = initialFolder;
         return fileToChoose;

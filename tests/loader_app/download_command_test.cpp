@@ -1,0 +1,376 @@
+#include <gtest/gtest.h>
+
+#include "loader_bench.h"
+#include "sim/fault_plan.h"
+
+namespace loader {
+namespace {
+
+using common::Answer;
+using common::MessageIcon;
+using Kind = common::ScriptedPrompter::Record::Kind;
+
+const char* kCdcQuestion =
+    "You are attempting to download a USB CDC setting to an RS232 Brontel. This will not work "
+    "unless you later substitute a USB cable for the RS232 one. Continue?";
+const char* kHidQuestion =
+    "You are attempting to download a USB HID setting to an RS232 Brontel. This will not work "
+    "unless you later substitute a USB cable for the RS232 one. Continue?";
+const char* kHostQuestion =
+    "You are attempting to download a USB Host Mode setting to a pre- v4 Brontel. This "
+    "parameter will be ignored. Continue?";
+const char* kCdcNotice =
+    "USB CDC class virtual com is only supported on Brontels with version 5.60 firmware and "
+    "later.  Please update your Brontel first.";
+const char* kFlashWarning =
+    "Flash update takes approximately 30 seconds. Do NOT disconnect or power down your Brontel "
+    "while the flash programming is in progress!";
+
+std::vector<std::string> Texts(const common::ScriptedPrompter& prompter) {
+    std::vector<std::string> texts;
+    for (const auto& r : prompter.Records()) {
+        texts.push_back(r.text);
+    }
+    return texts;
+}
+
+TEST(DownloadCommandTest, UserImageMainRoadSendsTheImageAndReportsSuccess) {
+    LoaderBench b;
+    b.WriteIniPort(3);
+    std::vector<uint8_t> bytes = LoaderBench::UserImageBytes(0x00, 300);
+    b.commands.FormCreate(b.DataFolder(), {b.WriteHex("defs.hex", bytes)});
+    b.commands.DetectDevice();
+    ASSERT_EQ(b.state.DeviceConnection, 'R');
+
+    EXPECT_EQ(b.commands.btnDownloadClick(), 0);
+    EXPECT_EQ(b.view.log, "\r\nDownloading USER HEX file:\r\n...USER BURN SUCCESS!");
+    EXPECT_EQ(b.device.LastImage(), bytes);
+    EXPECT_TRUE(b.prompter.Records().empty());
+    // One bar step per byte (and one for the success line, logged before the bar is
+    // switched off); all six buttons were off meanwhile.
+    EXPECT_EQ(b.view.progressMaximum, 300);
+    EXPECT_EQ(b.view.progressSteps, 301);
+    for (auto [button, enabled] : *b.view.buttonsDuringTransfer) {
+        EXPECT_FALSE(enabled);
+    }
+    EXPECT_FALSE(b.view.progressEnabled);
+    EXPECT_EQ(b.view.progressPosition, 0);
+    for (auto [button, enabled] : b.view.buttons) {
+        EXPECT_TRUE(enabled);
+    }
+    EXPECT_FALSE(b.view.closed);
+    EXPECT_EQ(b.view.busyDepth, 0);
+    EXPECT_FALSE(b.port.IsOpen());
+}
+
+TEST(DownloadCommandTest, UserImageChecksAskAndRefuseByModeConnectionAndVersion) {
+    struct Case {
+        const char* name;
+        FileType type;
+        uint8_t mode;
+        uint8_t letter;
+        uint8_t firmware;
+        std::vector<Answer> answers;
+        std::vector<std::string> asked;
+        bool transfer;
+    };
+    const Case cases[] = {
+        {"CDC to RS232 v5.5, OK then refused",
+         kFileHex,
+         0x71,
+         'r',
+         0x55,
+         {Answer::Ok},
+         {kCdcQuestion, kCdcNotice},
+         false},
+        {"CDC to RS232, Cancel",
+         kFileHex,
+         0x71,
+         'R',
+         0x62,
+         {Answer::Cancel},
+         {kCdcQuestion},
+         false},
+        {"CDC to RS232 v6.2, OK", kFileHex, 0x70, 'R', 0x62, {Answer::Ok}, {kCdcQuestion}, true},
+        {"HID setting from the .ckd image",
+         kFileCkd,
+         0x30,
+         'R',
+         0x62,
+         {Answer::Ok},
+         {kHidQuestion},
+         true},
+        {"HID setting over virtual COM", kFileHex, 0x30, 'U', 0x62, {}, {}, true},
+        {"host mode to pre-v4, Cancel",
+         kFileHex,
+         0x10,
+         'U',
+         0x39,
+         {Answer::Cancel},
+         {kHostQuestion},
+         false},
+        {"CDC to pre-v4 on RS232",
+         kFileHex,
+         0x70,
+         'R',
+         0x39,
+         {Answer::Ok, Answer::Ok},
+         {kCdcQuestion, kHostQuestion, kCdcNotice},
+         false},
+        {"CDC over CDC v5.6", kFileHex, 0x70, 'V', 0x56, {}, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoaderBench b;
+        b.HoldUserImage(kFileHex, 0x00);
+        b.HoldUserImage(c.type, c.mode);
+        b.Identified(c.letter, c.firmware);
+        for (Answer a : c.answers) {
+            b.prompter.Push(a);
+        }
+        std::optional<int> result = b.commands.btnDownloadClick();
+        EXPECT_EQ(Texts(b.prompter), c.asked);
+        for (const auto& r : b.prompter.Records()) {
+            EXPECT_EQ(r.caption, "Kavlo: Possible Brontel Conflict");
+            EXPECT_EQ(r.icon, MessageIcon::Warning);
+        }
+        if (c.transfer) {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(b.view.log.rfind(c.type == kFileHex ? "\r\nDownloading USER HEX file:"
+                                                          : "\r\nDownloading USER CKD file:",
+                                       0),
+                      0u);
+        } else {
+            EXPECT_EQ(result, std::nullopt);
+            EXPECT_EQ(b.view.log, "\r\n...Cancelled.");
+        }
+    }
+}
+
+TEST(DownloadCommandTest, UpgradeChecks) {
+    struct Case {
+        const char* name;
+        uint8_t letter;
+        uint8_t bootloader;
+        const char* versionText;
+        uint8_t firmware;
+        uint8_t upgrade;
+        const char* caption;
+        const char* text;
+    };
+    const char* kIncompatible = "Kavlo: Versions incompatible";
+    const Case cases[] = {
+        {"virtual COM", 'U', 'Y', "APP", 0x62, 0x64, "Kavlo: Flash Update Note",
+         "Flash upgrades must be performed over RS232 only!"},
+        {"no bootloader", 'R', 'N', "APP", 0x62, 0x64, "Kavlo: Version Not Compatible",
+         "Your Brontel does not support flash upgrade."},
+        {"version missing", 'r', 'y', "APP", 0x62, 0x00, "Kavlo: File read issue",
+         "File version of UPG file missing!"},
+        {"bootloader v1.0, new image", 'R', 'Y', "Bootloader v1.00", 0x10, 0x64, kIncompatible,
+         "Brontel Bootloader must be v1.1+ for this UPG file!"},
+        {"bootloader v1.1, old image", 'R', 'Y', "Bootloader v1.10", 0x11, 0x55, kIncompatible,
+         "Brontel Bootloader must be v1.00 for this UPG file!"},
+        {"old hardware, new image", 'R', 'Y', "APP", 0x55, 0x64, kIncompatible,
+         "Brontel must be v6+ hardware to use this UPG file!"},
+        {"v6.2, old image", 'R', 'Y', "APP", 0x62, 0x55, kIncompatible,
+         "UPG file too old for this Brontel! Must be v6.0+."},
+        {"bootloader v1.1, new image", 'R', 'Y', "Bootloader v1.10", 0x11, 0x64, "Firmware Upgrade",
+         kFlashWarning},
+        {"v6.2, new image", 'R', 'Y', "APP", 0x62, 0x64, "Firmware Upgrade", kFlashWarning},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoaderBench b;
+        b.Hold(kFileUpg);
+        b.state.Files.upgradeImage.version = c.upgrade;
+        b.Identified(c.letter, c.firmware, c.bootloader, c.versionText);
+        EXPECT_EQ(b.commands.btnDownloadClick(), std::nullopt);
+        ASSERT_EQ(b.prompter.Records().size(), 1u);
+        const auto& r = b.prompter.Records()[0];
+        EXPECT_EQ(r.caption, c.caption);
+        EXPECT_EQ(r.text, c.text);
+        EXPECT_EQ(r.icon, MessageIcon::Warning);
+        EXPECT_EQ(r.kind,
+                  std::string(c.caption) == "Firmware Upgrade" ? Kind::kQuestion : Kind::kNotice);
+        EXPECT_EQ(b.view.log, "\r\n...Cancelled.");
+    }
+}
+
+TEST(DownloadCommandTest, RefusalsWithoutLogLine) {
+    struct Case {
+        const char* name;
+        FileType type;
+        uint8_t firmware;
+        bool hid;
+        const char* caption;
+        const char* text;
+        MessageIcon icon;
+    };
+    const Case cases[] = {
+        {"ROM on v3.9", kFileRom, 0x39, false, "Brontel Download",
+         "ROM download requires firmware v4.0 or higher.", MessageIcon::Warning},
+        {"scanner on v6.1", kFileScn, 0x61, false, "Brontel Download",
+         "SCN download requires firmware v6.20 or higher.", MessageIcon::Warning},
+        {"HID mode, user image", kFileHex, 0x62, true, "Kavlo Command Rejected",
+         "Brontel cannot be in HID (Brontel-K) mode for this operation.\r\nErase USER, change "
+         "Port settings to COM and try again.",
+         MessageIcon::None},
+        {"HID mode, no file", kFileNone, 0x62, true, "Kavlo Command Rejected", nullptr,
+         MessageIcon::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoaderBench b;
+        b.Hold(c.type);
+        b.Identified('R', c.firmware);
+        b.state.Settings.bBrontelK = c.hid;
+        EXPECT_EQ(b.commands.btnDownloadClick(), std::nullopt);
+        ASSERT_EQ(b.prompter.Records().size(), 1u);
+        EXPECT_EQ(b.prompter.Records()[0].caption, c.caption);
+        if (c.text != nullptr) {
+            EXPECT_EQ(b.prompter.Records()[0].text, c.text);
+        }
+        EXPECT_EQ(b.prompter.Records()[0].icon, c.icon);
+        EXPECT_EQ(b.view.log, "");
+        EXPECT_TRUE(b.port.Events().empty());
+    }
+}
+
+TEST(DownloadCommandTest, RomCdcSettingNeedsV560) {
+    LoaderBench b;
+    b.Hold(kFileRom);
+    b.state.Files.romImage.hostType = 7;
+    b.Identified('R', 0x55);
+    EXPECT_EQ(b.commands.btnDownloadClick(), std::nullopt);
+    EXPECT_EQ(Texts(b.prompter), std::vector<std::string>{kCdcNotice});
+    EXPECT_EQ(b.view.log, "\r\n...Cancelled.");
+}
+
+TEST(DownloadCommandTest, NothingToDownload) {
+    LoaderBench b;
+    b.Identified('R', 0x62);
+    EXPECT_EQ(b.commands.btnDownloadClick(), std::nullopt);
+    ASSERT_EQ(b.prompter.Records().size(), 1u);
+    EXPECT_EQ(b.prompter.Records()[0].text, "You must open a file before you can download!");
+    EXPECT_EQ(b.view.log, "\r\nDownload cancelled: no data file specified.");
+}
+
+// A failed read may leave stale or half-written data of that kind: never send it.
+TEST(DownloadCommandTest, RefusesAfterAFailedReadOfTheKindHeld) {
+    LoaderBench b;
+    b.Identified('R', 0x62);
+    b.view.fileToChoose = b.WriteHex("good.hex", LoaderBench::UserImageBytes(0));
+    b.commands.btnOpenClick();
+    b.view.fileToChoose = b.Path("gone.hex");
+    b.commands.btnOpenClick();
+    EXPECT_EQ(b.commands.btnDownloadClick(), std::nullopt);
+    ASSERT_EQ(b.prompter.Records().size(), 1u);
+    EXPECT_EQ(b.prompter.Records()[0].caption, "Brontel Download");
+    EXPECT_EQ(b.view.log.substr(b.view.log.rfind("\r\n")),
+              "\r\nDownload cancelled: the file could not be read.");
+    EXPECT_TRUE(b.port.Events().empty());
+
+    // A good read of the kind makes it downloadable again.
+    b.view.fileToChoose = b.Path("good.hex");
+    b.commands.btnOpenClick();
+    EXPECT_EQ(b.commands.btnDownloadClick(), 0);
+}
+
+TEST(DownloadCommandTest, RomFailures) {
+    {
+        SCOPED_TRACE("port busy");
+        LoaderBench b;
+        b.Hold(kFileRom);
+        b.Identified('R', 0x62);
+        b.port.SetBusy(true);
+        EXPECT_EQ(b.commands.btnDownloadClick(), -1);
+        EXPECT_EQ(b.view.log,
+                  "\r\nDownloading ROM file:\r\n...ROM BURN FAIL! Error # : -1 Could not open "
+                  "COM port.");
+        EXPECT_FALSE(b.view.progressEnabled);
+        EXPECT_EQ(b.view.progressPosition, 0);
+        EXPECT_TRUE(b.view.buttons[ToolButton::EraseRom]);
+    }
+    {
+        SCOPED_TRACE("first key data block refused at the load step");
+        sim::FaultPlan faults;
+        faults.Add({sim::FaultKind::kWrongReply, false, 0x12, 4});
+        LoaderBench b(LoaderBench::RsDevice(), faults);
+        b.Hold(kFileRom);
+        b.Identified('R', 0x62);
+        b.view.boxes[Box::Brontel] = "kept";
+        EXPECT_EQ(b.commands.btnDownloadClick(), 4003);
+        const std::string tail =
+            "\r\n...ROM BURN FAIL! Error # : 4003\r\n...Recommend \"Erase ROM\" to clear "
+            "Brontel!";
+        EXPECT_EQ(b.view.log.substr(b.view.log.size() - tail.size()), tail);
+        EXPECT_EQ(b.view.progressMaximum, 75);
+        EXPECT_EQ(b.view.progressPosition, 0);
+        EXPECT_EQ(b.view.Box_(Box::Brontel), "kept");
+        EXPECT_FALSE(b.port.IsOpen());
+    }
+}
+
+TEST(DownloadCommandTest, AutomaticRomDownloadClosesOneSecondAfterSuccess) {
+    LoaderBench b;
+    b.Hold(kFileRom);
+    b.Identified('R', 0x62);
+    b.state.AutoDownload = true;
+    b.view.boxes[Box::Brontel] = "old";
+    EXPECT_EQ(b.commands.btnDownloadClick(), 0);
+    EXPECT_EQ(b.view.log.substr(b.view.log.rfind("\r\n")), "\r\n...ROM BURN SUCCESS!");
+    EXPECT_TRUE(b.view.closed);
+    EXPECT_EQ(b.view.closedAtMs - b.view.lastTextAtMs, 1000);
+    EXPECT_EQ(b.view.progressPosition, 75);
+    EXPECT_EQ(b.view.Box_(Box::Brontel), "");
+}
+
+TEST(DownloadCommandTest, UpgradeRunsThroughTheBootloaderAndEmptiesThePanel) {
+    LoaderBench b;
+    b.WriteIniPort(3);
+    b.commands.DetectDevice();
+    b.Hold(kFileUpg);
+    UpgradeImage& image = b.state.Files.upgradeImage;
+    image.flash.fill(0xFF);
+    for (int a = 0x1000; a < 0x1200; ++a) {
+        image.flash[a] = static_cast<uint8_t>(a);
+    }
+    image.version = 0x64;
+    b.prompter.Push(Answer::Ok);
+    EXPECT_EQ(b.commands.btnDownloadClick(), 0);
+    EXPECT_EQ(b.view.log.rfind("\r\nUpgrading Flash Firmware:\r\n...Switching to bootloader.", 0),
+              0u);
+    EXPECT_EQ(b.view.log.substr(b.view.log.rfind("\r\n")), "\r\n...FLASH UPGRADE SUCCESS!");
+    EXPECT_EQ(b.view.progressMaximum, 708);
+    EXPECT_EQ(b.view.progressSteps, 707 + 1);
+    EXPECT_EQ(b.view.Box_(Box::FilePort), "");
+    EXPECT_EQ(b.view.Box_(Box::Firmware), "");
+    EXPECT_FALSE(b.view.buttons[ToolButton::EraseRom]);
+    EXPECT_FALSE(b.view.buttons[ToolButton::EraseNv]);
+    EXPECT_TRUE(b.view.buttons[ToolButton::Download]);
+}
+
+TEST(DownloadCommandTest, ScannerLeavesTheBarAloneAndAsksForAPowerCycle) {
+    LoaderBench b;
+    b.Hold(kFileScn);
+    b.Identified('R', 0x62);
+    b.state.Files.scannerBlock.length = 300;
+    b.state.AutoDownload = true;
+    EXPECT_EQ(b.commands.btnDownloadClick(), 0);
+    EXPECT_EQ(b.view.log,
+              "\r\nUpgrading scanner settings:\r\n...Send data to Brontel\r\n...Verify sent "
+              "data\r\n...Burn scanner settings\r\n...SCANNER CONFIGURATION SUCCESS!\r\n...Please "
+              "power-cycle the Brontel.");
+    EXPECT_EQ(b.view.progressSteps, 0);
+    EXPECT_EQ(b.view.progressMaximum, 1);
+    EXPECT_FALSE(b.view.closed);
+
+    b.port.SetBusy(true);
+    EXPECT_EQ(b.commands.btnDownloadClick(), -1);
+    EXPECT_EQ(b.view.log,
+              "\r\nUpgrading scanner settings:\r\n...SCANNER CONFIGURATION FAIL! Error # : -1"
+              "\r\n...Please power-cycle the Brontel. Could not open COM port.");
+}
+
+}  // namespace
+}  // namespace loader
