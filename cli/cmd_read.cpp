@@ -1,8 +1,111 @@
+#include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <span>
+#include <string>
+
 #include "cli/commands.h"
+#include "loader/files/device_file_reader.h"
 
 namespace cli {
 
-// Placeholder until the command is built.
-void AddReadCommand(CLI::App& /*app*/, const CliOptions& /*options*/, int& /*exitCode*/) {}
+namespace {
+
+// Log lines go to stderr as they come, as the loader's window shows them.
+class StderrLog : public common::ProgressLog {
+public:
+    void LogProgress(const std::string& text) override {
+        std::cerr << text << std::flush;
+        text_ += text;
+    }
+    const std::string& Text() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+std::string HexBytes(std::span<const uint8_t> bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (uint8_t b : bytes) {
+        out += kDigits[b >> 4];
+        out += kDigits[b & 0x0F];
+    }
+    return out;
+}
+
+nlohmann::ordered_json ReadJson(const loader::OpenFileOutcome& outcome,
+                                const loader::DeviceFiles& files, const std::string& log) {
+    nlohmann::ordered_json json;
+    json["fileType"] = static_cast<int>(files.fileType);
+    if (outcome.result) {
+        json["result"] = *outcome.result;
+    }
+    json["log"] = log;
+    if (!outcome.Succeeded()) {
+        return json;
+    }
+    auto image = [](const loader::UserImage& i) {
+        return HexBytes(std::span(i.data.data(), static_cast<size_t>(i.length)));
+    };
+    switch (outcome.fileType) {
+        case loader::kFileHex:
+            json["image"] = image(files.hexImage);
+            break;
+        case loader::kFileCkd:
+            json["image"] = image(files.ckdImage);
+            break;
+        case loader::kFileScn:
+            json["scanner"] = HexBytes(std::span(files.scannerBlock.data.data(),
+                                                 static_cast<size_t>(files.scannerBlock.length)));
+            break;
+        case loader::kFileRom: {
+            const loader::RomImage& rom = files.romImage;
+            json["rom"] = {{"advanced", HexBytes(rom.advanced)},
+                           {"nv", HexBytes(rom.nv)},
+                           {"keyAttributes", HexBytes(rom.keyAttributes)},
+                           {"keyData", HexBytes(rom.keyData)},
+                           {"screens", HexBytes(rom.screens)},
+                           {"hostType", rom.hostType}};
+            break;
+        }
+        case loader::kFileUpg: {
+            const loader::UpgradeImage& upg = files.upgradeImage;
+            json["upgrade"] = {{"version", upg.version},
+                               {"needsNewBootloader", upg.needsNewBootloader},
+                               {"flash", HexBytes(upg.flash)}};
+            break;
+        }
+        case loader::kFileNone:
+            break;
+    }
+    return json;
+}
+
+int RunRead(const std::string& path, bool json) {
+    auto files = std::make_unique<loader::DeviceFiles>();
+    StderrLog log;
+    loader::OpenFileOutcome outcome =
+        loader::OpenDeviceFile(path, loader::OpenOrigin::kOpenCommand, *files, log);
+    std::cerr << "\n";
+    if (json) {
+        // The log is 8-bit text; bytes that are not UTF-8 (a title line, say) become U+FFFD.
+        std::cout << ReadJson(outcome, *files, log.Text())
+                         .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+                  << "\n";
+    }
+    return outcome.Succeeded() ? kExitOk : kExitFailed;
+}
+
+}  // namespace
+
+void AddReadCommand(CLI::App& app, const CliOptions& options, int& exitCode) {
+    auto path = std::make_shared<std::string>();
+    CLI::App* cmd = app.add_subcommand(
+        "read", "Read a device file (.hex .ckd .rom .upg .scn) as the loader's Open File does");
+    cmd->add_option("FILE", *path, "The device file; the extension picks the reader")->required();
+    cmd->callback([path, &options, &exitCode] { exitCode = RunRead(*path, options.json); });
+}
 
 }  // namespace cli

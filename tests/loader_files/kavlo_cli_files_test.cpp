@@ -1,0 +1,156 @@
+// kavlo-cli read and pack-upg as a script runs them.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <vector>
+
+#include "temp_files.h"
+#include "upgrade_test_records.h"
+
+namespace {
+
+using loader::test::HexRecord;
+using loader::test::kEndRecord;
+
+struct CliRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs kavlo-cli with args, stdout and stderr caught in files of dir.
+CliRun KavloCli(const loader::test::TempFiles& dir, std::vector<std::string> args) {
+    args.insert(args.begin(), KAVLO_CLI);
+    const std::string outPath = dir.Path("stdout.txt");
+    const std::string errPath = dir.Path("stderr.txt");
+    pid_t pid = fork();
+    if (pid == 0) {
+        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(out, 1);
+        dup2(err, 2);
+        std::vector<char*> argv;
+        for (std::string& a : args) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(outPath), Slurp(errPath)};
+}
+
+TEST(KavloCliRead, JsonForEachKind) {
+    loader::test::TempFiles dir;
+    const std::string hex = dir.Write("KEYS.HEX", "\"0A\"\r\n\"c8\"\r\n");
+    CliRun r = KavloCli(dir, {"read", hex, "--json"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out,
+              "{\"fileType\":1,\"result\":0,\"log\":\"\\r\\n...File read successfully.\","
+              "\"image\":\"0ac8\"}\n");
+    EXPECT_EQ(r.err, "\r\n...File read successfully.\n");
+
+    r = KavloCli(dir,
+                 {"--json", "read", dir.Write("t.rom", "[ADVANCED_PARAMETERS]\nHostType=7\n")});
+    EXPECT_EQ(r.exitCode, 0);
+    auto rom = nlohmann::json::parse(r.out)["rom"];
+    EXPECT_EQ(rom["advanced"].get<std::string>().size(), 256u);
+    EXPECT_EQ(rom["nv"].get<std::string>().substr(0, 8), "15eec864");
+    EXPECT_EQ(rom["keyAttributes"].get<std::string>().size(), 1024u);
+    EXPECT_EQ(rom["keyData"].get<std::string>().size(), 8192u);
+    EXPECT_EQ(rom["screens"].get<std::string>().size(), 1024u);
+    EXPECT_EQ(rom["hostType"], 7);
+
+    std::string scn;
+    for (int i = 0; i < 512; ++i) {
+        const bool required = i == 105 || i == 122 || i == 140;
+        scn += std::to_string(required ? 1 : i == 106 ? 2 : i == 123 ? 3 : i == 142 ? 6 : 0) + " ";
+    }
+    r = KavloCli(dir, {"read", "--json", dir.Write("s.scn", scn)});
+    EXPECT_EQ(r.exitCode, 0);
+    auto json = nlohmann::json::parse(r.out);
+    EXPECT_EQ(json["fileType"], 5);
+    EXPECT_EQ(json["scanner"].get<std::string>().size(), 1026u);
+    EXPECT_EQ(json["log"],
+              "\r\nSTX OK. ETX OK.\r\nTerminator = None\r\nInterleaved 2 of 5 DISABLED."
+              "\r\n...File read successfully.");
+}
+
+TEST(KavloCliRead, FailuresExitWithOne) {
+    loader::test::TempFiles dir;
+    CliRun r = KavloCli(dir, {"read", dir.Write("short.scn", "1 2 3"), "--json"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out,
+              "{\"fileType\":5,\"result\":3,\"log\":\"\\r\\nFile too short!\\r\\n...File read "
+              "failed.\"}\n");
+    r = KavloCli(dir, {"read", dir.Write("notes.txt", ""), "--json"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "{\"fileType\":0,\"log\":\"\\r\\nINVALID FILE TYPE.\"}\n");
+    r = KavloCli(dir, {"read"});
+    EXPECT_EQ(r.exitCode, 2);
+}
+
+TEST(KavloCliPackUpg, BuildsAFileThatReadsBack) {
+    loader::test::TempFiles dir;
+    const std::string firmware =
+        dir.Write("fw.hex", HexRecord(0x1000, {1, 2, 3}) + HexRecord(0x3FFF, {0x56}) +
+                                HexRecord(0x7E00, {9}) + kEndRecord);
+    const std::string upg = dir.Path("fw.upg");
+    CliRun r = KavloCli(dir, {"pack-upg", firmware, "--title", "Terminal 5.6", "-o", upg});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    r = KavloCli(dir, {"read", upg, "--json"});
+    EXPECT_EQ(r.exitCode, 0);
+    auto json = nlohmann::json::parse(r.out);
+    EXPECT_EQ(json["result"], 0);
+    EXPECT_EQ(json["upgrade"]["version"], 0x56);
+    EXPECT_EQ(json["upgrade"]["needsNewBootloader"], true);
+    EXPECT_EQ(json["upgrade"]["flash"].get<std::string>().size(), 128000u);
+    EXPECT_EQ(json["log"],
+              "\r\n...Terminal 5.6\r\n...File read successfully. New version will be: 5.6x.");
+
+    // One byte changed in a record: the record checksum no longer holds.
+    std::string text = Slurp(upg);
+    const size_t data = text.find(':') + 9;
+    text[data] = text[data] == '0' ? '1' : '0';
+    r = KavloCli(dir, {"read", dir.Write("changed.upg", text), "--json"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(nlohmann::json::parse(r.out)["result"], 4);
+}
+
+TEST(KavloCliPackUpg, RefusesBadInputAndWritesNothing) {
+    loader::test::TempFiles dir;
+    const std::string out = dir.Path("out.upg");
+    struct Case {
+        std::string firmware;
+        std::string title;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {HexRecord(0x0F00, {1}) + kEndRecord, "T", 1},
+        {HexRecord(0xFA00, {1}) + kEndRecord, "T", 1},
+        {HexRecord(0x1000, {1}), "T", 1},
+        {HexRecord(0x1000, {1}) + kEndRecord, std::string(126, 'x'), 2},
+    };
+    for (const Case& c : cases) {
+        CliRun r = KavloCli(
+            dir, {"pack-upg", dir.Write("fw.hex", c.firmware), "--title", c.title, "-o", out});
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+}
+
+}  // namespace
