@@ -1,0 +1,145 @@
+// The POSIX serial layer and the protocol against brontel-sim over a real pseudo-terminal,
+// in real time. Kept few and short.
+#include <gtest/gtest.h>
+#include <sys/file.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+#include "common/clock.h"
+#include "common/progress_log.h"
+#include "loader/files/images.h"
+#include "loader/link/device_protocol.h"
+#include "loader/link/firmware_upgrade.h"
+#include "loader/link/serial_port_posix.h"
+#include "loader/link/serial_transport.h"
+#include "loader/link/user_image_download.h"
+#include "sim/device_memory.h"
+#include "sim_process.h"
+
+namespace sim::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PtyEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        statePath_ =
+            (fs::temp_directory_path() / ("brontel-sim-state-" + std::to_string(getpid()) + ".ini"))
+                .string();
+        fs::remove(statePath_);
+        settings_.ComPort = 1;
+        settings_.BaudRate = 9600;
+    }
+    void TearDown() override { fs::remove(statePath_); }
+
+    // Starts the simulator with these options and points COM1 at its slave.
+    void Start(std::vector<std::string> args) {
+        args.push_back("--state");
+        args.push_back(statePath_);
+        sim_ = std::make_unique<SimProcess>(std::move(args));
+        ASSERT_FALSE(sim_->SlavePath().empty());
+        settings_.PortPaths[1] = sim_->SlavePath();
+    }
+    DeviceMemory StoppedMemory() {
+        EXPECT_EQ(sim_->Stop(), 0);
+        DeviceMemory memory;
+        std::string error;
+        EXPECT_TRUE(memory.Load(statePath_, error)) << error;
+        return memory;
+    }
+
+    std::string statePath_;
+    loader::PortSettings settings_;
+    common::SystemClock clock_;
+    loader::PosixSerialPort port_;
+    loader::SerialTransport transport_{port_, clock_, settings_};
+    common::StringProgressLog log_;
+    std::unique_ptr<SimProcess> sim_;
+};
+
+TEST_F(PtyEndToEnd, IdentificationArrivesIntact) {
+    Start({"--letter", "V", "--firmware", "61", "--version-text", "PTY TEST 16CHARS", "--info-text",
+           "info over a pty", "--hardware-word", "ABCD", "--bootloader-state", "N", "--suffix-text",
+           "SUFFIX-8"});
+    loader::DeviceIdentity identity;
+    loader::IdentifySerialDevice(transport_, false, identity);
+    EXPECT_TRUE(identity.PortOpened);
+    EXPECT_EQ(identity.ConnectionLetter, 'V');
+    EXPECT_EQ(identity.VersionText, "PTY TEST 16CHARS");
+    EXPECT_EQ(identity.InfoText, "info over a pty");
+    EXPECT_EQ(identity.FirmwareVersion, 0x61);
+    EXPECT_EQ(identity.HardwareWord, 0xABCD);
+    EXPECT_EQ(identity.BootloaderState, 'N');
+    EXPECT_EQ(identity.StatusFlags, 0x14);
+    EXPECT_EQ(identity.SuffixText, "SUFFIX-8");
+    EXPECT_FALSE(transport_.IsOpen());
+}
+
+TEST_F(PtyEndToEnd, UserImageDownloadArrivesIntact) {
+    Start({});
+    // A global record and two key records; key 1's macro ends in "@E" (40 45 00 on the wire).
+    std::vector<uint8_t> image = {0x40, 1, 25};
+    image.resize(28, 0);
+    for (uint8_t k = 0; k < 2; ++k) {
+        const uint8_t key[] = {0x40, 2, k, 0, 1, k, 4, 'x', 0x40, 0x45, 0, 0};
+        image.insert(image.end(), std::begin(key), std::end(key));
+    }
+    EXPECT_EQ(
+        loader::DownloadUserImage(transport_, log_, image.data(), static_cast<int>(image.size())),
+        0);
+    EXPECT_EQ(log_.Calls(), static_cast<int>(image.size()));
+    EXPECT_EQ(StoppedMemory().User(), image);
+}
+
+TEST_F(PtyEndToEnd, APortHeldByAnotherProgramProbesFalse) {
+    Start({});
+    const std::string path = sim_->SlavePath();
+    EXPECT_TRUE(port_.Probe(path));
+    int holder = open(path.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+    EXPECT_FALSE(port_.Probe(path));
+    EXPECT_EQ(transport_.OpenPort(9600), loader::SerialTransport::kCannotOpen);
+    close(holder);
+    EXPECT_TRUE(port_.Probe(path));
+}
+
+TEST_F(PtyEndToEnd, ADeviceHangingUpMidTransferFailsPromptly) {
+    Start({"--hang-up", "echo@5"});
+    const std::vector<uint8_t> image(40, 0x20);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(
+        loader::DownloadUserImage(transport_, log_, image.data(), static_cast<int>(image.size())),
+        loader::kUserDownloadNoEcho);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_NE(log_.Text().find("NV WRITE FAILURE"), std::string::npos);
+    EXPECT_EQ(log_.Calls(), 5);  // four echoed bytes, then the failure line
+    // The header (about 0.35 s), the discarding read (0.64 s), four bytes and one quick
+    // reply: far below the 2 s a single unanswered reply wait would take.
+    EXPECT_LT(elapsed, std::chrono::seconds(2));
+    EXPECT_FALSE(transport_.IsOpen());
+    EXPECT_EQ(sim_->Wait(), 0);  // the simulator ended by hanging up
+}
+
+TEST_F(PtyEndToEnd, UpgradeSwitchesSpeedAndReopensOverThePty) {
+    Start({});
+    loader::UpgradeImage upgrade;
+    upgrade.flash.fill(0xFF);
+    for (int i = 0; i < 512; ++i) {
+        upgrade.flash[0x1000 + i] = static_cast<uint8_t>(i * 3);
+    }
+    loader::DeviceIdentity identity;
+    identity.VersionText = "BRONTEL SIM V6.2";
+    EXPECT_EQ(loader::UpgradeFirmware(transport_, log_, upgrade, identity), loader::kUpgradeOk);
+    EXPECT_EQ(identity.VersionText, "Bootloader v1.20");
+    EXPECT_FALSE(transport_.IsOpen());
+    const DeviceMemory memory = StoppedMemory();
+    EXPECT_TRUE(std::equal(upgrade.flash.begin() + 0x1000, upgrade.flash.begin() + 0x1200,
+                           memory.Flash().begin() + 0x1000));
+}
+
+}  // namespace
+}  // namespace sim::test
