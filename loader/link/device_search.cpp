@@ -75,8 +75,8 @@ std::string SearchFailureText(const DeviceSearchResult& result) {
     if (result.hidStatus == HidFindStatus::kPermissionDenied) {
         text =
             "Found a Brontel-K on USB HID, but this user may not open it.\n"
-            "Install the udev rule 70-brontel-k.rules (see udev/README.md), then replug the "
-            "device and search again.";
+            "Install the udev rule 70-brontel-k.rules in /etc/udev/rules.d (see "
+            "udev/README.md), then replug the device and search again.";
     }
     if (!result.deniedPorts.empty()) {
         text += "\n\nNo permission to open ";

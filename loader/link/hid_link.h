@@ -27,7 +27,7 @@ enum class HidFindStatus {
 // A log line for HidFindStatus::kPermissionDenied (begins with CR LF like every log line).
 inline constexpr const char* kHidPermissionDeniedText =
     "\r\n USB   : Brontel-K found, but this user may not open it. Install the udev rule "
-    "70-brontel-k.rules (see udev/README.md), then replug the device.";
+    "70-brontel-k.rules in /etc/udev/rules.d (see udev/README.md), then replug the device.";
 
 // The HID operations of the loader. The library is bound at the start of each operation and
 // released at its end; the device path found by FindHidDevice survives between operations,
