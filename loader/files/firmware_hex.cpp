@@ -4,24 +4,12 @@
 #include <vector>
 
 #include "common/text_util.h"
+#include "loader/files/hex_scan.h"
 #include "loader/files/upgrade_file_reader.h"
 
 namespace loader {
 
 namespace {
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 // The bytes of a record line after its ':'; false when the digits are not pairs of hex digits.
 bool RecordBytes(const std::string& digits, std::vector<uint8_t>& bytes) {
@@ -29,8 +17,8 @@ bool RecordBytes(const std::string& digits, std::vector<uint8_t>& bytes) {
         return false;
     }
     for (size_t i = 0; i < digits.size(); i += 2) {
-        int high = HexDigit(digits[i]);
-        int low = HexDigit(digits[i + 1]);
+        int high = HexDigitOf(digits[i]);
+        int low = HexDigitOf(digits[i + 1]);
         if (high < 0 || low < 0) {
             return false;
         }

@@ -2,13 +2,11 @@
 
 namespace loader {
 
-namespace {
-
-bool IsSpace(char c) {
+bool IsScanSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-int DigitValue(char c) {
+int HexDigitOf(char c) {
     if (c >= '0' && c <= '9') {
         return c - '0';
     }
@@ -21,12 +19,10 @@ int DigitValue(char c) {
     return -1;
 }
 
-}  // namespace
-
 HexScan ScanHex(std::string_view text, size_t width) {
     HexScan scan;
     size_t i = 0;
-    while (i < text.size() && IsSpace(text[i])) {
+    while (i < text.size() && IsScanSpace(text[i])) {
         ++i;
     }
     size_t limit = text.size() - i < width ? text.size() : i + width;
@@ -43,8 +39,8 @@ HexScan ScanHex(std::string_view text, size_t width) {
             ++i;
         }
     }
-    for (; i < limit && DigitValue(text[i]) >= 0; ++i) {
-        scan.value = scan.value * 16 + static_cast<uint32_t>(DigitValue(text[i]));
+    for (; i < limit && HexDigitOf(text[i]) >= 0; ++i) {
+        scan.value = scan.value * 16 + static_cast<uint32_t>(HexDigitOf(text[i]));
         scan.ok = true;
     }
     if (negative) {

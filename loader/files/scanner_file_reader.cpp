@@ -1,14 +1,11 @@
 #include "loader/files/scanner_file_reader.h"
 
 #include "loader/files/file_bytes.h"
+#include "loader/files/hex_scan.h"
 
 namespace loader {
 
 namespace {
-
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -20,7 +17,7 @@ int ReadNumbers(const std::string& text, uint8_t* out, int max) {
     size_t pos = 0;
     int count = 0;
     while (count < max) {
-        while (pos < text.size() && IsSpace(text[pos])) {
+        while (pos < text.size() && IsScanSpace(text[pos])) {
             ++pos;
         }
         bool negative = false;

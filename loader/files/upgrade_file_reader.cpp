@@ -13,10 +13,6 @@ namespace {
 
 constexpr size_t kTitleMax = 127;
 
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 std::string Hex4(int value) {
     char text[8];
     std::snprintf(text, sizeof text, "0x%04X", value);
@@ -93,7 +89,7 @@ public:
 
 private:
     void SkipSpace() {
-        while (pos_ < bytes_.size() && IsSpace(bytes_[pos_])) {
+        while (pos_ < bytes_.size() && IsScanSpace(bytes_[pos_])) {
             ++pos_;
         }
     }
