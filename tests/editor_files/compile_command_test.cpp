@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "tests/editor_files/temp_folder.h"
+
+namespace editor {
+namespace {
+
+using test::ReadText;
+using test::TempFolder;
+using test::WriteText;
+
+struct CliRun {
+    int exitCode;
+    std::string out;
+};
+
+// Runs kavlo-cli with arguments (test paths only: no quoting needed); stderr is dropped.
+CliRun RunCli(const std::string& arguments) {
+    const std::string command = std::string(KAVLO_CLI) + " " + arguments + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    CliRun run{-1, {}};
+    char buffer[512];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        run.out.append(buffer, n);
+    }
+    const int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+TEST(CompileCommand, ExitStatusAndJson) {
+    TempFolder folder;
+    const std::string defs = folder.File("defs.ckd");
+    WriteText(defs, "[KEY1]\r\nKeyType=2\r\nLevel_1_Codes=4142\r\n");
+
+    const CliRun ok = RunCli("--json compile " + defs);
+    ASSERT_EQ(ok.exitCode, 0);
+    const auto json = nlohmann::json::parse(ok.out);
+    EXPECT_EQ(json["ok"], true);
+    EXPECT_EQ(json["hex"], folder.File("defs.hex"));
+    EXPECT_EQ(json["length"], 223);
+    EXPECT_EQ(ReadText(folder.File("defs.hex")).size(), 223u * 6);
+
+    const CliRun options = RunCli("compile " + defs + " -o " + folder.File("o.hex") +
+                                  " --save-ckd " + folder.File("o.ckd") + " --json");
+    EXPECT_EQ(options.exitCode, 0);
+    EXPECT_EQ(ReadText(folder.File("o.hex")), ReadText(folder.File("defs.hex")));
+    EXPECT_FALSE(ReadText(folder.File("o.ckd")).empty());
+
+    struct Case {
+        std::string arguments;
+        int exitCode;
+    };
+    const Case failures[] = {
+        {"compile " + folder.File("none.ckd"), 1},
+        {"compile " + defs + " -o " + folder.File("no/o.hex"), 1},
+        {"compile", 2},
+        {"compile " + defs + " -o " + defs, 2},
+        {"compile " + defs + " --bogus", 2},
+    };
+    for (const Case& c : failures) {
+        EXPECT_EQ(RunCli(c.arguments).exitCode, c.exitCode) << c.arguments;
+    }
+    const CliRun failedJson = RunCli("--json compile " + folder.File("none.ckd"));
+    EXPECT_EQ(nlohmann::json::parse(failedJson.out)["ok"], false);
+}
+
+}  // namespace
+}  // namespace editor
