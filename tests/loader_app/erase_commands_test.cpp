@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include "loader_bench.h"
+#include "sim/fault_plan.h"
+
+namespace loader {
+namespace {
+
+using common::Answer;
+
+enum class Command { kRom, kUser };
+
+struct EraseCase {
+    const char* name;
+    Command command;
+    bool hid;
+    bool busy;
+    bool refuse;  // the device refuses the erase (serial) or reports it failed (HID)
+    const char* question;
+    std::string log;
+    bool panelEmptied;
+};
+
+TEST(EraseCommandsTest, Roads) {
+    const EraseCase cases[] = {
+        {"ROM over COM", Command::kRom, false, false, false,
+         "Erase all settings back to factory defaults?",
+         "\r\nErasing Brontel ROM content:\r\n...Erasing ROM.\r\n...ERASE COMPLETE.", true},
+        {"ROM over COM, port in use", Command::kRom, false, true, false,
+         "Erase all settings back to factory defaults?",
+         "\r\nErasing Brontel ROM content:\r\n...Erasing ROM.\r\n...ERASE FAILED. Recommend "
+         "replugging Brontel.\r\n...Could not open COM port.",
+         false},
+        {"ROM over COM, refused", Command::kRom, false, false, true,
+         "Erase all settings back to factory defaults?",
+         "\r\nErasing Brontel ROM content:\r\n...Erasing ROM.\r\n...ERASE FAILED. Recommend "
+         "replugging Brontel.",
+         false},
+        {"ROM over HID", Command::kRom, true, false, false,
+         "Erase Brontel-K ROM back to USB/RS232?",
+         "\r\nErasing Brontel-K ROM:\r\n...ERASE COMPLETE. (Adjust Port Setup to continue)", true},
+        {"ROM over HID, device gone", Command::kRom, true, true, false,
+         "Erase Brontel-K ROM back to USB/RS232?",
+         "\r\nErasing Brontel-K ROM:\r\n...ERASE FAILED.\r\n...Could not open COM port.", false},
+        {"user over COM", Command::kUser, false, false, false, "Erase USER Custom Key Definitions?",
+         "\r\nErasing Brontel USER content:\r\n...Erasing USER.\r\n...ERASE COMPLETE.", false},
+        {"user over COM, refused", Command::kUser, false, false, true,
+         "Erase USER Custom Key Definitions?",
+         "\r\nErasing Brontel USER content:\r\n...Erasing USER.\r\n...ERASE FAILED. Recommend "
+         "2-button hard reset.",
+         false},
+        {"user over HID", Command::kUser, true, false, false, "Erase USER Custom Key Definitions?",
+         "\r\nErasing Brontel USER content:\r\n...Erasing USER.\r\n...ERASE COMPLETE.", false},
+        {"user over HID, still programmed", Command::kUser, true, false, true,
+         "Erase USER Custom Key Definitions?",
+         "\r\nErasing Brontel USER content:\r\n...Erasing USER.\r\n...ERASE FAILED. Recommend "
+         "2-button hard reset.",
+         false},
+    };
+    for (const EraseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::FaultPlan faults;
+        if (c.refuse && !c.hid) {
+            faults.Add({sim::FaultKind::kWrongReply, false,
+                        static_cast<uint8_t>(c.command == Command::kRom ? 0x13 : 0x16), 0});
+        }
+        LoaderBench b(LoaderBench::RsDevice(), faults);
+        b.Identified('R', 0x62);
+        b.state.Settings.bBrontelK = c.hid;
+        if (c.hid) {
+            std::string path = b.hid.AddDevice("/dev/hidraw1");
+            b.hid.statusReport = {0, 0x62, 0, 1, 0x80, static_cast<uint8_t>(c.refuse ? 0 : 4)};
+            ASSERT_TRUE(b.commands.Hid().FindHidDevice());
+            if (c.busy) {
+                b.hid.openErrors[path] = ENOENT;
+            }
+        }
+        b.port.SetBusy(c.busy && !c.hid);
+        b.view.boxes[Box::Brontel] = "BRONTEL V6.2";
+        b.view.log = "old";
+        b.prompter.Push(Answer::Ok);
+
+        std::optional<int> result = c.command == Command::kRom ? b.commands.btnEraseRomClick()
+                                                               : b.commands.btnEraseNvClick();
+        ASSERT_TRUE(result.has_value());
+        ASSERT_EQ(b.prompter.Records().size(), 1u);
+        EXPECT_EQ(b.prompter.Records()[0].caption, "Confirm Brontel Erase");
+        EXPECT_EQ(b.prompter.Records()[0].text, c.question);
+        EXPECT_EQ(b.view.log, c.log);
+        EXPECT_EQ(b.view.Box_(Box::Brontel), c.panelEmptied ? "" : "BRONTEL V6.2");
+        // The hourglass stays for two more seconds after the last line.
+        EXPECT_EQ(b.clock.NowMs() - b.view.lastTextAtMs, 2000);
+        EXPECT_EQ(b.view.busyDepth, 0);
+        EXPECT_FALSE(b.port.IsOpen());
+        EXPECT_FALSE(b.hid.IsOpen());
+    }
+}
+
+TEST(EraseCommandsTest, CancelLeavesAnEmptyLogAndTheDeviceAlone) {
+    for (Command command : {Command::kRom, Command::kUser}) {
+        LoaderBench b;
+        b.Identified('R', 0x40);
+        b.view.log = "old";
+        b.prompter.Push(Answer::Cancel);
+        std::optional<int> result =
+            command == Command::kRom ? b.commands.btnEraseRomClick() : b.commands.btnEraseNvClick();
+        EXPECT_EQ(result, std::nullopt);
+        EXPECT_EQ(b.view.log, "");
+        EXPECT_TRUE(b.port.Events().empty());
+    }
+}
+
+TEST(EraseCommandsTest, BeforeV4NothingHappens) {
+    for (Command command : {Command::kRom, Command::kUser}) {
+        LoaderBench b;
+        b.Identified('R', 0x3F);
+        b.view.log = "old";
+        std::optional<int> result =
+            command == Command::kRom ? b.commands.btnEraseRomClick() : b.commands.btnEraseNvClick();
+        EXPECT_EQ(result, std::nullopt);
+        EXPECT_EQ(b.view.log, "old");
+        EXPECT_TRUE(b.prompter.Records().empty());
+    }
+}
+
+}  // namespace
+}  // namespace loader
