@@ -76,8 +76,7 @@ public:
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, out[0]);
         const std::string baudText = std::to_string(baud);
-        std::vector<char*> argv = {const_cast<char*>(program.c_str()),
-                                   const_cast<char*>("--baud"),
+        std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>("--baud"),
                                    const_cast<char*>(baudText.c_str()), nullptr};
         int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
