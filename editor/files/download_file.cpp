@@ -5,6 +5,7 @@
 
 #include "common/atomic_file.h"
 #include "common/profile_file.h"
+#include "editor/model/macro_entry.h"
 
 namespace editor {
 
@@ -15,19 +16,6 @@ constexpr int kLevelLengthWithEnd = 100;
 
 int Bcd(int x) {
     return (x / 10) * 16 + x % 10;
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return 0;
 }
 
 uint8_t FlagsByte(const TMacroData& macro, const std::string& codes) {
@@ -118,7 +106,9 @@ uint8_t HexPairValue(const std::string& text) {
     if (text.size() < 2) {
         return 0;
     }
-    return static_cast<uint8_t>(HexDigit(text[0]) * 16 + HexDigit(text[1]));
+    // MakeCodes text only; a stray character counts 0 rather than a made-up value.
+    return static_cast<uint8_t>(std::max(HexDigitValue(text[0]), 0) * 16 +
+                                std::max(HexDigitValue(text[1]), 0));
 }
 
 FileResult ExportDownloadFile(const TKeypadClass& model, const std::string& path,

@@ -5,20 +5,6 @@ namespace editor {
 
 namespace {
 
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    // The writer uses lower case; upper case is read the same, it cannot mean anything else.
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 // Reads the codes text pair by pair; never past its end.
 class CodesReader {
 public:

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "editor/model/macro_entry.h"
+#include "editor/model/utf8.h"
 
 namespace editor {
 
@@ -16,21 +17,6 @@ constexpr std::array<const char*, 33> kControlNames = {
     "^N  0Eh",  "^O  0Fh", "^P  10h", "^Q  11h", "^R  12h", "^S  13h", "^T  14h",
     "^U  15h",  "^V  16h", "^W  17h", "^X  18h", "^Y  19h", "^Z  1Ah", "Esc",
     "^\\  1Ch", "^]  1Dh", "^^  1Eh", "^_  1Fh", "Space"};
-
-std::string Utf8(int32_t code) {
-    std::string out;
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-    return out;
-}
 
 std::string CommandText(int32_t entry) {
     switch (entry) {
@@ -77,7 +63,9 @@ std::string EntryDisplayText(int32_t entry, bool viewInHex) {
     if (entry == 127) {
         return "Del";
     }
-    return Utf8(entry);
+    std::string text;
+    AppendUtf8(text, static_cast<uint32_t>(entry));
+    return text;
 }
 
 }  // namespace editor

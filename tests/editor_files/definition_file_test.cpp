@@ -9,6 +9,7 @@
 #include "common/profile_file.h"
 #include "editor/model/macro_entry.h"
 #include "tests/editor_files/temp_folder.h"
+#include "tests/editor_model/macro_entries.h"
 
 namespace editor {
 namespace {
@@ -17,16 +18,7 @@ using test::ReadText;
 using test::TempFolder;
 using test::WriteText;
 
-std::vector<int32_t> Entries(const TKeypadClass& model, int key, int level) {
-    std::vector<int32_t> out;
-    for (int32_t v : model.MacroAt(key, level).Values) {
-        if (v == kEndOfMacro) {
-            break;
-        }
-        out.push_back(v);
-    }
-    return out;
-}
+using test::Entries;
 
 void Fill(TKeypadClass& model, int key, int level, std::initializer_list<int32_t> entries) {
     model.SetKey(static_cast<uint8_t>(key));

@@ -5,17 +5,12 @@
 
 #include "editor/files/definition_file.h"
 #include "editor/model/macro_entry.h"
+#include "tests/editor_model/macro_entries.h"
 
 namespace editor {
 namespace {
 
-std::vector<int32_t> Entries(const TKeypadClass& model) {
-    std::vector<int32_t> out;
-    for (int i = 0; i < model.NumOfElements(); ++i) {
-        out.push_back(model.MacroAt(model.Key(), model.Level()).Values[i]);
-    }
-    return out;
-}
+using test::Entries;
 
 struct CodesCase {
     const char* text;
