@@ -32,6 +32,9 @@ enum class TInsertResult {
     NoByteForm,  // the value has no device byte form (negative, above 255, ...); not stored
 };
 
+// A character typed above 255 must not be passed to InsertKey: its code could read as a
+// command (U+2005 has the beep bit). Refuse it with InsertRefusalMessage(NoByteForm, code).
+
 // The message the editor shows for a refused insert ("Macro Full!" for a full macro); empty
 // for Inserted and NoEntry.
 std::string InsertRefusalMessage(TInsertResult result, int32_t value);
