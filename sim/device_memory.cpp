@@ -1,6 +1,7 @@
 #include "sim/device_memory.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <optional>
 
@@ -25,19 +26,6 @@ std::string ToHex(const uint8_t* data, size_t count) {
     return text;
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 std::optional<std::vector<uint8_t>> FromHex(const std::string& text) {
     if (text.size() % 2 != 0) {
         return std::nullopt;
@@ -45,12 +33,13 @@ std::optional<std::vector<uint8_t>> FromHex(const std::string& text) {
     std::vector<uint8_t> bytes;
     bytes.reserve(text.size() / 2);
     for (size_t i = 0; i < text.size(); i += 2) {
-        int high = HexDigit(text[i]);
-        int low = HexDigit(text[i + 1]);
-        if (high < 0 || low < 0) {
+        unsigned value = 0;
+        const char* last = text.data() + i + 2;
+        auto [end, ec] = std::from_chars(text.data() + i, last, value, 16);
+        if (ec != std::errc() || end != last) {
             return std::nullopt;
         }
-        bytes.push_back(static_cast<uint8_t>(high * 16 + low));
+        bytes.push_back(static_cast<uint8_t>(value));
     }
     return bytes;
 }

@@ -25,12 +25,9 @@ bool ParseByte(std::string text, int& value) {
     return ParseNumber(text, base, value) && value >= 0 && value <= 0xFF;
 }
 
-bool ParseCode(std::string text, uint8_t& code) {
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        text = text.substr(2);
-    }
+bool ParseCode(const std::string& text, uint8_t& code) {
     int value = 0;
-    if (!ParseNumber(text, 16, value) || value < 0 || value > 0xFF) {
+    if (!ParseHexNumber(text, 0xFF, value)) {
         return false;
     }
     code = static_cast<uint8_t>(value);
@@ -38,6 +35,13 @@ bool ParseCode(std::string text, uint8_t& code) {
 }
 
 }  // namespace
+
+bool ParseHexNumber(std::string text, int max, int& value) {
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text = text.substr(2);
+    }
+    return ParseNumber(text, 16, value) && value >= 0 && value <= max;
+}
 
 const Fault* FaultPlan::ForCommand(uint8_t code, int occurrence) const {
     for (const Fault& fault : faults_) {

@@ -43,6 +43,9 @@ private:
     std::vector<Fault> faults_;
 };
 
+// A hexadecimal number with an optional "0x", from 0 to max.
+bool ParseHexNumber(std::string text, int max, int& value);
+
 // Parses "TARGET[@N][=VALUE[:MS]]" for a fault of the given kind. TARGET is a command code
 // in hexadecimal ("13", "0x13") or "echo" (which needs @N). Returns nothing and sets error on
 // bad input.

@@ -1,7 +1,6 @@
 #include "sim/sim_options.h"
 
 #include <CLI/CLI.hpp>
-#include <charconv>
 #include <iostream>
 
 namespace sim {
@@ -54,20 +53,12 @@ How the simulated device behaves where the loader's protocol leaves it open:
             (the host sees the line drop) and ends the program.
 The program prints the slave's path on stdout, then serves until SIGTERM or SIGINT.)";
 
-bool ParseHexByte(std::string text, int& value) {
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        text = text.substr(2);
-    }
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
-    return !text.empty() && ec == std::errc() && end == text.data() + text.size();
-}
-
 // A CLI11 check for hexadecimal numbers up to max.
 CLI::Validator HexUpTo(int max) {
     return CLI::Validator(
         [max](std::string& text) -> std::string {
             int value = 0;
-            if (!ParseHexByte(text, value) || value < 0 || value > max) {
+            if (!ParseHexNumber(text, max, value)) {
                 return "expected a hexadecimal number up to " + std::to_string(max);
             }
             return {};
@@ -77,7 +68,7 @@ CLI::Validator HexUpTo(int max) {
 
 int HexValue(const std::string& text) {
     int value = 0;
-    ParseHexByte(text, value);
+    ParseHexNumber(text, 0xFFFFFF, value);
     return value;
 }
 
