@@ -73,6 +73,16 @@ int main(int argc, char** argv) {
             return sim::kExitFailure;
         }
     }
+    if (!options.statePath.empty()) {
+        // Written at once too, so a state file that cannot be written is reported before the
+        // device takes anything in, not after.
+        try {
+            device.Memory().Save(options.statePath);
+        } catch (const std::system_error& e) {
+            std::cerr << "brontel-sim: " << e.what() << "\n";
+            return sim::kExitFailure;
+        }
+    }
     if (!InstallStopSignals()) {
         std::cerr << "brontel-sim: cannot install signal handlers\n";
         return sim::kExitFailure;

@@ -41,8 +41,8 @@ How the simulated device behaves where the loader's protocol leaves it open:
   Restart   40 04 leaves the bootloader and echo mode, clears the buffers and returns to
             --baud. Memories stay. The firmware version does not change with an upgrade.
   Scanner   19 keeps up to 1024 bytes, 18 sends them back, 1A burns them.
-  State     --state FILE: the memories are read from FILE at start when it exists and
-            written to it at exit, also on SIGTERM and SIGINT (INI text: [User] and
+  State     --state FILE: the memories are read from FILE at start when it exists, and
+            written to it at start and at exit, also on SIGTERM and SIGINT (INI text: [User] and
             [Scanner] Length and Data, [Flash] BlockNN for each block that is not blank,
             data in hexadecimal).
   Faults    TARGET is a command code in hexadecimal (13, 0x13) or echo (the bytes received
