@@ -19,7 +19,7 @@ std::vector<uint8_t> BuildUserImage(const TKeypadClass& model);
 void WriteHexByte(std::string& out, int value);
 
 // The byte given by the first two characters of text (hex digits, first the high nibble);
-// 0 when text has fewer than two characters.
+// 0 when text has fewer than two characters; a character that is not a digit counts 0.
 uint8_t HexPairValue(const std::string& text);
 
 // Writes the model as a download file at path (replaced atomically, never half-written) and
