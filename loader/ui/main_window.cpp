@@ -320,6 +320,7 @@ void TfrmMain::LogProgress(const std::string& text) {
     }
     memoProgress->setTextCursor(cursor);
     memoProgress->ensureCursorVisible();
+    memoProgress->verticalScrollBar()->setValue(memoProgress->verticalScrollBar()->maximum());
     if (ProgressBar1->isEnabled() && ProgressBar1->value() < ProgressBar1->maximum()) {
         ProgressBar1->setValue(ProgressBar1->value() + 1);
     }

@@ -1,0 +1,352 @@
+#include <unistd.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "common/clock.h"
+#include "common/prompter.h"
+#include "loader/link/hid_fake_backend.h"
+#include "loader/ui/about_window.h"
+#include "loader/ui/main_window.h"
+#include "loader/ui/port_params_dialog.h"
+#include "sim/device_model.h"
+#include "sim/simulated_port.h"
+
+namespace loader {
+
+namespace {
+
+// Records the tool buttons' states whenever a transfer logs.
+class ObservedMain : public TfrmMain {
+public:
+    using TfrmMain::TfrmMain;
+    void LogProgress(const std::string& text) override {
+        if (findChild<QProgressBar*>("ProgressBar1")->isEnabled() && !sawTransfer) {
+            sawTransfer = true;
+            for (const char* name :
+                 {"btnOpen", "btnDownload", "btnPort", "btnEraseRom", "btnEraseNv", "btnExit"}) {
+                anyEnabledDuringTransfer |= findChild<QToolButton*>(name)->isEnabled();
+            }
+        }
+        TfrmMain::LogProgress(text);
+    }
+    bool sawTransfer = false;
+    bool anyEnabledDuringTransfer = false;
+};
+
+sim::DeviceConfig RsDevice() {
+    sim::DeviceConfig c;
+    c.letter = 'R';
+    return c;
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    struct Rig {
+        Rig() : device(RsDevice()), port(clock, device), hid(&clock) {
+            static int n = 0;
+            folder = std::filesystem::temp_directory_path() /
+                     ("loader_ui_" + std::to_string(::getpid()) + "_" + std::to_string(++n));
+            std::filesystem::create_directories(folder);
+            main = std::make_unique<ObservedMain>(prompter, LoaderDevices{port, hid, clock});
+            params = std::make_unique<TfrmPortParams>(main->Commands(), prompter, main.get());
+            main->SetPortParams(params.get());
+        }
+        ~Rig() {
+            params.reset();
+            main.reset();
+            std::error_code ec;
+            std::filesystem::remove_all(folder, ec);
+        }
+        std::string DataFolder() const { return folder.string() + "/"; }
+        std::string Ini() const { return (folder / "Kavlo.ini").string(); }
+        void WriteIni(const std::string& text) const { std::ofstream(Ini()) << text; }
+        std::string ReadIni() const {
+            std::ifstream in(Ini());
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        template <typename T>
+        T* Find(const char* name, QWidget* in = nullptr) const {
+            T* w = (in ? in : static_cast<QWidget*>(main.get()))->findChild<T*>(name);
+            if (w == nullptr) {
+                qFatal("missing %s", name);
+            }
+            return w;
+        }
+        QString Log() const { return Find<QPlainTextEdit>("memoProgress")->toPlainText(); }
+
+        common::VirtualClock clock;
+        sim::DeviceModel device;
+        sim::SimulatedPort port;
+        FakeHidBackend hid;
+        common::ScriptedPrompter prompter;
+        std::filesystem::path folder;
+        std::unique_ptr<ObservedMain> main;
+        std::unique_ptr<TfrmPortParams> params;
+    };
+
+private slots:
+    void controlsAndInitialStates() {
+        Rig r;
+        r.main->FormCreate(r.DataFolder(), {});
+        r.main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(r.main.get()));
+        QCOMPARE(r.main->windowTitle(),
+                 QString("Kavlo  -  Quorvel Downloader -  v6.40   (Package:317)"));
+
+        struct Button {
+            const char* name;
+            const char* text;
+            bool enabled;
+            const char* tip;
+        };
+        const Button buttons[] = {
+            {"btnOpen", "&Open File", true, ""},
+            {"btnDownload", "&Download", true, "Download open file to Brontel"},
+            {"btnPort", "Port Setup", true, "Change port settings / Ping Brontel"},
+            {"btnEraseRom", "Erase ROM", false,
+             "Return Brontel ROM to factory defaults - Requires v4+"},
+            {"btnEraseNv", "Erase User", false,
+             "Erase custom key defintions (2-finger reset) - Requires v4+"},
+            {"btnExit", "Exit", true, ""},
+        };
+        for (const Button& b : buttons) {
+            auto* button = r.Find<QToolButton>(b.name);
+            QCOMPARE(button->text(), QString(b.text));
+            QCOMPARE(button->isEnabled(), b.enabled);
+            QCOMPARE(button->toolTip(), QString(b.tip));
+            // Nothing cut off.
+            QVERIFY2(button->width() >= button->sizeHint().width(), b.name);
+        }
+        QMenu* menu = r.Find<QToolButton>("btnPort")->menu();
+        QVERIFY(menu != nullptr);
+        QCOMPARE(menu->actions().size(), 2);
+        QCOMPARE(menu->actions()[0]->text(), QString("Port &Settings"));
+        QCOMPARE(menu->actions()[1]->text(), QString("Ping &Brontel"));
+
+        QCOMPARE(r.Find<QGroupBox>("gboxFile")->title(), QString(" Target "));
+        QCOMPARE(r.Find<QGroupBox>("gboxProgress")->title(), QString(" Progress "));
+        for (const char* name : {"lblFilename", "lblFileType", "lblFilePort", "lblBrontel",
+                                 "lblBootloader", "lblUserMemory"}) {
+            auto* label = r.Find<QLabel>(name);
+            QVERIFY2(label->isVisible(), name);
+            QVERIFY2(label->width() >= label->sizeHint().width(), name);
+        }
+        for (const char* name : {"lblFamily", "edModelNumber", "lblRomMemory", "edROM"}) {
+            QVERIFY2(!r.Find<QWidget>(name)->isVisible(), name);
+        }
+        QVERIFY(!r.Find<QPushButton>("btnClear")->isVisible());
+        QVERIFY(!r.Find<QPushButton>("Button1")->isVisible());
+        // The bootloader and user memory boxes stand on one row.
+        QCOMPARE(r.Find<QLineEdit>("edBootloader")->y(), r.Find<QLineEdit>("edNV")->y());
+        for (QLineEdit* edit : r.main->findChildren<QLineEdit*>()) {
+            QVERIFY(edit->isReadOnly());
+        }
+        auto* bar = r.Find<QProgressBar>("ProgressBar1");
+        QVERIFY(!bar->isEnabled());
+        QCOMPARE(bar->maximum(), 1);
+        QCOMPARE(r.Log(), QString::fromStdString("Path=" + r.DataFolder() + "\n\n"));
+
+        if (const char* dir = std::getenv("KAVLO_SNAPSHOT_DIR")) {
+            r.main->grab().save(QString(dir) + "/kavlo_main.png");
+        }
+    }
+
+    void logKeepsLastLineVisibleAndStepsOnlyAnEnabledBar() {
+        Rig r;
+        r.main->FormCreate(r.DataFolder(), {});
+        r.main->show();
+        r.main->ClearLog();
+        r.main->LogProgress("\r\nChecking ...");
+        r.main->LogProgress("SUCCESS.");
+        QCOMPARE(r.Log(), QString("\nChecking ...SUCCESS."));
+        auto* bar = r.Find<QProgressBar>("ProgressBar1");
+        r.main->LogProgress("");
+        QCOMPARE(bar->value(), 0);
+        r.main->SetProgressMaximum(3);
+        r.main->SetProgressEnabled(true);
+        r.main->SetProgressPosition(0);
+        r.main->LogProgress("");
+        r.main->LogProgress("");
+        QCOMPARE(bar->value(), 2);
+        QCOMPARE(r.Log(), QString("\nChecking ...SUCCESS."));
+        for (int i = 0; i < 200; ++i) {
+            r.main->LogProgress("\r\nline " + std::to_string(i));
+        }
+        auto* scroll = r.Find<QPlainTextEdit>("memoProgress")->verticalScrollBar();
+        QVERIFY(scroll->maximum() > 0);
+        QCOMPARE(scroll->value(), scroll->maximum());
+    }
+
+    void buttonsFollowIdentificationAndTransfer() {
+        Rig r;
+        r.WriteIni("[Com Port Configuration]\r\nComPort=3\r\n");
+        std::ofstream(r.folder / "defs.hex") << std::string("\"00\"\r\n\"01\"\r\n\"02\"\r\n");
+        r.main->FormCreate(r.DataFolder(), {(r.folder / "defs.hex").string()});
+        r.main->Commands().DetectDevice();
+        QVERIFY(r.Find<QToolButton>("btnEraseRom")->isEnabled());
+        QVERIFY(r.Find<QToolButton>("btnDownload")->isEnabled());
+        QCOMPARE(r.Find<QLineEdit>("edFilePort2")->text(), QString("Connection type = RS232"));
+        QCOMPARE(r.Find<QLabel>("lblFilePort")->palette().color(QPalette::WindowText),
+                 QColor(0, 128, 0));
+
+        QTest::mouseClick(r.Find<QToolButton>("btnDownload"), Qt::LeftButton);
+        QVERIFY(r.main->sawTransfer);
+        QVERIFY(!r.main->anyEnabledDuringTransfer);
+        QVERIFY(r.Log().endsWith("...USER BURN SUCCESS!"));
+        for (const char* name :
+             {"btnOpen", "btnDownload", "btnPort", "btnEraseRom", "btnEraseNv", "btnExit"}) {
+            QVERIFY(r.Find<QToolButton>(name)->isEnabled());
+        }
+        QVERIFY(!r.Find<QProgressBar>("ProgressBar1")->isEnabled());
+
+        // A silent port: download off again.
+        r.port.SetBusy(true);
+        r.main->Commands().mnuPingBrontelClick();
+        QVERIFY(!r.Find<QToolButton>("btnDownload")->isEnabled());
+        QVERIFY(!r.Find<QToolButton>("btnEraseNv")->isEnabled());
+        QCOMPARE(r.Find<QLabel>("lblFilePort")->palette().color(QPalette::WindowText),
+                 QColor(255, 0, 0));
+    }
+
+    void startupTimersShowSplashAndIdentify() {
+        Rig r;
+        r.WriteIni("[Com Port Configuration]\r\nComPort=3\r\n");
+        QPointer<TfrmAbout> about = new TfrmAbout;
+        r.main->SetAboutWindow(about);
+        r.main->FormCreate(r.DataFolder(), {});
+        r.main->show();
+        QTRY_VERIFY_WITH_TIMEOUT(about && about->isVisible(), 800);
+        QVERIFY(about->findChild<QLabel*>("Label1")->text() == "Initializing...");
+        QTRY_VERIFY_WITH_TIMEOUT(about.isNull(), 2000);
+        QVERIFY(r.Log().contains("Checking for Brontel on COM port:"));
+        QVERIFY(r.main->isVisible());
+    }
+
+    void portDialogMapsTheFileAndSavesOnOk() {
+        Rig r;
+        r.WriteIni(
+            "[Com Port Configuration]\r\nComPort=5\r\nBaudRate=19200\r\nParity=Even\r\n"
+            "DataBits=7\r\nStopBits=2\r\nDownloadDelay=20\r\n");
+        r.main->Commands().SetIniPath(r.Ini());
+        TfrmPortParams& d = *r.params;
+        d.show();
+        QCOMPARE(d.windowTitle(), QString("Kavlo Port Parameters"));
+        QCOMPARE(r.Find<QComboBox>("cboxPort", &d)->currentText(), QString("COM5"));
+        QCOMPARE(r.Find<QComboBox>("cboxBaud", &d)->currentText(), QString("19200"));
+        QCOMPARE(r.Find<QComboBox>("cboxParity", &d)->currentText(), QString("Even"));
+        QCOMPARE(r.Find<QComboBox>("cboxDataBits", &d)->currentText(), QString("7"));
+        QCOMPARE(r.Find<QComboBox>("cboxStopBits", &d)->currentText(), QString("2"));
+        QCOMPARE(r.Find<QLabel>("lblPortPath", &d)->text(), QString("/dev/ttyUSB0"));
+        for (QComboBox* list : d.findChildren<QComboBox*>()) {
+            QVERIFY(!list->isEditable());
+            QVERIFY(list->isEnabled());
+        }
+        r.Find<QComboBox>("cboxPort", &d)->setCurrentIndex(6);
+        QTest::mouseClick(r.Find<QPushButton>("btnOK", &d), Qt::LeftButton);
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        const std::string ini = r.ReadIni();
+        QVERIFY(ini.find("ComPort=7") != std::string::npos);
+        QVERIFY(ini.find("ComType=R") != std::string::npos);
+        QVERIFY(ini.find("Parity=Even") != std::string::npos);
+        QVERIFY(ini.find("DownloadDelay=20") != std::string::npos);
+
+        // Defaults change the lists only; Cancel saves nothing.
+        d.show();
+        QTest::mouseClick(r.Find<QPushButton>("btnDefaults", &d), Qt::LeftButton);
+        QCOMPARE(r.Find<QComboBox>("cboxPort", &d)->currentText(), QString("COM1"));
+        QCOMPARE(r.Find<QComboBox>("cboxBaud", &d)->currentText(), QString("9600"));
+        QCOMPARE(r.Find<QComboBox>("cboxDataBits", &d)->currentText(), QString("8"));
+        QTest::mouseClick(r.Find<QPushButton>("btnCancel", &d), Qt::LeftButton);
+        QCOMPARE(d.result(), int(QDialog::Rejected));
+        QCOMPARE(r.ReadIni(), ini);
+    }
+
+    void portDialogBrontelKChoiceAndOutOfRangePort() {
+        Rig r;
+        r.WriteIni("[Com Port Configuration]\r\nComPort=23\r\nbBrontelK=1\r\n");
+        r.main->Commands().SetIniPath(r.Ini());
+        TfrmPortParams& d = *r.params;
+        d.show();
+        auto* check = r.Find<QCheckBox>("cboxUseBrontelK", &d);
+        QVERIFY(check->isChecked());
+        QVERIFY(!r.Find<QComboBox>("cboxPort", &d)->isEnabled());
+        QVERIFY(!r.Find<QPushButton>("btnDefaults", &d)->isEnabled());
+        QVERIFY(r.Find<QLabel>("lblPort", &d)->isEnabled());
+        QCOMPARE(r.Find<QComboBox>("cboxPort", &d)->currentText(), QString("COM23"));
+
+        // Unchecking takes effect in memory at once and survives Cancel.
+        QTest::mouseClick(check, Qt::LeftButton);
+        QVERIFY(!r.main->State().Settings.bBrontelK);
+        QVERIFY(r.Find<QLabel>("lblPort", &d)->isEnabled());
+        QVERIFY(r.Find<QComboBox>("cboxPort", &d)->isEnabled());
+        QTest::mouseClick(r.Find<QPushButton>("btnCancel", &d), Qt::LeftButton);
+        QVERIFY(!r.main->State().Settings.bBrontelK);
+
+        // Shown again: the file holds the choice again; unchecking and OK save it.
+        d.show();
+        QVERIFY(check->isChecked());
+        QTest::mouseClick(check, Qt::LeftButton);
+        QTest::mouseClick(r.Find<QPushButton>("btnOK", &d), Qt::LeftButton);
+        const std::string ini = r.ReadIni();
+        QVERIFY(ini.find("ComPort=23") != std::string::npos);
+        QVERIFY(ini.find("bBrontelK=0") != std::string::npos);
+    }
+
+    void portDialogSearch() {
+        Rig r;
+        r.WriteIni("[Com Port Configuration]\r\nComPort=2\r\nBaudRate=4800\r\n");
+        r.main->Commands().SetIniPath(r.Ini());
+        TfrmPortParams& d = *r.params;
+        d.show();
+        QString captionDuringSearch;
+        d.SetSearch([&](PortSettings& settings) {
+            captionDuringSearch = r.Find<QPushButton>("btnSearch", &d)->text();
+            settings.ComPort = 0;
+            settings.bBrontelK = false;
+            return DeviceSearchResult{};
+        });
+        QTest::mouseClick(r.Find<QPushButton>("btnSearch", &d), Qt::LeftButton);
+        QCOMPARE(captionDuringSearch, QString("Searching..."));
+        QCOMPARE(r.Find<QPushButton>("btnSearch", &d)->text(), QString("Search"));
+        QVERIFY(r.Find<QPushButton>("btnOK", &d)->isEnabled());
+        QVERIFY(d.isVisible());
+        QCOMPARE(r.prompter.Records().size(), size_t(1));
+        QCOMPARE(r.prompter.Records()[0].caption, std::string("Kavlo Search Failed"));
+        QCOMPARE(r.prompter.Records()[0].text,
+                 std::string("Could not locate Brontel on COM1 through COM16 or USB HID."));
+
+        d.SetSearch([](PortSettings& settings) {
+            settings.ComPort = 5;
+            DeviceSearchResult found;
+            found.outcome = DeviceSearchResult::kFoundSerial;
+            found.comPort = 5;
+            return found;
+        });
+        QTest::mouseClick(r.Find<QPushButton>("btnSearch", &d), Qt::LeftButton);
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QVERIFY(!d.isVisible());
+    }
+};
+
+}  // namespace loader
+
+QTEST_MAIN(loader::MainWindowTest)
+#include "main_window_test.moc"
