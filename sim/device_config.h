@@ -20,6 +20,9 @@ struct DeviceConfig {
     uint16_t hardwareWord = 0x0001;
     char bootloaderState = 'Y';  // 'Y'/'y': installed, enter-bootloader is accepted
     uint8_t bootloaderVersion = 0x12;
+    // Power on in the bootloader, as a device left there by a broken upgrade; a restart
+    // starts the application.
+    bool startInBootloader = false;
     // Empty: "Bootloader vM.N0" made from bootloaderVersion.
     std::string bootloaderText;
     // The reply to the status command; empty: computed from the memories.

@@ -53,7 +53,10 @@ std::vector<uint8_t> FixedText(const std::string& text, size_t size, char pad) {
 }  // namespace
 
 DeviceModel::DeviceModel(DeviceConfig config, FaultPlan faults)
-    : config_(std::move(config)), faults_(std::move(faults)), baud_(config_.baudRate) {
+    : config_(std::move(config)),
+      faults_(std::move(faults)),
+      baud_(config_.baudRate),
+      bootloader_(config_.startInBootloader) {
     blockBuffer_.fill(0xFF);
 }
 

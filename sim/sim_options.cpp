@@ -113,6 +113,8 @@ int ParseSimOptions(int argc, char** argv, SimOptions& options) {
         ->check(HexUpTo(0xFF))
         ->default_str("12");
     app.add_option("--bootloader-text", c.bootloaderText, "Identification text in the bootloader");
+    app.add_flag("--in-bootloader", c.startInBootloader,
+                 "Start in the bootloader (as after a broken upgrade)");
     app.add_option("--status-flags", statusFlags, "Fixed status flags, hexadecimal")
         ->check(HexUpTo(0xFFFFFF));
     app.add_option("--baud", c.baudRate, "The device's line speed")

@@ -234,6 +234,19 @@ TEST(DeviceModel, BootloaderSpeedChangeAnswersOnlyAfterReopeningAtTheNewSpeed) {
     EXPECT_EQ(bench.device.Restarts(), 1);
 }
 
+TEST(DeviceModel, CanPowerOnInTheBootloaderUntilARestart) {
+    DeviceConfig config;
+    config.startInBootloader = true;
+    config.bootloaderText = "Bootload 2";
+    Bench bench(config);
+    bench.Open();
+    EXPECT_EQ(bench.Ask(B({0x40, cmd::kVersionText}), 16),
+              B({'B', 'o', 'o', 't', 'l', 'o', 'a', 'd', ' ', '2', 0, 0, 0, 0, 0, 0}));
+    bench.Send(B({0x40, cmd::kRestart}));
+    bench.Settle();
+    EXPECT_EQ(bench.Ask(B({0x40, cmd::kVersionText}), 16), B("BRONTEL SIM V6.2"));
+}
+
 TEST(DeviceModel, ScannerDataReadsBackAndBurns) {
     Bench bench;
     bench.Open();
