@@ -2,6 +2,7 @@
 // in real time. Kept few and short.
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 
 #include <chrono>
 #include <cstdio>
@@ -94,7 +95,7 @@ TEST_F(PtyEndToEnd, UserImageDownloadArrivesIntact) {
     EXPECT_EQ(StoppedMemory().User(), image);
 }
 
-TEST_F(PtyEndToEnd, APortHeldByAnotherProgramProbesFalse) {
+TEST_F(PtyEndToEnd, APortHeldByAnotherProgramProbesFalseAndNoExclusiveModeStays) {
     Start({});
     const std::string path = sim_->SlavePath();
     EXPECT_TRUE(port_.Probe(path));
@@ -105,6 +106,24 @@ TEST_F(PtyEndToEnd, APortHeldByAnotherProgramProbesFalse) {
     EXPECT_EQ(transport_.OpenPort(9600), loader::SerialTransport::kCannotOpen);
     close(holder);
     EXPECT_TRUE(port_.Probe(path));
+
+    // A pseudo-terminal keeps exclusive mode after the last close; only root could open it
+    // again, which would hide the fault here. The loader must leave it cleared.
+    auto exclusive = [&path] {
+        int fd = open(path.c_str(), O_RDWR | O_NOCTTY);  // root passes exclusive mode
+        int value = -1;
+        if (fd >= 0) {
+            ioctl(fd, TIOCGEXCL, &value);
+            close(fd);
+        }
+        return value;
+    };
+    ASSERT_EQ(transport_.OpenPort(9600), loader::SerialTransport::kOpened);
+    if (geteuid() == 0) {
+        EXPECT_EQ(exclusive(), 1);
+    }
+    transport_.ClosePort();
+    EXPECT_EQ(exclusive(), 0);
 }
 
 TEST_F(PtyEndToEnd, ADeviceHangingUpMidTransferFailsPromptly) {
