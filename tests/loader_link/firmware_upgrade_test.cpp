@@ -45,15 +45,6 @@ protected:
     int Run(const UpgradeImage& image) {
         return UpgradeFirmware(*transport_, log_, image, identity_);
     }
-    // The device already runs its bootloader (a previous upgrade stopped there).
-    void EnterBootloaderDirectly() {
-        for (uint8_t b :
-             {0x40, 0x0B, int{cmd::kBootloaderGuard[0]}, int{cmd::kBootloaderGuard[1]}}) {
-            device_->Receive(b, 0);
-        }
-        device_->TakeOutput();
-        identity_.VersionText = "Bootloader v1.20";
-    }
 };
 
 TEST_F(Upgrade, FromTheApplicationThroughTheBootloader) {
@@ -86,13 +77,14 @@ TEST_F(Upgrade, FromTheApplicationThroughTheBootloader) {
 }
 
 TEST_F(Upgrade, DeviceAlreadyInTheBootloaderStartsWithTheSpeedChange) {
+    config_.startInBootloader = true;  // a previous upgrade stopped there
+    identity_.VersionText = "Bootloader v1.20";
     Start();
-    EnterBootloaderDirectly();
     ASSERT_EQ(Run(Image(false)), kUpgradeOk);
     const std::vector<uint8_t> speed = Wire()({0x40, 0x0F, 0x07});
     EXPECT_TRUE(std::equal(speed.begin(), speed.end(), Written().begin()));
     EXPECT_FALSE(Contains(Written(), Wire()("@CBootLoader start")));
-    EXPECT_EQ(device_->CommandCount(cmd::kEnterBootloader), 1);  // only ours, above
+    EXPECT_EQ(device_->CommandCount(cmd::kEnterBootloader), 0);
     EXPECT_EQ(log_.Calls(), kUpgradeMaxSteps - 1);
     EXPECT_EQ(log_.Text().find("Switching to bootloader"), std::string::npos);
 }
@@ -174,6 +166,45 @@ TEST_F(Upgrade, Failures) {
         EXPECT_LE(log_.Calls(), kUpgradeMaxSteps) << c.what;
         ExpectClosed();
     }
+}
+
+// The virtual clock, remembering every sleep asked for.
+class RecordingClock : public common::Clock {
+public:
+    explicit RecordingClock(common::VirtualClock& clock) : clock_(clock) {}
+    void Sleep(int ms) override {
+        sleeps.push_back(ms);
+        clock_.Sleep(ms);
+    }
+    int64_t NowMs() const override { return clock_.NowMs(); }
+    std::vector<int> sleeps;
+
+private:
+    common::VirtualClock& clock_;
+};
+
+TEST_F(Upgrade, PlainSleepsIgnoreTheDownloadDelay) {
+    settings_.DownloadDelay = 1000;
+    Start();
+    RecordingClock clock(clock_);
+    SerialTransport transport(*port_, clock, settings_);
+    ASSERT_EQ(UpgradeFirmware(transport, log_, Image(false), identity_), kUpgradeOk);
+    // One 10 ms sleep per block; every protocol pause carries the delay.
+    EXPECT_EQ(std::count(clock.sleeps.begin(), clock.sleeps.end(), 10), kUpgradeBlocks);
+    EXPECT_TRUE(std::all_of(clock.sleeps.begin(), clock.sleeps.end(),
+                            [](int ms) { return ms == 10 || ms >= 1000; }));
+
+    config_.bootloaderVersion = 0x11;
+    identity_.VersionText = "BRONTEL SIM V6.2";
+    Start();
+    RecordingClock oldClock(clock_);
+    SerialTransport oldTransport(*port_, oldClock, settings_);
+    ASSERT_EQ(UpgradeFirmware(oldTransport, log_, Image(true), identity_),
+              kUpgradeBootloaderTooOld);
+    // Sleep 10, open, sleep 100, paced 40 04 (two pauses of 10 + delay), sleep 100.
+    const std::vector<int> tail = {10, 100, 1010, 1010, 100};
+    ASSERT_GE(oldClock.sleeps.size(), tail.size());
+    EXPECT_TRUE(std::equal(tail.begin(), tail.end(), oldClock.sleeps.end() - tail.size()));
 }
 
 // Forwards to the simulated port but refuses its n-th open.
