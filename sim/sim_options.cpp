@@ -12,10 +12,13 @@ How the simulated device behaves where the loader's protocol leaves it open:
   Line      Replies leave at ten bit times a byte at the device's speed (--baud, 9600 by
             default). Bytes sent at another speed are lost, as on a real line, unless
             --any-speed. The pseudo-terminal starts raw at the device's speed.
+  Timing    A reply starts as soon as the last byte of its command has arrived; erases and
+            programming take no time.
   Commands  40 code [arguments]. 0B and 17 take the two guard bytes of the loader, 0F 11 13
             14 15 16 42 45 50 take one byte, 12 and 19 take hi lo and that many data bytes
             (12: ten bits of count). 43 takes text up to the next 40 byte. Unknown codes take
             no argument and are ignored, as are bytes outside a command (section marks).
+            40 10 (opening), 40 42 n (B command), 40 50 n (banner) and 15 b change nothing.
   Refusal   A refused command (bad guard, block above 7F, user erase argument other than 01,
             erase-all outside the bootloader, no bootloader installed) is answered with '?'.
   Texts     40 06 gets 16 bytes (the text zero padded), 40 07 the info text as it is (at most
@@ -32,26 +35,29 @@ How the simulated device behaves where the loader's protocol leaves it open:
   Flash     64 KiB, blocks 00 to 7F of 512 bytes, blank is FF. 12 loads a 1024-byte block
             buffer (the rest FF), 11 i reads its 64-byte chunk i, 14 b programs the loaded
             bytes at block b and, like flash, can only clear bits, 15 b acknowledges.
-  Bootloader 0B with its guard enters the bootloader when the state letter is Y or y. There
+  Boot      0B with its guard enters the bootloader when the state letter is Y or y. There
             40 06 gives --bootloader-text (default "Bootloader vM.N0") and 40 08 the
             bootloader version. Only the bootloader changes speed: 40 0F c (c: 0-8 = 1200,
             2400, 4800, 9600, 19200, 38400, 57600, 115200, 31250) answers 0F at the new speed
             once the host has reopened the line there (seen as its purge on open).
             17 with its guard erases all flash.
+            --in-bootloader: the device powers on there (as after a broken upgrade).
   Restart   40 04 leaves the bootloader and echo mode, clears the buffers and returns to
             --baud. Memories stay. The firmware version does not change with an upgrade.
   Scanner   19 keeps up to 1024 bytes, 18 sends them back, 1A burns them.
   State     --state FILE: the memories are read from FILE at start when it exists, and
-            written to it at start and at exit, also on SIGTERM and SIGINT (INI text: [User] and
-            [Scanner] Length and Data, [Flash] BlockNN for each block that is not blank,
-            data in hexadecimal).
+            written to it at start and at exit, also on SIGTERM and SIGINT. INI text:
+            [User] and [Scanner] with Length and Data, [Flash] with BlockNN for each block
+            that is not blank; data in hexadecimal.
   Faults    TARGET is a command code in hexadecimal (13, 0x13) or echo (the bytes received
             in echo mode). @N picks the N-th such command since start, or the N-th byte since
             echo was switched on; without @N a command fault hits every one. A wrong reply
             replaces the last reply byte (by =BYTE, or inverted). Example: bad read-back on
             the second attempt: --wrong-reply 11@2. A hang-up closes the pseudo-terminal
             (the host sees the line drop) and ends the program.
-The program prints the slave's path on stdout, then serves until SIGTERM or SIGINT.)";
+The program prints the slave's path on stdout, then serves until SIGTERM or SIGINT.
+Exit status: 0 after a signal or a planned hang-up, 1 when the pseudo-terminal, the link or
+the state file fails, 2 for bad options.)";
 
 // A CLI11 check for hexadecimal numbers up to max.
 CLI::Validator HexUpTo(int max) {
