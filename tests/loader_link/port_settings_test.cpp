@@ -1,6 +1,7 @@
 #include "loader/link/port_settings.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,10 +16,10 @@ namespace fs = std::filesystem;
 class PortSettingsFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ =
-            fs::temp_directory_path() /
-            ("link_settings_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // Unique per process: the same test may run in another build tree at the same time.
+        dir_ = fs::temp_directory_path() /
+               ("link_settings_" + std::to_string(getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         path_ = (dir_ / "Kavlo.ini").string();

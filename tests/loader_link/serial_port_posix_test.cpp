@@ -71,7 +71,8 @@ TEST_F(PosixPort, OpenFailures) {
     EXPECT_EQ(port.LastOpenError(), ENOENT);
     EXPECT_EQ(port.Open("", line_), SerialPort::kCannotOpen);
 
-    const auto file = std::filesystem::temp_directory_path() / "link_not_a_tty";
+    const auto file =
+        std::filesystem::temp_directory_path() / ("link_not_a_tty_" + std::to_string(getpid()));
     std::ofstream(file) << "x";
     EXPECT_EQ(port.Open(file.string(), line_), SerialPort::kNotCharDevice);
     EXPECT_FALSE(port.IsOpen());
