@@ -112,7 +112,10 @@ void MacroGrid::keyPressEvent(QKeyEvent* e) {
         default:
             break;
     }
-    if (IsMacroText(e->text())) {
+    // Ctrl with a key is a shortcut, not a character (Ctrl+Alt is AltGr on some systems).
+    const bool shortcut =
+        (e->modifiers() & Qt::ControlModifier) && !(e->modifiers() & Qt::AltModifier);
+    if (!shortcut && IsMacroText(e->text())) {
         for (char32_t c : e->text().toUcs4()) {
             emit CharTyped(static_cast<uint>(c));
         }

@@ -185,7 +185,8 @@ bool TfrmMain::AddData(int32_t value) {
 
 bool TfrmMain::AddByte(int32_t value) {
     int32_t position = Grid->CursorIndex();
-    return FinishInsert(model_.TryInsertByte(position, value), value, position);
+    const TInsertResult result = model_.TryInsertByte(position, value);
+    return FinishInsert(result, value, position);
 }
 
 bool TfrmMain::InsertKeyEntry(int32_t value, bool pcShiftDown, int32_t modifiers) {
@@ -193,7 +194,8 @@ bool TfrmMain::InsertKeyEntry(int32_t value, bool pcShiftDown, int32_t modifiers
     TInsertKeyState state;
     state.ModifierState = modifiers;
     state.PcShiftDown = pcShiftDown;
-    return FinishInsert(model_.TryInsertKey(position, value, state), value, position);
+    const TInsertResult result = model_.TryInsertKey(position, value, state);
+    return FinishInsert(result, value, position);
 }
 
 bool TfrmMain::FinishInsert(TInsertResult result, int32_t value, int32_t position) {

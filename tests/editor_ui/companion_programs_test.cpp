@@ -1,0 +1,193 @@
+// The port panel and the commands that start other programs or open documents.
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "editor/ui/about_dialog.h"
+#include "editor/ui/program_version.h"
+#include "editor_ui_fixture.h"
+
+namespace editor::test {
+
+namespace {
+
+void WriteKavloIni(EditorFixture& f, const QByteArray& keys) {
+    f.WriteFile(f.DataFolder() + "Kavlo.ini", "[Com Port Configuration]\r\n" + keys);
+}
+
+// Saves a one-entry definition at name, so Download has a file to hand on.
+void SaveSomething(EditorFixture& f, TfrmMain& w, const QString& name) {
+    w.AddByte('a');
+    f.dialogs.Push(f.Path(name));
+    QVERIFY(w.ToolBtnSaveClick());
+}
+
+const QString kTestMissing =
+    "Could not find the Windows Tapcheck Program.  Make sure it is located in the same "
+    "directory as this application.";
+
+}  // namespace
+
+class CompanionProgramsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void portPanelShowsKavloIni() {
+        EditorFixture f;
+        auto w = f.MakeWindow();
+        QCOMPARE(w->panelPort->text(), QString("Port: <not set>"));
+        QCOMPARE(w->panelPort->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        QCOMPARE(w->panelPort->toolTip(), QString("Click \"Set Port\" to set the keypad COM port"));
+        WriteKavloIni(f, "ComPort=3\r\nComType=v\r\n");
+        w->ToolBtnNewClick();
+        QCOMPARE(w->panelPort->text(), QString("Port: COM3 (CDC)"));
+        QCOMPARE(w->panelPort->palette().color(QPalette::WindowText), QColor(0, 128, 0));
+        WriteKavloIni(f, "ComPort=-1\r\n");
+        w->ToolBtnOpenClick();
+        QCOMPARE(w->panelPort->text(), QString("Port: COM3 (CDC)"));
+    }
+
+    void downloadNeedsASavedDefinition() {
+        EditorFixture f;
+        auto w = f.MakeWindow();
+        f.AddStubProgram("Kavlo");
+        w->ToolBtnDownloadClick();
+        SaveSomething(f, *w, "k.ckd");
+        w->AddByte('b');
+        w->ToolBtnDownloadClick();
+        QCOMPARE(Messages(f.prompter),
+                 (QStringList{"Please open a Keypad .CKD file before attempting to download.",
+                              "You must save your file before downloading it to the keypad."}));
+        for (const auto& r : f.prompter.Records()) {
+            QCOMPARE(r.icon, common::MessageIcon::Error);
+        }
+        QVERIFY(!QFile::exists(f.ProgramFolder() + "/kavlo.args"));
+    }
+
+    void downloadHandsThePathToTheLoaderAsOneArgument() {
+        EditorFixture f;
+        auto w = f.MakeWindow();
+        const QString name = "my defs; $HOME `x` \"q\".ckd";
+        SaveSomething(f, *w, name);
+        w->ToolBtnDownloadClick();
+        QCOMPARE(Messages(f.prompter),
+                 QStringList{"Could not find \"kavlo\" loader program.  Make sure it is located in "
+                             "the same directory as this application."});
+        f.AddStubProgram("Kavlo");
+        w->ToolBtnDownloadClick();
+        QCOMPARE(f.StubArguments("Kavlo"),
+                 (QStringList{"1", f.Path("my defs; $HOME `x` \"q\".hex")}));
+        QCOMPARE(f.prompter.Records().size(), size_t{1});
+    }
+
+    void testStartsTheKeyTestProgramForTheMode() {
+        const struct {
+            const char* name;
+            int opMode;
+            QByteArray ini;  // empty: no Kavlo.ini
+            const char* program;
+            QStringList arguments;
+        } cases[] = {
+            {"USB keyboard mode", 48, "ComPort=4\r\n", "Tapcheck", {"0"}},
+            {"serial mode with a port", 0, "ComPort=4\r\n", "Pyx", {"1", "4"}},
+            {"serial mode, no port file", 32, {}, "Pyx", {"0"}},
+            {"serial mode, port 0", 0, "ComPort=0\r\n", "Pyx", {"0"}},
+        };
+        for (const auto& c : cases) {
+            EditorFixture f;
+            f.AddStubProgram("Tapcheck");
+            f.AddStubProgram("Pyx");
+            if (!c.ini.isEmpty()) {
+                WriteKavloIni(f, c.ini);
+            }
+            auto w = f.MakeWindow();
+            w->Model().SetOpMode(static_cast<uint8_t>(c.opMode));
+            w->ToolButtonTestClick();
+            QVERIFY2(f.StubArguments(c.program) == c.arguments, c.name);
+            QVERIFY2(f.prompter.Records().empty(), c.name);
+        }
+        EditorFixture f;
+        auto w = f.MakeWindow();
+        w->ToolButtonTestClick();  // no Pyx
+        w->Model().SetOpMode(48);
+        w->ToolButtonTestClick();  // no Tapcheck
+        f.AddStubProgram("Pyx");
+        WriteKavloIni(f, "ComPort=-3\r\n");
+        w->Model().SetOpMode(0);
+        w->ToolButtonTestClick();  // a negative port starts nothing
+        QCOMPARE(Messages(f.prompter), (QStringList{kTestMissing, kTestMissing, kTestMissing}));
+    }
+
+    void setPortWaitsForTheProgramThenRefreshesThePanel() {
+        EditorFixture f;
+        auto w = f.MakeWindow();
+        w->ToolBtnSetPortClick();
+        QCOMPARE(Messages(f.prompter),
+                 QStringList{"Could not find \"chanfix\".  Make sure it is located in the same "
+                             "directory as this application."});
+        QCOMPARE(w->panelPort->text(), QString("Port: <not set>"));
+        f.AddStubProgram("Chanfix",
+                         QString("sleep 1; printf '[Com Port Configuration]\\r\\nComPort=5\\r\\n"
+                                 "ComType=u\\r\\n' > '%1Kavlo.ini'")
+                             .arg(f.DataFolder()));
+        w->ToolBtnSetPortClick();
+        QCOMPARE(f.StubArguments("Chanfix"), QStringList{"0"});
+        QCOMPARE(w->panelPort->text(), QString("Port: COM5 (USB)"));
+        QCOMPARE(f.prompter.Records().size(), size_t{1});
+    }
+
+    void helpDocumentsAndKeyLabels() {
+        EditorFixture f;
+        auto w = f.MakeWindow();
+        w->GettingStartedClick();
+        w->UserManualClick();
+        QDir(f.ProgramFolder()).mkpath("Help");
+        f.WriteFile(f.ProgramFolder() + "/Help/Getting Started.pdf", "%PDF");
+        w->GettingStartedClick();
+        QCOMPARE(f.launcher.documents,
+                 (std::vector<QString>{f.ProgramFolder() + "/Help/Getting Started.pdf",
+                                       f.ProgramFolder() + "/Help/Padwright317.pdf",
+                                       f.ProgramFolder() + "/Help/Getting Started.pdf"}));
+
+        w->ToolButtonKeyLabelsClick();  // cancelled: nothing
+        f.dialogs.Push(f.Path("gone.bmp"));
+        w->ToolButtonKeyLabelsClick();
+        const FileDialogSetup& setup = f.dialogs.opened.back();
+        QCOMPARE(setup.directory, f.DataFolder() + "Keycap_Labels/");
+        QCOMPARE(setup.filter, QString("Keycap Documents (*.doc)|*.doc|Keycap Templates (*.bmp)|"
+                                       "*.bmp|All Files (*.*)|*.*"));
+        QCOMPARE(Messages(f.prompter),
+                 (QStringList{"Could not find \"Getting Started.pdf\" help file.",
+                              "Could not find \"Padwright317.pdf\" help file.",
+                              "Could not find \"Create Keycaps.doc\" file."}));
+        QCOMPARE(f.launcher.documents.back(), f.Path("gone.bmp"));
+    }
+
+    void aboutShowsTheVersionOverTheWindow() {
+        EditorFixture f;
+        auto w = f.MakeWindow();
+        w->show();
+        QString version;
+        QPoint centre;
+        QTimer::singleShot(0, [&] {
+            auto* about = qobject_cast<TfrmAbout*>(QApplication::activeModalWidget());
+            if (about != nullptr) {
+                version = about->lblVersion->text();
+                centre = about->geometry().center();
+                about->btnOk->click();
+            }
+        });
+        w->AboutMenuItemClick();
+        QCOMPARE(version, "Version " + QString::fromStdString(GetOurVersion()));
+        QVERIFY(version != "Version NA");
+        QVERIFY((centre - w->geometry().center()).manhattanLength() < 8);
+    }
+};
+
+static Registration<CompanionProgramsTest> registration;
+
+}  // namespace editor::test
+
+#include "companion_programs_test.moc"

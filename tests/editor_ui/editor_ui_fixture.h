@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "common/prompter.h"
+#include "editor/ui/file_dialogs.h"
+#include "editor/ui/main_window.h"
+#include "editor/ui/program_launcher.h"
+
+namespace editor::test {
+
+// Answers the file dialogs from a queue (nothing queued: cancelled) and records their setup.
+class FakeFileDialogs : public FileDialogs {
+public:
+    void Push(const std::optional<QString>& answer) {
+        answers_.push_back(answer.value_or(QString()));
+    }
+    std::optional<QString> OpenFile(QWidget*, const FileDialogSetup& setup) override {
+        opened.push_back(setup);
+        return Next();
+    }
+    std::optional<QString> SaveFile(QWidget*, const FileDialogSetup& setup) override {
+        saved.push_back(setup);
+        return Next();
+    }
+    std::vector<FileDialogSetup> opened;
+    std::vector<FileDialogSetup> saved;
+
+private:
+    std::optional<QString> Next() {
+        if (answers_.empty()) {
+            return std::nullopt;
+        }
+        const QString a = answers_.front();
+        answers_.pop_front();
+        if (a.isNull()) {
+            return std::nullopt;
+        }
+        return a;
+    }
+    std::deque<QString> answers_;  // a null string stands for a cancelled dialog
+};
+
+// Starts programs for real (tests put stub scripts in the program folder) but only records
+// the documents it is asked to open; a document "opens" when the file exists.
+class RecordingLauncher : public QtProgramLauncher {
+public:
+    bool OpenDocument(const QString& path) override {
+        documents.push_back(path);
+        return QFileInfo(path).isFile();
+    }
+    std::vector<QString> documents;
+};
+
+// A temporary data folder and program folder, the fakes, and a main window over them.
+class EditorFixture {
+public:
+    EditorFixture();
+
+    QString DataFolder() const { return dir_.path() + "/data/"; }
+    QString ProgramFolder() const { return dir_.path() + "/bin"; }
+    QString Path(const QString& name) const { return dir_.filePath(name); }
+    EditorServices Services();
+    std::unique_ptr<TfrmMain> MakeWindow(const QStringList& arguments = {});
+
+    // A stub program in the program folder that writes its argument count and arguments, one
+    // a line, to <program>.args; extra is run after that.
+    void AddStubProgram(const QString& baseName, const QString& extra = {});
+    // The lines the stub wrote, waiting up to a few seconds for a program started detached.
+    QStringList StubArguments(const QString& baseName);
+    void WriteFile(const QString& path, const QByteArray& bytes);
+    QByteArray ReadFile(const QString& path) const;
+
+    common::ScriptedPrompter prompter;
+    FakeFileDialogs dialogs;
+    RecordingLauncher launcher;
+
+private:
+    QTemporaryDir dir_;
+};
+
+// The entries of the model's current macro, up to the end marker.
+std::vector<int32_t> Entries(TKeypadClass& model);
+// The texts of the prompter's messages, in order.
+QStringList Messages(const common::ScriptedPrompter& prompter);
+
+}  // namespace editor::test
+
+#include <functional>
+
+namespace editor::test {
+
+// The Qt Test classes of this folder register themselves; the test main runs them all.
+std::vector<std::function<QObject*()>>& TestRegistry();
+template <class T>
+struct Registration {
+    Registration() {
+        TestRegistry().push_back([] { return new T; });
+    }
+};
+
+}  // namespace editor::test
