@@ -46,16 +46,16 @@ How the simulated device behaves where the loader's protocol leaves it open:
             --baud. Memories stay. The firmware version does not change with an upgrade.
   Scanner   19 keeps up to 1024 bytes, 18 sends them back, 1A burns them.
   State     --state FILE: the memories are read from FILE at start when it exists, and
-            written to it at start and at exit, also on SIGTERM and SIGINT. INI text:
-            [User] and [Scanner] with Length and Data, [Flash] with BlockNN for each block
-            that is not blank; data in hexadecimal.
+            written to it at start and at exit, also on SIGTERM, SIGINT and SIGHUP.
+            INI text: [User] and [Scanner] with Length and Data, [Flash] with BlockNN for
+            each block that is not blank; data in hexadecimal.
   Faults    TARGET is a command code in hexadecimal (13, 0x13) or echo (the bytes received
             in echo mode). @N picks the N-th such command since start, or the N-th byte since
             echo was switched on; without @N a command fault hits every one. A wrong reply
             replaces the last reply byte (by =BYTE, or inverted). Example: bad read-back on
             the second attempt: --wrong-reply 11@2. A hang-up closes the pseudo-terminal
             (the host sees the line drop) and ends the program.
-The program prints the slave's path on stdout, then serves until SIGTERM or SIGINT.
+The program prints the slave's path on stdout, then serves until SIGTERM, SIGINT or SIGHUP.
 Exit status: 0 after a signal or a planned hang-up, 1 when the pseudo-terminal, the link or
 the state file fails, 2 for bad options.)";
 
