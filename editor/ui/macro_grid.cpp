@@ -36,7 +36,13 @@ MacroGrid::MacroGrid(QWidget* parent) : QTableWidget(kRows, kColumns, parent) {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setTabKeyNavigation(false);
     setWordWrap(false);
-    setStyleSheet("QTableWidget { background-color: black; color: navy; font-weight: bold; }");
+    setTextElideMode(Qt::ElideNone);
+    setStyleSheet("QTableWidget { background-color: black; color: navy; }");
+    // Small enough for "^@  00h" and "Dly 500" to fit a cell.
+    QFont f = font();
+    f.setBold(true);
+    f.setPixelSize(11);
+    setFont(f);
     for (int i = 0; i < kCells; ++i) {
         auto* item = new QTableWidgetItem();
         item->setTextAlignment(Qt::AlignCenter);

@@ -29,6 +29,10 @@ constexpr int kKeypadColumns = 4;
 constexpr int kKeyButtonWidth = 46;
 constexpr int kKeyButtonHeight = 36;
 constexpr int kVisibleGridRows = 7;
+// The selected key stands out from the others.
+constexpr const char* kKeypadButtonStyle =
+    "QToolButton { background-color: #f4f4f4; border: 1px solid #707070; border-radius: 3px; }"
+    "QToolButton:checked { background-color: #1c3f8c; color: white; }";
 
 }  // namespace
 
@@ -114,6 +118,7 @@ QWidget* TfrmMain::BuildKeypad() {
         auto* button = new QToolButton(pnlKeypad);
         button->setText(QString::number(key + 1));
         button->setCheckable(true);
+        button->setStyleSheet(kKeypadButtonStyle);
         button->setFocusPolicy(Qt::NoFocus);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setFixedSize(kKeyButtonWidth, kKeyButtonHeight);

@@ -6,7 +6,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -113,13 +112,7 @@ QWidget* TfrmParameters::BuildPacingAndRollover() {
 
     auto* rollover = new QGroupBox(" Key Rollover ", box);
     auto* rolloverLayout = new QHBoxLayout(rollover);
-    auto* memo =
-        new QPlainTextEdit("How many keys can be \npressed down simultaneously?", rollover);
-    memo->setReadOnly(true);
-    memo->setFrameShape(QFrame::NoFrame);
-    memo->setFocusPolicy(Qt::NoFocus);
-    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    memo->setFixedHeight(memo->fontMetrics().lineSpacing() * 2 + 10);
+    auto* memo = new QLabel("How many keys can be \npressed down simultaneously?", rollover);
     memo->setObjectName("Memo1");
     spinRollover = MakeSpin(rollover, 1, 6, 1, {});
     rolloverLayout->addWidget(memo);
