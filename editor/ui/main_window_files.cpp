@@ -171,7 +171,9 @@ bool TfrmMain::SaveTo(const QString& path) {
     FileResult exported =
         ExportDownloadFile(model_, hex, services_.folders.data + common::kKavloIniName);
     if (!exported.Ok()) {
-        // The definition itself is saved; only the file for the loader is missing.
+        // The definition itself is saved; only the file for the loader is missing, so
+        // Download must not hand on an older file that no longer matches it.
+        downloadPath_.clear();
         ShowError(exported.message);
         return true;
     }

@@ -274,6 +274,16 @@ private slots:
         QVERIFY(w->IsChangesPending());
         QVERIFY(w->windowTitle().endsWith('*'));
         QVERIFY(!QFile::exists(f.Path("no/such/folder/x.hex")));
+
+        // The definition saved but its download file refused: Download has nothing to send.
+        QDir().mkpath(f.Path("d.hex"));
+        f.dialogs.Push(f.Path("d.ckd"));
+        QVERIFY(w->ToolBtnSaveAsClick());
+        QVERIFY(QFile::exists(f.Path("d.ckd")));
+        QCOMPARE(f.prompter.Records().size(), size_t{3});
+        QCOMPARE(f.prompter.Records()[2].icon, common::MessageIcon::Error);
+        QVERIFY(!w->IsChangesPending());
+        QVERIFY(w->DownloadPath().empty());
     }
 
     void commandLineOpensADefinition() {
