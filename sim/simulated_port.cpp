@@ -72,19 +72,24 @@ void SimulatedPort::RunDeviceUntil(int64_t atUs) {
     }
 }
 
-loader::SerialPort::OpenResult SimulatedPort::Open(const std::string& path,
-                                                   const loader::LineSettings& settings) {
-    lastOpenError_ = 0;
+int SimulatedPort::OpenError(const std::string& path) const {
     if (open_ || busy_) {
-        lastOpenError_ = EBUSY;
-        return kCannotOpen;
+        return EBUSY;
     }
     if ((!devicePath_.empty() && path != devicePath_) || device_.HungUp()) {
-        lastOpenError_ = ENOENT;
-        return kCannotOpen;
+        return ENOENT;  // a vanished device takes its node with it
     }
-    if (notCharDevice_) {
+    return notCharDevice_ ? ENOTTY : 0;
+}
+
+loader::SerialPort::OpenResult SimulatedPort::Open(const std::string& path,
+                                                   const loader::LineSettings& settings) {
+    lastOpenError_ = OpenError(path);
+    if (lastOpenError_ == ENOTTY) {
         return kNotCharDevice;
+    }
+    if (lastOpenError_ != 0) {
+        return kCannotOpen;
     }
     open_ = true;
     settings_ = settings;
@@ -109,16 +114,8 @@ void SimulatedPort::Close() {
 }
 
 bool SimulatedPort::Probe(const std::string& path) {
-    lastOpenError_ = 0;
-    if (open_ || busy_) {
-        lastOpenError_ = EBUSY;
-        return false;
-    }
-    if ((!devicePath_.empty() && path != devicePath_) || device_.HungUp()) {
-        lastOpenError_ = ENOENT;
-        return false;
-    }
-    return !notCharDevice_;
+    lastOpenError_ = OpenError(path);
+    return lastOpenError_ == 0;
 }
 
 void SimulatedPort::Write(const uint8_t* data, int count) {

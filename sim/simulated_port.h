@@ -63,6 +63,8 @@ private:
     int64_t NowUs() const { return clock_.NowMs() * 1000; }
     int64_t ByteUs(int baud) const;
     bool LineMatches() const;
+    // errno an open of path would fail with (ENOTTY: not a character device), or 0.
+    int OpenError(const std::string& path) const;
     // Delivers the host's bytes that reach the device by atUs, collecting its replies.
     void RunDeviceUntil(int64_t atUs);
     void CollectOutput(int64_t fromUs);
