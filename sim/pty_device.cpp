@@ -164,6 +164,9 @@ void PtyDevice::HandlePacket(const uint8_t* data, int count, int64_t nowUs) {
     if (data[0] != TIOCPKT_DATA) {
         // The host purged its receive queue: it (re)opened the line.
         if (data[0] & TIOCPKT_FLUSHREAD) {
+            if (trace_ != nullptr) {
+                *trace_ << "* host purged at " << HostBaud() << " baud" << std::endl;
+            }
             device_.LineOpened(HostBaud());
             Schedule(nowUs);
         }
@@ -216,6 +219,7 @@ PtyDevice::StopReason PtyDevice::Run(int stopFd) {
         if (fds[0].revents & POLLIN) {
             ssize_t n = read(master_, buffer.data(), buffer.size());
             if (n > 0) {
+                hostGone_ = false;
                 HandlePacket(buffer.data(), static_cast<int>(n), NowUs());
                 continue;
             }
@@ -225,6 +229,10 @@ PtyDevice::StopReason PtyDevice::Run(int stopFd) {
         }
         if (fds[0].revents & (POLLHUP | POLLERR)) {
             // No host has the line open: what was under way is lost.
+            if (!hostGone_ && trace_ != nullptr) {
+                *trace_ << "* host closed the line" << std::endl;
+            }
+            hostGone_ = true;
             pending_.clear();
             usleep(kClosedPollMs * 1000);
         }

@@ -29,7 +29,8 @@ public:
     // Serves the device until stopFd becomes readable, the device hangs up (the master is
     // closed, so the host sees the line drop) or the pseudo-terminal fails.
     StopReason Run(int stopFd);
-    // Received and sent bytes in hexadecimal, one line per burst.
+    // Received and sent bytes in hexadecimal, one line per burst, and the host's purges and
+    // closes.
     void SetTrace(std::ostream* trace) { trace_ = trace; }
 
 private:
@@ -49,6 +50,7 @@ private:
     std::string slavePath_;
     std::deque<Timed> pending_;
     int64_t lineFreeUs_ = 0;
+    bool hostGone_ = false;  // the slave was closed and not reopened yet
     std::ostream* trace_ = nullptr;
 };
 
