@@ -26,19 +26,22 @@ QString QtFilterFromPipes(const QString& filter) {
 
 namespace {
 
-void SetUp(QFileDialog& dialog, const FileDialogSetup& setup) {
+// Shows a dialog set up as asked; a typed name that does not exist is accepted in both modes
+// (Open then reports nothing to load).
+std::optional<QString> Run(QWidget* parent, const FileDialogSetup& setup,
+                           QFileDialog::AcceptMode mode) {
+    QFileDialog dialog(parent);
     dialog.setWindowTitle(setup.title);
     dialog.setNameFilter(QtFilterFromPipes(setup.filter));
     dialog.setDefaultSuffix(setup.defaultSuffix);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(QFileDialog::AnyFile);
     if (!setup.directory.isEmpty()) {
         dialog.setDirectory(setup.directory);
     }
     if (!setup.fileName.isEmpty()) {
         dialog.selectFile(setup.fileName);
     }
-}
-
-std::optional<QString> Run(QFileDialog& dialog) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
@@ -48,19 +51,11 @@ std::optional<QString> Run(QFileDialog& dialog) {
 }  // namespace
 
 std::optional<QString> QtFileDialogs::OpenFile(QWidget* parent, const FileDialogSetup& setup) {
-    QFileDialog dialog(parent);
-    SetUp(dialog, setup);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    return Run(dialog);
+    return Run(parent, setup, QFileDialog::AcceptOpen);
 }
 
 std::optional<QString> QtFileDialogs::SaveFile(QWidget* parent, const FileDialogSetup& setup) {
-    QFileDialog dialog(parent);
-    SetUp(dialog, setup);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    return Run(dialog);
+    return Run(parent, setup, QFileDialog::AcceptSave);
 }
 
 }  // namespace editor

@@ -70,9 +70,12 @@ private slots:
         EditorFixture f;
         auto w = f.MakeWindow();
         BuildDefinition(*w);
+        f.WriteFile(f.DataFolder() + "Kavlo.ini", "[Com Port Configuration]\r\nComPort=2\r\n");
         const QString ckd = f.Path("defs.ckd");
         f.dialogs.Push(ckd);
         QVERIFY(w->ToolBtnSaveClick());
+        // The loader's settings in the data folder learn the download delay.
+        QVERIFY(f.ReadFile(f.DataFolder() + "Kavlo.ini").contains("DownloadDelay=10\r\n"));
 
         // A new definition has no name yet: Save asks for one.
         QCOMPARE(f.dialogs.saved.size(), size_t{1});
