@@ -7,8 +7,8 @@ class QWidget;
 
 namespace editor {
 
-// What a file dialog is set up with. The filter is written "Description|pattern|..." as the
-// editor's dialogs are specified; QtFileDialogs turns it into Qt's form.
+// What a file dialog is set up with. The filter is written "Description|pattern|...", the
+// way the editor names its filters; QtFileDialogs turns it into Qt's form.
 struct FileDialogSetup {
     QString title;
     QString filter;
