@@ -35,6 +35,8 @@ MacroGrid::MacroGrid(QWidget* parent) : QTableWidget(kRows, kColumns, parent) {
     setSelectionMode(QAbstractItemView::ContiguousSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setTabKeyNavigation(false);
+    // The right button opens the grid's own menu on press; no second menu from the parents.
+    setContextMenuPolicy(Qt::PreventContextMenu);
     setWordWrap(false);
     setTextElideMode(Qt::ElideNone);
     setStyleSheet("QTableWidget { background-color: black; color: navy; }");
