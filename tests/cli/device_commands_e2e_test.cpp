@@ -1,0 +1,232 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/atomic_file.h"
+#include "common/profile_file.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A child process with its output in files.
+class Child {
+public:
+    Child(const std::vector<std::string>& argv, const fs::path& out, const fs::path& err,
+          const std::vector<std::string>& extraEnv = {}) {
+        std::vector<char*> args;
+        for (const std::string& a : argv) {
+            args.push_back(const_cast<char*>(a.c_str()));
+        }
+        args.push_back(nullptr);
+        // The extra variables replace those of the same name.
+        std::vector<std::string> envText = extraEnv;
+        for (char** e = environ; *e != nullptr; ++e) {
+            std::string var(*e);
+            std::string name = var.substr(0, var.find('=') + 1);
+            bool replaced = false;
+            for (const std::string& x : extraEnv) {
+                replaced |= x.rfind(name, 0) == 0;
+            }
+            if (!replaced) {
+                envText.push_back(var);
+            }
+        }
+        std::vector<char*> env;
+        for (std::string& e : envText) {
+            env.push_back(e.data());
+        }
+        env.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), env.data()) != 0) {
+            pid_ = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Child() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    // The exit status, or nothing when the child was still running after timeout.
+    std::optional<int> Wait(std::chrono::seconds timeout) {
+        auto end = std::chrono::steady_clock::now() + timeout;
+        while (pid_ > 0) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            if (std::chrono::steady_clock::now() > end) {
+                return std::nullopt;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return std::nullopt;
+    }
+    void Terminate() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+        }
+    }
+    bool Started() const { return pid_ > 0; }
+
+private:
+    pid_t pid_ = -1;
+};
+
+std::string ReadText(const fs::path& path) {
+    std::string text;
+    common::ReadWholeFile(path.string(), text);
+    return text;
+}
+
+// brontel-sim on a pseudo-terminal, reachable as COM3 through "Port Paths".
+class SimulatedDevice {
+public:
+    explicit SimulatedDevice(const fs::path& folder)
+        : folder_(folder),
+          child_({BRONTEL_SIM, "--letter", "R", "--link", (folder / "tty").string(), "--state",
+                  (folder / "state.ini").string()},
+                 folder / "sim.out", folder / "sim.err") {
+        for (int i = 0; i < 250 && !fs::exists(folder / "tty"); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    bool Ready() const { return fs::exists(folder_ / "tty"); }
+    void WriteIni(const fs::path& ini) const {
+        std::ofstream(ini) << "[Com Port Configuration]\r\nComPort=3\r\nBaudRate=9600\r\n"
+                              "[Port Paths]\r\nCOM3="
+                           << (folder_ / "tty").string() << "\r\n";
+    }
+    // Stops the device and returns the user area it saved.
+    std::string StopAndReadUserArea() {
+        child_.Terminate();
+        child_.Wait(std::chrono::seconds(10));
+        common::ProfileFile state((folder_ / "state.ini").string());
+        return state.ReadString("User", "Data", "");
+    }
+
+private:
+    fs::path folder_;
+    Child child_;
+};
+
+class DeviceCommandsE2eTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() /
+                  ("kavlo_e2e_" + std::to_string(::getpid()) + "_" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    // A download file of n bytes; returns the bytes as upper-case hex, as the device saves.
+    std::string WriteHexFile(const fs::path& path, int n) {
+        std::string file;
+        std::string hex;
+        const char* digits = "0123456789ABCDEF";
+        for (int i = 0; i < n; ++i) {
+            uint8_t b = static_cast<uint8_t>(i * 13 + 5);
+            if (i == 18) {
+                b = 0;  // operating mode: no USB setting, no question
+            }
+            std::string two{digits[b >> 4], digits[b & 15]};
+            file += "\"" + two + "\"\r\n";
+            hex += two;
+        }
+        std::ofstream(path, std::ios::binary) << file;
+        return hex;
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(DeviceCommandsE2eTest, CliDownloadPutsTheImageIntoTheDevice) {
+    SimulatedDevice device(folder_);
+    ASSERT_TRUE(device.Ready()) << ReadText(folder_ / "sim.err");
+    device.WriteIni(folder_ / "Kavlo.ini");
+    const std::string expected = WriteHexFile(folder_ / "defs.hex", 80);
+
+    Child cli({KAVLO_CLI, "--ini", (folder_ / "Kavlo.ini").string(), "--json", "download",
+               (folder_ / "defs.hex").string()},
+              folder_ / "cli.out", folder_ / "cli.err");
+    std::optional<int> status = cli.Wait(std::chrono::seconds(60));
+    ASSERT_EQ(status, 0) << ReadText(folder_ / "cli.err");
+    auto json = nlohmann::json::parse(ReadText(folder_ / "cli.out"));
+    EXPECT_EQ(json["result"], 0);
+    const std::string log = json["log"];
+    EXPECT_NE(log.find("\r\nStarting download. Please wait.\r\nDownloading USER HEX file:\r\n"
+                       "...USER BURN SUCCESS!"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(device.StopAndReadUserArea(), expected);
+}
+
+#ifdef KAVLO
+TEST_F(DeviceCommandsE2eTest, KavloWithAFileDownloadsAndExits) {
+    SimulatedDevice device(folder_);
+    ASSERT_TRUE(device.Ready()) << ReadText(folder_ / "sim.err");
+    const fs::path data = folder_ / "home" / "Documents" / "Quorvel" / "Padwright317";
+    fs::create_directories(data);
+    fs::create_directories(folder_ / "config");
+    device.WriteIni(data / "Kavlo.ini");
+    const fs::path file = folder_ / "My Keys" / "defs.hex";
+    fs::create_directories(file.parent_path());
+    const std::string expected = WriteHexFile(file, 120);
+
+    Child kavlo({KAVLO, "\"" + file.string() + "\""}, folder_ / "kavlo.out", folder_ / "kavlo.err",
+                {"HOME=" + (folder_ / "home").string(),
+                 "XDG_CONFIG_HOME=" + (folder_ / "config").string(), "QT_QPA_PLATFORM=offscreen"});
+    ASSERT_TRUE(kavlo.Started());
+    std::optional<int> status = kavlo.Wait(std::chrono::seconds(60));
+    ASSERT_EQ(status, 0) << ReadText(folder_ / "kavlo.err");
+    EXPECT_EQ(device.StopAndReadUserArea(), expected);
+}
+#endif
+
+TEST_F(DeviceCommandsE2eTest, CliExitStatusWithoutDeviceAndOnUsageErrors) {
+    std::ofstream(folder_ / "Kavlo.ini")
+        << "[Com Port Configuration]\r\nComPort=3\r\n[Port Paths]\r\nCOM3="
+        << (folder_ / "absent").string() << "\r\n";
+    WriteHexFile(folder_ / "defs.hex", 40);
+    Child cli({KAVLO_CLI, "--ini", (folder_ / "Kavlo.ini").string(), "--json", "download",
+               (folder_ / "defs.hex").string()},
+              folder_ / "cli.out", folder_ / "cli.err");
+    EXPECT_EQ(cli.Wait(std::chrono::seconds(30)), 1);
+    auto json = nlohmann::json::parse(ReadText(folder_ / "cli.out"));
+    EXPECT_FALSE(json.contains("result"));
+    EXPECT_NE(json["log"].get<std::string>().find("Can't open COM. Failed."), std::string::npos);
+
+    Child usage(
+        {KAVLO_CLI, "--ini", (folder_ / "Kavlo.ini").string(), "--baud", "1000", "identify"},
+        folder_ / "usage.out", folder_ / "usage.err");
+    EXPECT_EQ(usage.Wait(std::chrono::seconds(30)), 2);
+    // Overrides are never saved.
+    EXPECT_EQ(ReadText(folder_ / "Kavlo.ini").find("1000"), std::string::npos);
+}
+
+}  // namespace
