@@ -291,12 +291,16 @@ void TfrmMain::GridKeyUpShift() {
 }
 
 void TfrmMain::GridCharTyped(uint code) {
+    if (code > 255) {
+        // No byte can carry it, and as an entry value it would read as a command (8364, the
+        // euro sign, has the beep bit set): refuse it before the model sees it.
+        ShowError(InsertRefusalMessage(TInsertResult::NoByteForm, static_cast<int32_t>(code)));
+        return;
+    }
     if (code >= 128) {
         // The character already carries its Shift, so the PC Shift key must not turn it into
-        // nothing; above 255 a byte has no room for it, and it is ignored.
-        if (code <= 255) {
-            InsertKeyEntry(static_cast<int32_t>(code), false, ModifierState & ~kPcShiftBits);
-        }
+        // nothing.
+        InsertKeyEntry(static_cast<int32_t>(code), false, ModifierState & ~kPcShiftBits);
         return;
     }
     const int keyCode = KeyCodeForTypedChar(static_cast<int>(code));

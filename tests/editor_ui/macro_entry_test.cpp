@@ -87,14 +87,23 @@ private slots:
             {"Latin-1 character with Shift held",
              {ShiftDown(), TypeText(QString::fromUtf8("\xc3\x89")), ShiftUp()},
              {201}},
-            {"characters beyond a byte are ignored",
-             {TypeText(QString::fromUtf8("\xe2\x82\xac"))},
-             {}},
             {"Ctrl shortcuts type nothing", {Type('c', Qt::ControlModifier)}, {}},
             {"Ctrl button then a typed letter",
              {Press(&KeyboardPicker::sbtnLCtrl), Type('c')},
              {3}},
         });
+    }
+
+    void aCharacterBeyondAByteIsRefusedWithItsOwnMessage() {
+        EditorFixture f;
+        auto w = f.MakeWindow();
+        TypeText(QString::fromUtf8("\xe2\x82\xac"))(*w);  // the euro sign, 8364
+        QVERIFY(Entries(w->Model()).empty());
+        QCOMPARE(f.prompter.Records().size(), size_t{1});
+        QCOMPARE(f.prompter.Records()[0].icon, common::MessageIcon::Error);
+        QVERIFY(Messages(f.prompter)[0] != "Macro Full!");
+        QVERIFY(Messages(f.prompter)[0].contains("8364"));
+        QVERIFY(!w->IsChangesPending());
     }
 
     void pickerKeysWithModifierButtons() {

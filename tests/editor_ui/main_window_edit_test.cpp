@@ -60,6 +60,17 @@ private slots:
         QTest::keyClick(w->Grid, 'y');
         QCOMPARE(Entries(w->Model()), (std::vector<int32_t>{'a', 'y', 'b', 'c', 'z'}));
         QCOMPARE(w->Grid->CursorIndex(), 2);
+
+        // The bottom-right cell can never take the cursor.
+        w->Grid->scrollToBottom();
+        const QRect last = w->Grid->visualItemRect(w->Grid->item(13, 7));
+        QTest::mouseClick(w->Grid->viewport(), Qt::LeftButton, {}, last.center());
+        QCOMPARE(w->Grid->CursorIndex(), 2);
+        QTest::mouseClick(w->Grid->viewport(), Qt::LeftButton, {},
+                          w->Grid->visualItemRect(w->Grid->item(13, 6)).center());
+        QCOMPARE(w->Grid->CursorIndex(), 110);
+        QTest::keyClick(w->Grid, Qt::Key_Right);
+        QCOMPARE(w->Grid->CursorIndex(), 110);
     }
 
     void deletingCellsAndRanges() {
