@@ -37,18 +37,10 @@ std::optional<int> LoaderCommands::btnEraseRomClick() {
         ClearStatusBoxes();
         view_.Repaint();
     } else {
-        view_.LogProgress(hid ? "\r\n...ERASE FAILED."
-                              : "\r\n...ERASE FAILED. Recommend replugging Brontel.");
-        if (result == kPortNotAvailable) {
-            view_.LogProgress("\r\n...Could not open COM port.");
-            if (!hid) {
-                LogPortPermissionHint();
-            }
-        }
+        LogEraseFailure(result, hid ? "\r\n...ERASE FAILED."
+                                    : "\r\n...ERASE FAILED. Recommend replugging Brontel.");
     }
-    view_.Repaint();
-    devices_.clock.Sleep(kAfterEraseWaitMs);
-    view_.SetBusy(false);
+    EndErase();
     return result;
 }
 
@@ -70,18 +62,27 @@ std::optional<int> LoaderCommands::btnEraseNvClick() {
     if (result == 0) {
         view_.LogProgress("\r\n...ERASE COMPLETE.");
     } else {
-        view_.LogProgress("\r\n...ERASE FAILED. Recommend 2-button hard reset.");
-        if (result == kPortNotAvailable) {
-            view_.LogProgress("\r\n...Could not open COM port.");
-            if (!hid) {
-                LogPortPermissionHint();
-            }
+        LogEraseFailure(result, "\r\n...ERASE FAILED. Recommend 2-button hard reset.");
+    }
+    EndErase();
+    return result;
+}
+
+void LoaderCommands::LogEraseFailure(int result, const char* failureLine) {
+    view_.LogProgress(failureLine);
+    if (result == kPortNotAvailable) {
+        view_.LogProgress("\r\n...Could not open COM port.");
+        if (!state_.Settings.bBrontelK) {
+            LogPortPermissionHint();
         }
     }
+}
+
+// The hourglass stays a little after the erase: the device restarts meanwhile.
+void LoaderCommands::EndErase() {
     view_.Repaint();
     devices_.clock.Sleep(kAfterEraseWaitMs);
     view_.SetBusy(false);
-    return result;
 }
 
 }  // namespace loader

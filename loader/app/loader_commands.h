@@ -81,6 +81,8 @@ private:
     // Reads path into the state's files with the texts of origin; true on success.
     bool OpenFile(const std::string& path, OpenOrigin origin);
     void LogPortPermissionHint();
+    void LogEraseFailure(int result, const char* failureLine);
+    void EndErase();
 
     // Download checks by kind; true when the transfer may go ahead.
     bool CheckUserImage(const UserImage& image);

@@ -228,14 +228,8 @@ QWidget* TfrmMain::BuildTargetBox() {
         boxes_[box] = edit;
     }
     // As designed: family and user memory on the first row, bootloader and ROM below.
-    bevelLayout_->addWidget(lblFamily, 0, 0);
-    bevelLayout_->addWidget(boxes_[Box::ModelNumber], 0, 1);
-    bevelLayout_->addWidget(lblUserMemory, 0, 3);
-    bevelLayout_->addWidget(boxes_[Box::Nv], 0, 4);
-    bevelLayout_->addWidget(lblBootloader, 1, 0);
-    bevelLayout_->addWidget(boxes_[Box::Bootloader], 1, 1);
-    bevelLayout_->addWidget(lblRomMemory, 1, 3);
-    bevelLayout_->addWidget(boxes_[Box::Rom], 1, 4);
+    PlaceStatusRow(0, lblFamily, Box::ModelNumber, lblUserMemory, Box::Nv);
+    PlaceStatusRow(1, lblBootloader, Box::Bootloader, lblRomMemory, Box::Rom);
     bevelLayout_->setColumnMinimumWidth(2, 14);
     bevelLayout_->setColumnStretch(1, 145);
     bevelLayout_->setColumnStretch(4, 103);
@@ -284,20 +278,22 @@ QWidget* TfrmMain::BuildProgressBox() {
     return box;
 }
 
+void TfrmMain::PlaceStatusRow(int row, QLabel* leftLabel, Box leftBox, QLabel* rightLabel,
+                              Box rightBox) {
+    bevelLayout_->addWidget(leftLabel, row, 0);
+    bevelLayout_->addWidget(boxes_[leftBox], row, 1);
+    bevelLayout_->addWidget(rightLabel, row, 3);
+    bevelLayout_->addWidget(boxes_[rightBox], row, 4);
+}
+
 void TfrmMain::ArrangeStatusPanel() {
     lblFamily->hide();
     boxes_[Box::ModelNumber]->hide();
     lblRomMemory->hide();
     boxes_[Box::Rom]->hide();
     // The bootloader and user memory boxes stand on one row in the middle of the frame.
-    bevelLayout_->addWidget(lblBootloader, 0, 0);
-    bevelLayout_->addWidget(boxes_[Box::Bootloader], 0, 1);
-    bevelLayout_->addWidget(lblUserMemory, 0, 3);
-    bevelLayout_->addWidget(boxes_[Box::Nv], 0, 4);
-    bevelLayout_->addWidget(lblFamily, 1, 0);
-    bevelLayout_->addWidget(boxes_[Box::ModelNumber], 1, 1);
-    bevelLayout_->addWidget(lblRomMemory, 1, 3);
-    bevelLayout_->addWidget(boxes_[Box::Rom], 1, 4);
+    PlaceStatusRow(0, lblBootloader, Box::Bootloader, lblUserMemory, Box::Nv);
+    PlaceStatusRow(1, lblFamily, Box::ModelNumber, lblRomMemory, Box::Rom);
     bevelLayout_->setContentsMargins(3, 18, 5, 18);
 }
 

@@ -80,6 +80,7 @@ private:
                                bool showHint, int icon);
     QLineEdit* MakeEdit(const char* name, bool skyBlue);
     QLabel* MakeLabel(const char* name, const QString& text);
+    void PlaceStatusRow(int row, QLabel* leftLabel, Box leftBox, QLabel* rightLabel, Box rightBox);
     void ArrangeStatusPanel();
 
     LoaderState state_;
