@@ -14,10 +14,29 @@
 #include "loader/ui/main_window.h"
 #include "loader/ui/port_params_dialog.h"
 
+namespace {
+
+// An exception that escapes a handler is shown, and the loader carries on, as a failed
+// command would.
+class KavloApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& e) {
+            QMessageBox::critical(nullptr, "Kavlo", QString::fromUtf8(e.what()));
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
 // kavlo [FILE]: the loader's window. With exactly one argument it opens the file, identifies
 // the device, downloads and closes itself on success.
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    KavloApplication app(argc, argv);
     QApplication::setApplicationName("Kavlo");
     try {
         std::vector<std::string> argv8;
