@@ -27,6 +27,18 @@ namespace loader {
 namespace {
 const char* kCaption = "Kavlo  -  Quorvel Downloader -  v6.40";
 const char* kCaptionPackage = "   (Package:317)";
+
+// Log text is 8-bit: UTF-8 as this platform writes it, or Latin-1 from older files (a title
+// line of an upgrade file, say), which would otherwise show as replacement characters.
+QString LogText(const std::string& text) {
+    QString utf8 = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    if (utf8.contains(QChar::ReplacementCharacter) &&
+        text.find("\xEF\xBF\xBD") == std::string::npos) {
+        return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    }
+    return utf8;
+}
+
 }  // namespace
 
 TfrmMain::TfrmMain(common::Prompter& prompter, LoaderDevices devices, QWidget* parent)
@@ -306,7 +318,7 @@ void TfrmMain::FormCreate(const std::string& dataFolder, const std::vector<std::
 }
 
 void TfrmMain::LogProgress(const std::string& text) {
-    QString added = QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+    QString added = LogText(text);
     added.replace("\r\n", "\n");
     QTextCursor cursor = memoProgress->textCursor();
     cursor.clearSelection();

@@ -177,6 +177,15 @@ private slots:
         r.main->LogProgress("\r\nChecking ...");
         r.main->LogProgress("SUCCESS.");
         QCOMPARE(r.Log(), QString("\nChecking ...SUCCESS."));
+        // 8-bit text: UTF-8, or Latin-1 where it is no UTF-8.
+        r.main->ClearLog();
+        r.main->LogProgress("\xC3\xA9 \xE9");
+        QCOMPARE(r.Log(), QString::fromLatin1("\xC3\xA9 \xE9"));
+        r.main->ClearLog();
+        r.main->LogProgress("\xC3\xA9");
+        QCOMPARE(r.Log(), QString::fromUtf8("\xC3\xA9"));
+        r.main->ClearLog();
+        r.main->LogProgress("\r\nChecking ...SUCCESS.");
         auto* bar = r.Find<QProgressBar>("ProgressBar1");
         r.main->LogProgress("");
         QCOMPARE(bar->value(), 0);
