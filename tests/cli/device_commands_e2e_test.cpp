@@ -186,6 +186,23 @@ TEST_F(DeviceCommandsE2eTest, CliDownloadPutsTheImageIntoTheDevice) {
     EXPECT_EQ(device.StopAndReadUserArea(), expected);
 }
 
+TEST_F(DeviceCommandsE2eTest, CliPortOverrideReachesTheDeviceAndIsNotSaved) {
+    SimulatedDevice device(folder_);
+    ASSERT_TRUE(device.Ready()) << ReadText(folder_ / "sim.err");
+    const std::string ini = "[Com Port Configuration]\r\nComPort=0\r\n";
+    std::ofstream(folder_ / "Kavlo.ini") << ini;
+    Child cli({KAVLO_CLI, "--ini", (folder_ / "Kavlo.ini").string(), "--port",
+               (folder_ / "tty").string(), "--json", "identify"},
+              folder_ / "cli.out", folder_ / "cli.err");
+    ASSERT_EQ(cli.Wait(std::chrono::seconds(30)), 0) << ReadText(folder_ / "cli.err");
+    auto json = nlohmann::json::parse(ReadText(folder_ / "cli.out"));
+    EXPECT_EQ(json["found"], true);
+    EXPECT_EQ(json["identity"]["connectionLetter"], "R");
+    EXPECT_EQ(json["identity"]["firmwareVersion"], 0x62);
+    EXPECT_EQ(json["identity"]["versionText"], "BRONTEL SIM V6.2");
+    EXPECT_EQ(ReadText(folder_ / "Kavlo.ini"), ini);
+}
+
 #ifdef KAVLO
 TEST_F(DeviceCommandsE2eTest, KavloWithAFileDownloadsAndExits) {
     SimulatedDevice device(folder_);
