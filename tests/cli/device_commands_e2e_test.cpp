@@ -1,136 +1,27 @@
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "common/atomic_file.h"
-#include "common/profile_file.h"
-
-extern char** environ;
+#include "tests/support/child_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A child process with its output in files.
-class Child {
-public:
-    Child(const std::vector<std::string>& argv, const fs::path& out, const fs::path& err,
-          const std::vector<std::string>& extraEnv = {}) {
-        std::vector<char*> args;
-        for (const std::string& a : argv) {
-            args.push_back(const_cast<char*>(a.c_str()));
-        }
-        args.push_back(nullptr);
-        // The extra variables replace those of the same name.
-        std::vector<std::string> envText = extraEnv;
-        for (char** e = environ; *e != nullptr; ++e) {
-            std::string var(*e);
-            std::string name = var.substr(0, var.find('=') + 1);
-            bool replaced = false;
-            for (const std::string& x : extraEnv) {
-                replaced |= x.rfind(name, 0) == 0;
-            }
-            if (!replaced) {
-                envText.push_back(var);
-            }
-        }
-        std::vector<char*> env;
-        for (std::string& e : envText) {
-            env.push_back(e.data());
-        }
-        env.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), env.data()) != 0) {
-            pid_ = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Child() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    // The exit status, or nothing when the child was still running after timeout.
-    std::optional<int> Wait(std::chrono::seconds timeout) {
-        auto end = std::chrono::steady_clock::now() + timeout;
-        while (pid_ > 0) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            if (std::chrono::steady_clock::now() > end) {
-                return std::nullopt;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return std::nullopt;
-    }
-    void Terminate() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-        }
-    }
-    bool Started() const { return pid_ > 0; }
-
-private:
-    pid_t pid_ = -1;
-};
-
-std::string ReadText(const fs::path& path) {
-    std::string text;
-    common::ReadWholeFile(path.string(), text);
-    return text;
-}
+using testsupport::Child;
+using testsupport::ReadText;
 
 // brontel-sim on a pseudo-terminal, reachable as COM3 through "Port Paths".
-class SimulatedDevice {
+class SimulatedDevice : public testsupport::SimulatedDevice {
 public:
     explicit SimulatedDevice(const fs::path& folder)
-        : folder_(folder),
-          child_({BRONTEL_SIM, "--letter", "R", "--link", (folder / "tty").string(), "--state",
-                  (folder / "state.ini").string()},
-                 folder / "sim.out", folder / "sim.err") {
-        for (int i = 0; i < 250 && !fs::exists(folder / "tty"); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
-    bool Ready() const { return fs::exists(folder_ / "tty"); }
-    void WriteIni(const fs::path& ini) const {
-        std::ofstream(ini) << "[Com Port Configuration]\r\nComPort=3\r\nBaudRate=9600\r\n"
-                              "[Port Paths]\r\nCOM3="
-                           << (folder_ / "tty").string() << "\r\n";
-    }
-    // Stops the device and returns the user area it saved.
-    std::string StopAndReadUserArea() {
-        child_.Terminate();
-        child_.Wait(std::chrono::seconds(10));
-        common::ProfileFile state((folder_ / "state.ini").string());
-        return state.ReadString("User", "Data", "");
-    }
-
-private:
-    fs::path folder_;
-    Child child_;
+        : testsupport::SimulatedDevice(BRONTEL_SIM, folder) {}
 };
 
 class DeviceCommandsE2eTest : public ::testing::Test {
