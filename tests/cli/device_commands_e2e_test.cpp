@@ -94,6 +94,24 @@ TEST_F(DeviceCommandsE2eTest, CliPortOverrideReachesTheDeviceAndIsNotSaved) {
     EXPECT_EQ(ReadText(folder_ / "Kavlo.ini"), ini);
 }
 
+TEST_F(DeviceCommandsE2eTest, CliSearchSavesWhereTheDeviceAnswered) {
+    SimulatedDevice device(folder_);
+    ASSERT_TRUE(device.Ready()) << device.Errors();
+    std::ofstream(folder_ / "Kavlo.ini")
+        << "[Com Port Configuration]\r\nComPort=3\r\nBaudRate=19200\r\n[Port Paths]\r\nCOM1="
+        << (folder_ / "tty").string() << "\r\n";
+    Child cli({KAVLO_CLI, "--ini", (folder_ / "Kavlo.ini").string(), "--json", "search"},
+              folder_ / "cli.out", folder_ / "cli.err");
+    ASSERT_EQ(cli.Wait(std::chrono::seconds(60)), 0) << ReadText(folder_ / "cli.err");
+    auto json = nlohmann::json::parse(ReadText(folder_ / "cli.out"));
+    EXPECT_EQ(json["found"], true);
+    EXPECT_EQ(json["comPort"], 1);
+    common::ProfileFile ini((folder_ / "Kavlo.ini").string());
+    EXPECT_EQ(ini.ReadInteger("Com Port Configuration", "ComPort", 0), 1);
+    EXPECT_EQ(ini.ReadInteger("Com Port Configuration", "BaudRate", 0), 9600);
+    EXPECT_EQ(ini.ReadString("Port Paths", "COM1", ""), (folder_ / "tty").string());
+}
+
 #ifdef KAVLO
 TEST_F(DeviceCommandsE2eTest, KavloWithAFileDownloadsAndExits) {
     SimulatedDevice device(folder_);
