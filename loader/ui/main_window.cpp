@@ -330,9 +330,15 @@ void TfrmMain::LogProgress(const std::string& text) {
     memoProgress->ensureCursorVisible();
     memoProgress->verticalScrollBar()->setValue(memoProgress->verticalScrollBar()->maximum());
     if (ProgressBar1->isEnabled() && ProgressBar1->value() < ProgressBar1->maximum()) {
+        // The bar paints itself at once when its fill changes.
         ProgressBar1->setValue(ProgressBar1->value() + 1);
     }
-    Repaint();
+    // A line may come with new box texts: paint the window. The many empty steps of a
+    // transfer only move the bar; painting the whole window for each would slow the
+    // transfer down by milliseconds a byte.
+    if (!added.isEmpty()) {
+        Repaint();
+    }
 }
 
 void TfrmMain::ClearLog() {
