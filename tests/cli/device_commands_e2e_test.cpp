@@ -94,6 +94,30 @@ TEST_F(DeviceCommandsE2eTest, CliPortOverrideReachesTheDeviceAndIsNotSaved) {
     EXPECT_EQ(ReadText(folder_ / "Kavlo.ini"), ini);
 }
 
+// Without a terminal a question counts as Cancel; --yes answers OK.
+TEST_F(DeviceCommandsE2eTest, CliEraseAsksAndYesAnswers) {
+    SimulatedDevice device(folder_);
+    ASSERT_TRUE(device.Ready()) << device.Errors();
+    device.WriteIni(folder_ / "Kavlo.ini");
+    const std::string ini = (folder_ / "Kavlo.ini").string();
+
+    Child asked({KAVLO_CLI, "--ini", ini, "--json", "erase-user"}, folder_ / "asked.out",
+                folder_ / "asked.err");
+    ASSERT_EQ(asked.Wait(std::chrono::seconds(30)), 1) << ReadText(folder_ / "asked.err");
+    auto cancelled = nlohmann::json::parse(ReadText(folder_ / "asked.out"));
+    EXPECT_FALSE(cancelled.contains("result"));
+    EXPECT_EQ(cancelled["log"].get<std::string>().find("Erasing"), std::string::npos);
+
+    Child yes({KAVLO_CLI, "--ini", ini, "--yes", "--json", "erase-user"}, folder_ / "yes.out",
+              folder_ / "yes.err");
+    ASSERT_EQ(yes.Wait(std::chrono::seconds(30)), 0) << ReadText(folder_ / "yes.err");
+    auto erased = nlohmann::json::parse(ReadText(folder_ / "yes.out"));
+    EXPECT_EQ(erased["result"], 0);
+    const std::string log = erased["log"];
+    EXPECT_EQ(log.substr(log.find("\r\nErasing")),
+              "\r\nErasing Brontel USER content:\r\n...Erasing USER.\r\n...ERASE COMPLETE.");
+}
+
 TEST_F(DeviceCommandsE2eTest, CliSearchSavesWhereTheDeviceAnswered) {
     SimulatedDevice device(folder_);
     ASSERT_TRUE(device.Ready()) << device.Errors();
