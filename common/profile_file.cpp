@@ -35,19 +35,8 @@ std::optional<std::string> KeyName(const std::string& raw) {
     return key;
 }
 
-std::string Value(const std::string& raw) { return Trim(raw.substr(raw.find('=') + 1)); }
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
+std::string Value(const std::string& raw) {
+    return Trim(raw.substr(raw.find('=') + 1));
 }
 
 }  // namespace
@@ -73,7 +62,7 @@ int ParseProfileInteger(const std::string& text, int def) {
     }
     long long value = 0;
     for (; i < t.size(); ++i) {
-        int d = base == 16 ? HexDigit(t[i]) : (t[i] >= '0' && t[i] <= '9' ? t[i] - '0' : -1);
+        int d = base == 16 ? HexDigitValue(t[i]) : (t[i] >= '0' && t[i] <= '9' ? t[i] - '0' : -1);
         if (d < 0) {
             return def;
         }
@@ -95,7 +84,9 @@ int ParseProfileInteger(const std::string& text, int def) {
     return static_cast<int>(value);
 }
 
-ProfileFile::ProfileFile(std::string path) : path_(std::move(path)) { Load(); }
+ProfileFile::ProfileFile(std::string path) : path_(std::move(path)) {
+    Load();
+}
 
 bool ProfileFile::Load() {
     lines_.clear();
@@ -139,7 +130,9 @@ std::string ProfileFile::Text() const {
     return out;
 }
 
-void ProfileFile::Save() const { WriteFileAtomically(path_, Text()); }
+void ProfileFile::Save() const {
+    WriteFileAtomically(path_, Text());
+}
 
 int ProfileFile::FindSectionLine(const std::string& section) const {
     for (size_t i = 0; i < lines_.size(); ++i) {
@@ -188,8 +181,7 @@ std::string ProfileFile::ReadString(const std::string& section, const std::strin
     return Find(section, key).value_or(def);
 }
 
-int ProfileFile::ReadInteger(const std::string& section, const std::string& key,
-                             int def) const {
+int ProfileFile::ReadInteger(const std::string& section, const std::string& key, int def) const {
     auto v = Find(section, key);
     return v ? ParseProfileInteger(*v, def) : def;
 }
@@ -280,8 +272,8 @@ void ProfileFile::EraseSection(const std::string& section) {
     }
 }
 
-void WriteProfileString(const std::string& path, const std::string& section,
-                        const std::string& key, const std::string& value) {
+void WriteProfileString(const std::string& path, const std::string& section, const std::string& key,
+                        const std::string& value) {
     ProfileFile file(path);
     file.WriteString(section, key, value);
     file.Save();

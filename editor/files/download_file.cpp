@@ -5,6 +5,7 @@
 
 #include "common/atomic_file.h"
 #include "common/profile_file.h"
+#include "common/text_util.h"
 #include "editor/model/macro_entry.h"
 
 namespace editor {
@@ -107,8 +108,8 @@ uint8_t HexPairValue(const std::string& text) {
         return 0;
     }
     // MakeCodes text only; a stray character counts 0 rather than a made-up value.
-    return static_cast<uint8_t>(std::max(HexDigitValue(text[0]), 0) * 16 +
-                                std::max(HexDigitValue(text[1]), 0));
+    return static_cast<uint8_t>(std::max(common::HexDigitValue(text[0]), 0) * 16 +
+                                std::max(common::HexDigitValue(text[1]), 0));
 }
 
 FileResult ExportDownloadFile(const TKeypadClass& model, const std::string& path,

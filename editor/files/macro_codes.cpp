@@ -1,3 +1,4 @@
+#include "common/text_util.h"
 #include "editor/files/definition_file.h"
 #include "editor/model/macro_entry.h"
 
@@ -17,8 +18,8 @@ public:
         if (at_ + 2 > text_.size()) {
             return false;
         }
-        const int high = HexDigitValue(text_[at_]);
-        const int low = HexDigitValue(text_[at_ + 1]);
+        const int high = common::HexDigitValue(text_[at_]);
+        const int low = common::HexDigitValue(text_[at_ + 1]);
         if (high < 0 || low < 0) {
             return false;
         }

@@ -18,20 +18,6 @@ bool IsEscapedPlain(int32_t entry, uint8_t prefix) {
 
 }  // namespace
 
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    // The writer uses lower case; upper case cannot mean anything else.
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 bool IsStorableEntry(int32_t entry) {
     if (entry < 0) {
         return false;

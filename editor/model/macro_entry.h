@@ -52,10 +52,6 @@ bool IsStorableEntry(int32_t entry, uint8_t prefix);
 // byte equal to the prefix takes two bytes, because it is written escaped (see AppendEntryCodes).
 int EntrySize(int32_t entry, uint8_t prefix);
 
-// Value of one hexadecimal digit of a codes text ("0" to "9", "a" to "f", also upper case);
-// -1 for any other character.
-int HexDigitValue(char c);
-
 // Appends the entry's device bytes as lower-case hexadecimal pairs. A plain byte equal to the
 // prefix is written as the prefix twice, so that a reader does not take it for the start of a
 // command; with the default prefix that is exactly the escaped at-sign "4040".

@@ -17,8 +17,8 @@ bool RecordBytes(const std::string& digits, std::vector<uint8_t>& bytes) {
         return false;
     }
     for (size_t i = 0; i < digits.size(); i += 2) {
-        int high = HexDigitOf(digits[i]);
-        int low = HexDigitOf(digits[i + 1]);
+        int high = common::HexDigitValue(digits[i]);
+        int low = common::HexDigitValue(digits[i + 1]);
         if (high < 0 || low < 0) {
             return false;
         }

@@ -1,22 +1,11 @@
 #include "loader/files/hex_scan.h"
 
+#include "common/text_util.h"
+
 namespace loader {
 
 bool IsScanSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-int HexDigitOf(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 HexScan ScanHex(std::string_view text, size_t width) {
@@ -39,8 +28,8 @@ HexScan ScanHex(std::string_view text, size_t width) {
             ++i;
         }
     }
-    for (; i < limit && HexDigitOf(text[i]) >= 0; ++i) {
-        scan.value = scan.value * 16 + static_cast<uint32_t>(HexDigitOf(text[i]));
+    for (; i < limit && common::HexDigitValue(text[i]) >= 0; ++i) {
+        scan.value = scan.value * 16 + static_cast<uint32_t>(common::HexDigitValue(text[i]));
         scan.ok = true;
     }
     if (negative) {

@@ -9,9 +9,6 @@ namespace loader {
 // White space as the formatted-input functions skip it.
 bool IsScanSpace(char c);
 
-// The value of a hexadecimal digit of either case, or -1.
-int HexDigitOf(char c);
-
 struct HexScan {
     bool ok = false;     // at least one digit was read
     uint32_t value = 0;  // the number, negated in unsigned arithmetic after a '-'
