@@ -51,6 +51,9 @@ TfrmMain::TfrmMain(EditorServices services, const QStringList& arguments, QWidge
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                    Qt::CustomizeWindowHint);
     BuildToolBar();
+    // Save is enabled exactly while changes are pending, also when a command-line definition
+    // could not be loaded.
+    ToolBtnSave->setEnabled(false);
 
     auto* central = new QWidget(this);
     central->setAutoFillBackground(true);

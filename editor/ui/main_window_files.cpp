@@ -31,6 +31,15 @@ std::string Quoted(const std::string& path) {
     return "\"" + path + "\"";
 }
 
+// A name ending in "hex" is its own download file (the last three characters become "hex").
+bool IsOwnDownloadFile(const QString& path) {
+#ifdef Q_OS_WIN
+    return path.endsWith("hex", Qt::CaseInsensitive);
+#else
+    return path.endsWith("hex");
+#endif
+}
+
 std::string JoinLines(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) {
@@ -157,6 +166,13 @@ bool TfrmMain::ToolBtnSaveAsClick() {
 }
 
 bool TfrmMain::SaveTo(const QString& path) {
+    if (IsOwnDownloadFile(path)) {
+        // The download file would be written over the definition just saved.
+        ShowError("Cannot save \"" + QFileInfo(path).fileName().toStdString() +
+                  "\": its download file would have the same name and replace it. Save the "
+                  "definition under a name ending in .ckd.");
+        return false;
+    }
     WaitCursor wait;
     const std::string ckd = path.toStdString();
     FileResult saved = SaveDefinitionFile(model_, ckd);

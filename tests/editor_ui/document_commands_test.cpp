@@ -287,6 +287,15 @@ private slots:
         QCOMPARE(f.prompter.Records()[2].icon, common::MessageIcon::Error);
         QVERIFY(!w->IsChangesPending());
         QVERIFY(w->DownloadPath().empty());
+
+        // A name ending in "hex" would be its own download file: the definition would be lost.
+        QTest::keyClick(w->Grid, 'c');
+        f.dialogs.Push(f.Path("e.hex"));
+        QVERIFY(!w->ToolBtnSaveAsClick());
+        QCOMPARE(f.prompter.Records().size(), size_t{4});
+        QCOMPARE(f.prompter.Records()[3].icon, common::MessageIcon::Error);
+        QVERIFY(!QFile::exists(f.Path("e.hex")));
+        QVERIFY(w->IsChangesPending());
     }
 
     void commandLineOpensADefinition() {
@@ -306,6 +315,7 @@ private slots:
         auto missing = f.MakeWindow({f.Path("nothing.ckd")});
         QCOMPARE(missing->windowTitle(), QString("Padwright317"));
         QVERIFY(missing->DownloadPath().empty());
+        QVERIFY(!missing->ToolBtnSave->isEnabled());
         QVERIFY(f.prompter.Records().empty());
     }
 };
