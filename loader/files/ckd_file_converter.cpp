@@ -33,7 +33,8 @@ void AppendLevelBlock(std::vector<uint8_t>& image, const std::vector<uint8_t>& b
 
 int ConvertCkdFile(const std::string& path, UserImage& ckdImage, common::ProgressLog& log) {
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) {
+    // A folder of that name is no file: it must not convert to the default image.
+    if (!std::filesystem::exists(path, ec) || std::filesystem::is_directory(path, ec)) {
         return kCkdConvertMissing;
     }
     common::ProfileFile ini(path);

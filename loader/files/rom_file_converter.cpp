@@ -225,7 +225,8 @@ int ScreenActionCode(int action) {
 
 int ConvertRomFile(const std::string& path, RomImage& romImage, common::ProgressLog& log) {
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) {
+    // A folder of that name is no file: it must not convert to the default image.
+    if (!std::filesystem::exists(path, ec) || std::filesystem::is_directory(path, ec)) {
         return kRomConvertMissing;
     }
     common::ProfileFile ini(path);

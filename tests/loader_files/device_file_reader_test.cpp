@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "loader/files/bit_permutation.h"
@@ -67,6 +68,18 @@ TEST_F(OpenDeviceFileTest, EachKindKeepsItsOwnImage) {
     EXPECT_EQ(files_->hexImage.length, 2);
     Open(dir_.Path("notes.txt"), OpenOrigin::kCommandLine);
     EXPECT_EQ(log_.Text(), "\r\n... ERROR: INVALID FILE TYPE! *** Use HEX, ROM or CKD ***");
+}
+
+TEST_F(OpenDeviceFileTest, FolderNamedLikeADeviceFileFailsToRead) {
+    // A folder must not pass for an empty file: the INI readers would then offer their
+    // default image for download.
+    for (const char* name : {"d.hex", "d.ckd", "d.rom", "d.upg", "d.scn"}) {
+        std::filesystem::create_directory(dir_.Path(name));
+        OpenFileOutcome outcome = Open(dir_.Path(name));
+        EXPECT_FALSE(outcome.Succeeded()) << name;
+        EXPECT_TRUE(log_.Text().ends_with("\r\n...File read failed.")) << name;
+    }
+    EXPECT_EQ(files_->ckdImage.length, 0);
 }
 
 TEST_F(OpenDeviceFileTest, UpgradeFileAnnouncesItsVersion) {
