@@ -4,6 +4,7 @@
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QToolButton>
+#include <optional>
 
 #include "common/data_folder.h"
 #include "editor/files/definition_file.h"
@@ -173,10 +174,12 @@ bool TfrmMain::SaveTo(const QString& path) {
                   "definition under a name ending in .ckd.");
         return false;
     }
-    WaitCursor wait;
+    // The hourglass ends before any message box, which waits for the user.
+    std::optional<WaitCursor> wait(std::in_place);
     const std::string ckd = path.toStdString();
     FileResult saved = SaveDefinitionFile(model_, ckd);
     if (!saved.Ok()) {
+        wait.reset();
         ShowError(saved.message);
         return false;
     }
@@ -186,6 +189,7 @@ bool TfrmMain::SaveTo(const QString& path) {
     const std::string hex = DownloadPathFor(ckd);
     FileResult exported =
         ExportDownloadFile(model_, hex, services_.folders.data + common::kKavloIniName);
+    wait.reset();
     if (!exported.Ok()) {
         // The definition itself is saved; only the file for the loader is missing, so
         // Download must not hand on an older file that no longer matches it.

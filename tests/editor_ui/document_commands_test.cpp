@@ -1,5 +1,6 @@
 // New, Open, Save, Save As, closing and the command line: the questions and the files.
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
@@ -38,6 +39,17 @@ void BuildDefinition(TfrmMain& w) {
     w.ShiftKeyMenuItem->trigger();
     w.popmenKeyType->close();
 }
+
+// Records whether the hourglass was showing when each message box came up.
+class CursorCheckingPrompter : public common::ScriptedPrompter {
+public:
+    void Notice(const std::string& caption, const std::string& text,
+                common::MessageIcon icon) override {
+        busy.push_back(QApplication::overrideCursor() != nullptr);
+        ScriptedPrompter::Notice(caption, text, icon);
+    }
+    std::vector<bool> busy;
+};
 
 QByteArray HexLines(const std::vector<int>& bytes) {
     QByteArray out;
@@ -296,6 +308,22 @@ private slots:
         QCOMPARE(f.prompter.Records()[3].icon, common::MessageIcon::Error);
         QVERIFY(!QFile::exists(f.Path("e.hex")));
         QVERIFY(w->IsChangesPending());
+    }
+
+    void failedSaveMessagesShowWithoutTheHourglass() {
+        EditorFixture f;
+        CursorCheckingPrompter prompter;
+        EditorServices services = f.Services();
+        services.prompter = &prompter;
+        TfrmMain w(services, {});
+        QTest::keyClick(w.Grid, 'a');
+        f.dialogs.Push(f.Path("no/such/folder/x.ckd"));  // the definition is refused
+        QVERIFY(!w.ToolBtnSaveAsClick());
+        QDir().mkpath(f.Path("d.hex"));
+        f.dialogs.Push(f.Path("d.ckd"));  // the download file is refused
+        QVERIFY(w.ToolBtnSaveAsClick());
+        QCOMPARE(prompter.busy, (std::vector<bool>{false, false}));
+        QVERIFY(QApplication::overrideCursor() == nullptr);
     }
 
     void commandLineOpensADefinition() {
