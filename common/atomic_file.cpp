@@ -12,6 +12,11 @@
 namespace common {
 
 bool ReadWholeFile(const std::string& path, std::string& contents) {
+    // A folder opens as a stream and reads as an empty file; it is no file to read.
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         return false;

@@ -4,7 +4,7 @@
 
 namespace common {
 
-// Reads a whole file as bytes. Returns false when it cannot be opened or read.
+// Reads a whole file as bytes. Returns false when it cannot be opened or read, or is a folder.
 bool ReadWholeFile(const std::string& path, std::string& contents);
 
 // Replaces a file with new contents: writes a temporary file beside it, flushes it to disk

@@ -38,6 +38,14 @@ TEST_F(AtomicFileTest, ReplacesContentsAndLeavesNoTemporaryFile) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
+TEST_F(AtomicFileTest, AFolderIsNoFileToRead) {
+    fs::create_directories(dir_ / "keys.ckd");
+    std::string text = "unchanged";
+    EXPECT_FALSE(ReadWholeFile((dir_ / "keys.ckd").string(), text));
+    EXPECT_EQ(text, "unchanged");
+    EXPECT_FALSE(ProfileFile((dir_ / "keys.ckd").string()).Exists());
+}
+
 TEST_F(AtomicFileTest, FailedWriteKeepsTheOldFileAndNamesTheFile) {
     if (::geteuid() == 0) {
         GTEST_SKIP() << "root ignores directory permissions";
