@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
@@ -314,6 +315,9 @@ void TfrmMain::FormCreate(const std::string& dataFolder, const std::vector<std::
     ArrangeStatusPanel();
     adjustSize();
     setFixedSize(sizeHint().expandedTo(QSize(499, 491)));
+    if (QScreen* screen = this->screen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
     commands_.FormCreate(dataFolder, args);
 }
 

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
@@ -110,6 +111,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(r.main.get()));
         QCOMPARE(r.main->windowTitle(),
                  QString("Kavlo  -  Quorvel Downloader -  v6.40   (Package:317)"));
+        const QPoint screenCentre = r.main->screen()->availableGeometry().center();
+        // Centred on the screen, give or take the frame.
+        QVERIFY(qAbs(r.main->geometry().center().x() - screenCentre.x()) <= 4);
+        QVERIFY(qAbs(r.main->geometry().center().y() - screenCentre.y()) <= 4);
 
         struct Button {
             const char* name;
@@ -325,6 +330,9 @@ private slots:
         r.main->Commands().SetIniPath(r.Ini());
         TfrmPortParams& d = *r.params;
         d.show();
+        // Picks not yet accepted survive a failed search, so OK still saves them.
+        r.Find<QComboBox>("cboxPort", &d)->setCurrentIndex(3);
+        r.Find<QComboBox>("cboxBaud", &d)->setCurrentIndex(4);
         QString captionDuringSearch;
         d.SetSearch([&](PortSettings& settings) {
             captionDuringSearch = r.Find<QPushButton>("btnSearch", &d)->text();
@@ -341,6 +349,9 @@ private slots:
         QCOMPARE(r.prompter.Records()[0].caption, std::string("Kavlo Search Failed"));
         QCOMPARE(r.prompter.Records()[0].text,
                  std::string("Could not locate Brontel on COM1 through COM16 or USB HID."));
+        QCOMPARE(r.Find<QComboBox>("cboxPort", &d)->currentText(), QString("COM4"));
+        QCOMPARE(r.Find<QComboBox>("cboxBaud", &d)->currentText(), QString("19200"));
+        QCOMPARE(r.main->State().Settings.ComPort, 0);
 
         d.SetSearch([](PortSettings& settings) {
             settings.ComPort = 5;
