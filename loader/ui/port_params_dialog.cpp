@@ -260,7 +260,7 @@ void TfrmPortParams::btnSearchClick() {
         accept();
         return;
     }
-    ShowSelection(SelectionFromSettings(settings));
+    // The lists keep what the user picked; only the Brontel-K choice was cleared.
     cboxUseBrontelK->setChecked(false);
     raise();
     activateWindow();
