@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 
 #include "tests/editor_files/temp_folder.h"
+#include "tests/support/child_process.h"
 
 namespace editor {
 namespace {
@@ -14,24 +14,17 @@ using test::ReadText;
 using test::TempFolder;
 using test::WriteText;
 
-struct CliRun {
-    int exitCode;
-    std::string out;
-};
+using CliRun = testsupport::ProgramRun;
 
-// Runs kavlo-cli with arguments (test paths only: no quoting needed); stderr is dropped.
+// Runs kavlo-cli with arguments separated by blanks (test paths only: no quoting needed).
 CliRun RunCli(const std::string& arguments) {
-    const std::string command = std::string(KAVLO_CLI) + " " + arguments + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    CliRun run{-1, {}};
-    char buffer[512];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        run.out.append(buffer, n);
+    std::vector<std::string> argv{KAVLO_CLI};
+    std::istringstream words(arguments);
+    for (std::string word; words >> word;) {
+        argv.push_back(word);
     }
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    TempFolder output;
+    return testsupport::RunProgram(argv, output.File(""));
 }
 
 TEST(CompileCommand, ExitStatusAndJson) {

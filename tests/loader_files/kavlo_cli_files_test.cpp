@@ -1,15 +1,11 @@
 // kavlo-cli read and pack-upg as a script runs them.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <vector>
 
 #include "temp_files.h"
+#include "tests/support/child_process.h"
 #include "upgrade_test_records.h"
 
 namespace {
@@ -17,41 +13,12 @@ namespace {
 using loader::test::HexRecord;
 using loader::test::kEndRecord;
 
-struct CliRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using CliRun = testsupport::ProgramRun;
 
 // Runs kavlo-cli with args, stdout and stderr caught in files of dir.
 CliRun KavloCli(const loader::test::TempFiles& dir, std::vector<std::string> args) {
     args.insert(args.begin(), KAVLO_CLI);
-    const std::string outPath = dir.Path("stdout.txt");
-    const std::string errPath = dir.Path("stderr.txt");
-    pid_t pid = fork();
-    if (pid == 0) {
-        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(out, 1);
-        dup2(err, 2);
-        std::vector<char*> argv;
-        for (std::string& a : args) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(outPath), Slurp(errPath)};
+    return testsupport::RunProgram(args, dir.Path(""));
 }
 
 TEST(KavloCliRead, JsonForEachKind) {
@@ -123,7 +90,7 @@ TEST(KavloCliPackUpg, BuildsAFileThatReadsBack) {
               "\r\n...Terminal 5.6\r\n...File read successfully. New version will be: 5.6x.");
 
     // One byte changed in a record: the record checksum no longer holds.
-    std::string text = Slurp(upg);
+    std::string text = testsupport::ReadText(upg);
     const size_t data = text.find(':') + 9;
     text[data] = text[data] == '0' ? '1' : '0';
     r = KavloCli(dir, {"read", dir.Write("changed.upg", text), "--json"});

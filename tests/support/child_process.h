@@ -107,6 +107,23 @@ inline std::string ReadText(const fs::path& path) {
     return text;
 }
 
+struct ProgramRun {
+    int exitCode = -1;  // -1: did not end within the time
+    std::string out;
+    std::string err;
+};
+
+// Runs a program to its end, its output caught in run.out and run.err of folder.
+inline ProgramRun RunProgram(const std::vector<std::string>& argv, const fs::path& folder,
+                             std::chrono::seconds timeout = std::chrono::seconds(60)) {
+    Child child(argv, folder / "run.out", folder / "run.err");
+    ProgramRun run;
+    run.exitCode = child.Wait(timeout).value_or(-1);
+    run.out = ReadText(folder / "run.out");
+    run.err = ReadText(folder / "run.err");
+    return run;
+}
+
 // brontel-sim on a pseudo-terminal linked at folder/tty, saving its memories to
 // folder/state.ini; reachable as COM3 through "Port Paths" of the Kavlo.ini it writes.
 class SimulatedDevice {
