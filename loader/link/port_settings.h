@@ -39,7 +39,8 @@ PortSettings LoadPortSettings(const std::string& iniPath);
 
 // Writes ComPort, ComType ("R"), BaudRate, DataBits, StopBits, Parity, bBrontelK, in this
 // order, keeping everything else in the file. DownloadDelay and PortPaths are not written.
-// Throws std::system_error naming the file when it cannot be written.
+// Creates the file's folder and its parents when they are missing. Throws std::system_error
+// naming the file when it cannot be written.
 void SavePortSettings(const std::string& iniPath, const PortSettings& settings);
 
 // The corrections applied on load, exposed for the port dialog.
