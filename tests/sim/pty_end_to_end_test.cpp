@@ -4,7 +4,10 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 
@@ -15,6 +18,7 @@
 #include "loader/link/firmware_upgrade.h"
 #include "loader/link/serial_port_posix.h"
 #include "loader/link/serial_transport.h"
+#include "loader/link/transfer_estimate.h"
 #include "loader/link/user_image_download.h"
 #include "sim/device_memory.h"
 #include "sim_process.h"
@@ -93,6 +97,47 @@ TEST_F(PtyEndToEnd, UserImageDownloadArrivesIntact) {
         0);
     EXPECT_EQ(log_.Calls(), static_cast<int>(image.size()));
     EXPECT_EQ(StoppedMemory().User(), image);
+}
+
+// The system clock, keeping count of how much later than asked its sleeps end.
+class LatenessClock : public common::Clock {
+public:
+    void Sleep(int ms) override {
+        const auto start = std::chrono::steady_clock::now();
+        clock_.Sleep(ms);
+        const auto slept = std::chrono::steady_clock::now() - start;
+        lateUs_ += std::chrono::duration_cast<std::chrono::microseconds>(slept).count() - ms * 1000;
+    }
+    int64_t NowMs() const override { return clock_.NowMs(); }
+    int64_t LateMs() const { return lateUs_ / 1000; }
+
+private:
+    common::SystemClock clock_;
+    int64_t lateUs_ = 0;
+};
+
+// The estimate against the clock on the wall. How late the machine wakes a sleeping thread
+// is its load's business, not the protocol's: that lateness is taken out before comparing.
+TEST_F(PtyEndToEnd, UserImageTakesTheExpectedTime) {
+    Start({});
+    std::vector<uint8_t> image = {0x40, 1, 25};
+    image.resize(28, 0);
+    for (uint8_t k = 0; k < 6; ++k) {
+        const uint8_t key[] = {0x40, 2, k, 0, 1, k, 4, 'a', 'b', 'c', 'd', 0};
+        image.insert(image.end(), std::begin(key), std::end(key));
+    }
+    const int length = static_cast<int>(image.size());
+    LatenessClock clock;
+    loader::SerialTransport transport(port_, clock, settings_);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(loader::DownloadUserImage(transport, log_, image.data(), length), 0);
+    const int64_t took = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now() - start)
+                             .count();
+    const int64_t expected = loader::ExpectedUserImageMs(length, settings_);
+    EXPECT_LE(std::abs(double(took - clock.LateMs() - expected)), 0.05 * expected)
+        << "estimate " << expected << " ms, took " << took << " ms of which " << clock.LateMs()
+        << " ms were late wake-ups";
 }
 
 TEST_F(PtyEndToEnd, APortHeldByAnotherProgramProbesFalseAndNoExclusiveModeStays) {
