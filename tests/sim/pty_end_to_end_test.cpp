@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "common/clock.h"
 #include "common/progress_log.h"
@@ -138,6 +141,58 @@ TEST_F(PtyEndToEnd, UserImageTakesTheExpectedTime) {
     EXPECT_LE(std::abs(double(took - clock.LateMs() - expected)), 0.05 * expected)
         << "estimate " << expected << " ms, took " << took << " ms of which " << clock.LateMs()
         << " ms were late wake-ups";
+}
+
+// Waits until the path exists (or no longer does).
+bool AwaitPath(const fs::path& path, bool present) {
+    for (int i = 0; i < 200; ++i) {
+        if (fs::exists(path) == present) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+TEST_F(PtyEndToEnd, UnpluggedAndPluggedInAgainByCommandAndBySignal) {
+    const fs::path dir = fs::path(statePath_).parent_path() / ("plug-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const fs::path link = dir / "tty";
+    const fs::path control = dir / "ctl";
+    Start({"--link", link.string(), "--control", control.string()});
+    ASSERT_TRUE(AwaitPath(link, true));
+    settings_.PortPaths[1] = link.string();
+    auto identified = [&] {
+        loader::DeviceIdentity identity;
+        loader::IdentifySerialDevice(transport_, false, identity);
+        return identity.ConnectionLetter != 0;
+    };
+    auto command = [&](const char* line) { std::ofstream(control) << line << "\n"; };
+    ASSERT_TRUE(identified());
+
+    // Gone while the loader has the line open: the line drops and the link vanishes.
+    ASSERT_EQ(transport_.OpenPort(9600), loader::SerialTransport::kOpened);
+    command("unplug");
+    EXPECT_TRUE(AwaitPath(link, false));
+    uint8_t byte = 0;
+    EXPECT_EQ(transport_.ReadBlock(&byte, 1), 0);
+    transport_.ClosePort();
+    EXPECT_FALSE(transport_.ProbePort(1));
+
+    command("plug");
+    EXPECT_TRUE(AwaitPath(link, true));
+    EXPECT_TRUE(identified());
+
+    sim_->Signal(SIGUSR1);
+    EXPECT_TRUE(AwaitPath(link, false));
+    EXPECT_FALSE(identified());
+    sim_->Signal(SIGUSR2);
+    EXPECT_TRUE(AwaitPath(link, true));
+    EXPECT_TRUE(identified());
+
+    EXPECT_EQ(sim_->Stop(), 0);
+    EXPECT_FALSE(fs::exists(control));
+    fs::remove_all(dir);
 }
 
 TEST_F(PtyEndToEnd, APortHeldByAnotherProgramProbesFalseAndNoExclusiveModeStays) {
