@@ -8,6 +8,8 @@
 #include <iostream>
 #include <system_error>
 
+#include "sim/control_channel.h"
+#include "sim/control_commands.h"
 #include "sim/device_model.h"
 #include "sim/pty_device.h"
 #include "sim/sim_options.h"
@@ -103,6 +105,23 @@ int main(int argc, char** argv) {
     }
     if (options.verbose) {
         pty.SetTrace(&std::cerr);
+    }
+    sim::ControlChannel control;
+    sim::ControlCommands commands;
+    sim::RegisterKeyCommands(commands, device);
+    if (!options.controlPath.empty()) {
+        if (!control.Open(options.controlPath, error)) {
+            std::cerr << "brontel-sim: " << error << "\n";
+            return sim::kExitFailure;
+        }
+        pty.Watch(control.Fd(), [&control, &commands] {
+            for (const std::string& line : control.ReadLines()) {
+                sim::ControlResult result = commands.Execute(line);
+                if (!result.message.empty()) {
+                    std::cerr << "brontel-sim: " << result.message << std::endl;
+                }
+            }
+        });
     }
     std::cout << pty.SlavePath() << std::endl;
 

@@ -103,6 +103,11 @@ bool PtyDevice::Open(std::string& error) {
     return true;
 }
 
+void PtyDevice::Watch(int fd, std::function<void()> onReadable) {
+    watchFd_ = fd;
+    onWatchReadable_ = std::move(onReadable);
+}
+
 int PtyDevice::HostBaud() const {
     termios tio{};
     if (tcgetattr(master_, &tio) != 0) {
@@ -205,8 +210,8 @@ PtyDevice::StopReason PtyDevice::Run(int stopFd) {
             int64_t waitUs = pending_.front().atUs - now;
             timeoutMs = static_cast<int>(std::max<int64_t>(0, (waitUs + 999) / 1000));
         }
-        pollfd fds[2] = {{master_, POLLIN, 0}, {stopFd, POLLIN, 0}};
-        int ready = poll(fds, 2, timeoutMs);
+        pollfd fds[3] = {{master_, POLLIN, 0}, {stopFd, POLLIN, 0}, {watchFd_, POLLIN, 0}};
+        int ready = poll(fds, watchFd_ >= 0 ? 3 : 2, timeoutMs);
         if (ready < 0) {
             if (errno == EINTR) {
                 continue;
@@ -215,6 +220,11 @@ PtyDevice::StopReason PtyDevice::Run(int stopFd) {
         }
         if (fds[1].revents != 0) {
             return StopReason::kSignal;
+        }
+        if (watchFd_ >= 0 && (fds[2].revents & POLLIN) != 0) {
+            onWatchReadable_();
+            Schedule(NowUs());
+            continue;
         }
         if (fds[0].revents & POLLIN) {
             ssize_t n = read(master_, buffer.data(), buffer.size());

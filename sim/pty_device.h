@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -29,6 +30,9 @@ public:
     // Serves the device until stopFd becomes readable, the device hangs up (the master is
     // closed, so the host sees the line drop) or the pseudo-terminal fails.
     StopReason Run(int stopFd);
+    // Calls onReadable from Run whenever fd has something to read (e.g. a control channel);
+    // whatever the device has to send after it goes out on the line.
+    void Watch(int fd, std::function<void()> onReadable);
     // Received and sent bytes in hexadecimal, one line per burst, and the host's purges and
     // closes.
     void SetTrace(std::ostream* trace) { trace_ = trace; }
@@ -52,6 +56,8 @@ private:
     int64_t lineFreeUs_ = 0;
     bool hostGone_ = false;  // the slave was closed and not reopened yet
     std::ostream* trace_ = nullptr;
+    int watchFd_ = -1;
+    std::function<void()> onWatchReadable_;
 };
 
 }  // namespace sim

@@ -55,6 +55,17 @@ How the simulated device behaves where the loader's protocol leaves it open:
             replaces the last reply byte (by =BYTE, or inverted). Example: bad read-back on
             the second attempt: --wrong-reply 11@2. A hang-up closes the pseudo-terminal
             (the host sees the line drop) and ends the program.
+  Control   --control FIFO makes a named pipe there (and removes it at exit) that takes
+            one command a line, e.g.  echo "press 5 2" > FIFO
+              press KEY [LEVEL]  the user presses key KEY (1-24) on LEVEL (1 or 2, default
+                        1): the keypad types that macro of its user image over the line, as
+                        a keypad does, bytes at the line rate, character pacing (offset 11) and
+                        the macro's delays between them. Beeps and LED commands type nothing.
+                        The command prefix is the image's record lead, or offset 15 when the
+                        lead is 40; prefix 40 types "@", the prefix twice types the prefix.
+                        Refused in the bootloader, during a download and for a key that the
+                        image does not hold.
+            Each command's outcome is written as one line on stderr.
 The program prints the slave's path on stdout, then serves until SIGTERM, SIGINT or SIGHUP.
 Exit status: 0 after a signal or a planned hang-up, 1 when the pseudo-terminal, the link or
 the state file fails, 2 for bad options.)";
@@ -90,6 +101,9 @@ int ParseSimOptions(int argc, char** argv, SimOptions& options) {
     std::vector<std::string> noReply, wrongReply, shortReply, splitReply, lateReply, hangUp;
 
     app.add_option("--link", options.linkPath, "Also make a symbolic link to the slave here");
+    app.add_option("--control", options.controlPath,
+                   "Take control commands (press a key...) from a named pipe made here")
+        ->type_name("FIFO");
     app.add_option("--state", options.statePath, "Read the memories from FILE, save them at exit")
         ->type_name("FILE");
     app.add_option("--letter", letter, "Connection letter: R, U, V or X (default U)")

@@ -12,6 +12,7 @@ struct SimOptions {
     FaultPlan faults;
     std::string linkPath;   // also reachable through this symbolic link
     std::string statePath;  // memories loaded from here at start, saved here at exit
+    std::string controlPath;  // named pipe for control commands ("press 3 1")
     bool verbose = false;
 };
 
