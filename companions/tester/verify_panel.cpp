@@ -142,6 +142,10 @@ void VerifyPanel::Restart() {
     emit Listening();
 }
 
+void VerifyPanel::SetTolerance(int ms) {
+    tolerance_->setValue(ms);
+}
+
 void VerifyPanel::AskAgain(int row) {
     if (session_ && row >= 0) {
         session_->Redo(row);

@@ -29,6 +29,8 @@ public:
     // cannot be read.
     bool LoadDefinition(const QString& path);
     void Restart();
+    // How far a measured pause may be from the expected one; takes effect at the next start.
+    void SetTolerance(int ms);
     // Asks for the key and level of results row again.
     void AskAgain(int row);
     // A byte from the keypad, stamped on the same clock as NowMs.

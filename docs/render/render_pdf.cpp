@@ -18,8 +18,11 @@ namespace {
 constexpr int kResolution = 300;  // dots per inch of the layout
 constexpr double kMarginMm = 18.0;
 constexpr double kBodyPoints = 10.5;
+// The document is laid out in screen units (96 per inch); printing scales it to the page.
+constexpr double kLayoutDpi = 96.0;
+constexpr double kScreenshotScale = 0.8;
 
-// Screenshots are wider than a page; shrink every image to the text width.
+// Screenshots are wider than a page; shrink every image to the text width (in layout units).
 void FitImages(QTextDocument& doc, double widthPx) {
     QList<QPair<QTextCursor, QTextImageFormat>> images;
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
@@ -35,9 +38,10 @@ void FitImages(QTextDocument& doc, double widthPx) {
                 std::fprintf(stderr, "render_pdf: missing image %s\n", qPrintable(format.name()));
                 continue;
             }
-            // Screenshots are 96 dpi: shown somewhat smaller, never wider than the text.
-            const double natural = image.width() * kResolution / 96.0 * 0.75;
-            const double width = std::min(widthPx, natural);
+            // Kept in the document itself: printing works on a copy that loads nothing.
+            doc.addResource(QTextDocument::ImageResource, QUrl(format.name()), image);
+            // Screenshots are shown somewhat smaller than on screen, never wider than the text.
+            const double width = std::min(widthPx, image.width() * kScreenshotScale);
             format.setWidth(width);
             format.setHeight(width * image.height() / image.width());
             QTextCursor cursor(&doc);
@@ -86,8 +90,7 @@ int main(int argc, char** argv) {
         writer.setTitle(QString::fromLocal8Bit(argv[3]));
         writer.setCreator("Brontel tool set");
         const QRectF page = writer.pageLayout().paintRectPixels(kResolution);
-        doc.setPageSize(page.size());
-        FitImages(doc, page.width() - 2 * doc.documentMargin());
+        FitImages(doc, page.width() * kLayoutDpi / kResolution - 2 * doc.documentMargin());
         doc.print(&writer);
     }
     // Whole or not at all: a build never sees half a document.

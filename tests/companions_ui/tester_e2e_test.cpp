@@ -28,12 +28,12 @@ void SetMacro(editor::TKeypadClass& model, int key, int level,
     model.SetMacroName(name);
 }
 
-// Key 1: "Hi" CR / "x"; key 2: "a", 100 ms, "b", LED on; key 4 toggles the level.
+// Key 1: "Hi" CR / "x"; key 2: "a", 400 ms, "b", LED on; key 4 toggles the level.
 editor::TKeypadClass Definition() {
     editor::TKeypadClass model;
     SetMacro(model, 0, 0, {'H', 'i', '\r'}, "Greeting");
     SetMacro(model, 0, 1, {'x'});
-    SetMacro(model, 1, 0, {'a', editor::MakeDelay(25), 'b', editor::kLedOn});
+    SetMacro(model, 1, 0, {'a', editor::MakeDelay(100), 'b', editor::kLedOn});
     model.SetKey(3);
     model.SetKeytype(editor::ktToggle);
     return model;
@@ -59,6 +59,9 @@ private slots:
         QVERIFY2(w.PortOpen(), qPrintable(w.PortStatus()));
         QVERIFY(w.PortStatus().startsWith("COM3 (" + QString::fromStdString(sim.Tty()) +
                                           "), 9600 baud, 8N1: listening"));
+        // The simulated keypad runs in real time on a machine that may be busy: a loose
+        // tolerance, and a delay that a missing one could not pass for.
+        w.Verify()->SetTolerance(150);
         QVERIFY(w.Verify()->LoadDefinition(QString::fromStdString(ckd)));
         const VerifySession& session = *w.Verify()->Session();
         QCOMPARE(session.Steps().size(), size_t{3});
@@ -86,7 +89,7 @@ private slots:
         QCOMPARE(w.Verify()->Instruction(),
                  QString("Press key 1 on Level 2 (level-toggle key 4 switches levels)."));
 
-        // Asked again, key 2 passes with its 100 ms pause; then level 2 of key 1.
+        // Asked again, key 2 passes with its 400 ms pause; then level 2 of key 1.
         w.Verify()->AskAgain(1);
         QVERIFY(sim.Press(2, 1));
         QVERIFY(WaitFor(judged(1)));
@@ -98,7 +101,7 @@ private slots:
         QCOMPARE(w.Verify()->Results()->item(1, 3)->text(), QString("PASS"));
 
         const QString report = w.Verify()->ReportText();
-        QVERIFY2(report.contains("Key 2 Level 1: PASS\n    expected: a  [100 ms]  b\n"),
+        QVERIFY2(report.contains("Key 2 Level 1: PASS\n    expected: a  [400 ms]  b\n"),
                  qPrintable(report));
         QVERIFY(report.contains("3 passed, 0 failed, 0 skipped, 0 not tried."));
 
@@ -117,16 +120,23 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY(w.Verify()->LoadDefinition(ckd));
-        QTest::keyClick(&w, Qt::Key_H, Qt::ShiftModifier, 'H');
+        QTest::keyClick(&w, 'H', Qt::ShiftModifier);
         QTest::keyClicks(&w, "i");
         QTest::keyClick(&w, Qt::Key_Return);
         QTest::keyClick(&w, Qt::Key_Shift);
-        QCOMPARE(w.Events()->rowCount(), 4);
-        const QStringList first = {w.Events()->item(0, 1)->text(), w.Events()->item(0, 2)->text(),
-                                   w.Events()->item(0, 3)->text(), w.Events()->item(0, 4)->text()};
-        QCOMPARE(first, (QStringList{"H", "48", "H", "Shift"}));
-        QCOMPARE(w.Events()->item(2, 1)->text(), QString("CR"));
-        QCOMPARE(w.Events()->item(3, 3)->text(), QString("Shift"));
+        // The test's Shift+H comes as a Shift press and the H with its modifier.
+        QCOMPARE(w.Events()->rowCount(), 5);
+        auto row = [&w](int r) {
+            QStringList cells;
+            for (int c = 1; c <= 4; ++c) {
+                cells << w.Events()->item(r, c)->text();
+            }
+            return cells;
+        };
+        QCOMPARE(row(0), (QStringList{"", "", "Shift", "Shift"}));
+        QCOMPARE(row(1), (QStringList{"H", "48", "H", "Shift"}));
+        QCOMPARE(row(3), (QStringList{"CR", "0D", "Return", ""}));
+        QCOMPARE(row(4), (QStringList{"", "", "Shift", "Shift"}));
         QVERIFY(WaitFor([&w] {
             w.Verify()->Tick();
             return w.Verify()->Session()->Done();

@@ -28,15 +28,18 @@ if(pages LESS MIN_PAGES OR pages GREATER MAX_PAGES)
 endif()
 
 execute_process(COMMAND ${pdfimages_path} -list "${PDF}" OUTPUT_VARIABLE list)
-string(REGEX MATCHALL "\n *[0-9]+ +[0-9]+ +image" images "${list}")
+string(REGEX MATCHALL "[0-9]+ +[0-9]+ +image " images "${list}")
 list(LENGTH images image_count)
 if(image_count LESS MIN_IMAGES)
   fail("${image_count} pictures, expected at least ${MIN_IMAGES}")
 endif()
 
 execute_process(COMMAND ${pdftotext_path} "${PDF}" - OUTPUT_VARIABLE text)
-# Words may be broken over lines; compare with all white space as single blanks.
+# Words may be broken over lines, and the fonts join "fi" and "fl"; compare with all white
+# space as single blanks and the ligatures as their letters.
 string(REGEX REPLACE "[ \t\r\n]+" " " text "${text}")
+string(REPLACE "ﬁ" "fi" text "${text}")
+string(REPLACE "ﬂ" "fl" text "${text}")
 string(REPLACE "|" ";" texts "${TEXTS}")
 foreach(t IN LISTS texts)
   string(FIND "${text}" "${t}" at)

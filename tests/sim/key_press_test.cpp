@@ -31,7 +31,7 @@ std::vector<uint8_t> EditorImage(const editor::TKeypadClass& model) {
 std::string Typed(const KeyPressOutput& out) {
     std::string text;
     for (const TypedByte& t : out.bytes) {
-        if (!text.empty() || t.pauseBeforeMs != 0) {
+        if (t.pauseBeforeMs != 0) {
             text += "[" + std::to_string(t.pauseBeforeMs) + "]";
         }
         text += static_cast<char>(t.byte);
