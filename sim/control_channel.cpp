@@ -9,18 +9,8 @@
 
 namespace sim {
 
-namespace {
-
-// A line longer than this is no command; it is dropped rather than kept growing.
-constexpr size_t kMaxLine = 4096;
-
-}  // namespace
-
 ControlChannel::~ControlChannel() {
-    if (fd_ >= 0) {
-        close(fd_);
-        unlink(path_.c_str());
-    }
+    Close();
 }
 
 bool ControlChannel::Open(const std::string& path, std::string& error) {
@@ -34,38 +24,46 @@ bool ControlChannel::Open(const std::string& path, std::string& error) {
         error = "cannot make the control pipe " + path + ": " + std::strerror(errno);
         return false;
     }
-    // Read and write: the pipe never reports end of file when a writer closes.
-    fd_ = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    if (fd_ < 0) {
+    readFd_ = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    keepOpenFd_ = readFd_ < 0 ? -1 : open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (readFd_ < 0 || keepOpenFd_ < 0) {
         error = "cannot open the control pipe " + path + ": " + std::strerror(errno);
+        Close();
+        unlink(path.c_str());
         return false;
     }
     path_ = path;
     return true;
 }
 
-std::vector<std::string> ControlChannel::ReadLines() {
-    std::vector<std::string> lines;
+void ControlChannel::Close() {
+    for (int* fd : {&readFd_, &keepOpenFd_}) {
+        if (*fd >= 0) {
+            close(*fd);
+            *fd = -1;
+        }
+    }
+    if (!path_.empty()) {
+        unlink(path_.c_str());
+        path_.clear();
+    }
+}
+
+std::vector<std::string> ControlChannel::TakeLines() {
     char buffer[512];
-    for (;;) {
-        ssize_t n = read(fd_, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
+    ssize_t n;
+    while (readFd_ >= 0 && (n = read(readFd_, buffer, sizeof buffer)) > 0) {
+        partial_.append(buffer, static_cast<size_t>(n));
+    }
+    std::vector<std::string> lines;
+    for (size_t end = partial_.find('\n'); end != std::string::npos; end = partial_.find('\n')) {
+        std::string line = partial_.substr(0, end);
+        partial_.erase(0, end + 1);
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) {
+            line.pop_back();
         }
-        if (n <= 0) {
-            break;
-        }
-        for (ssize_t i = 0; i < n; ++i) {
-            const char c = buffer[i];
-            if (c == '\n') {
-                if (!partial_.empty() && partial_.back() == '\r') {
-                    partial_.pop_back();
-                }
-                lines.push_back(std::move(partial_));
-                partial_.clear();
-            } else if (partial_.size() < kMaxLine) {
-                partial_ += c;
-            }
+        if (line.find_first_not_of(' ') != std::string::npos) {
+            lines.push_back(line);
         }
     }
     return lines;

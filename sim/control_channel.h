@@ -5,9 +5,9 @@
 
 namespace sim {
 
-// A named pipe through which a script, a test or a person tells the running device what
-// happens to it ("press 3 1"): text commands, one a line. The device makes the pipe and
-// removes it again; it holds its own write end open, so writers may come and go.
+// A named pipe that brontel-sim reads control commands from, one per line, so a script or a
+// test can act on the device from outside: echo unplug > FIFO. The pipe is made at Open and
+// removed at Close; a writer that comes and goes does not end it.
 class ControlChannel {
 public:
     ControlChannel() = default;
@@ -15,15 +15,19 @@ public:
     ControlChannel(const ControlChannel&) = delete;
     ControlChannel& operator=(const ControlChannel&) = delete;
 
-    // Makes the pipe at path (an existing pipe there is reused; any other file is refused).
+    // Makes the pipe at path (an old pipe there is reused; anything else is an error).
     bool Open(const std::string& path, std::string& error);
-    int Fd() const { return fd_; }
-    // The complete lines that have arrived, without their line ends.
-    std::vector<std::string> ReadLines();
+    void Close();
+    // Readable when a command may have arrived.
+    int Fd() const { return readFd_; }
+    // The complete lines that arrived since the last call, without line ends; blank lines
+    // are dropped.
+    std::vector<std::string> TakeLines();
 
 private:
-    int fd_ = -1;
     std::string path_;
+    int readFd_ = -1;
+    int keepOpenFd_ = -1;  // our own writer, so the last outside writer's close is no EOF
     std::string partial_;
 };
 

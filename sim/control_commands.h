@@ -1,40 +1,34 @@
 #pragma once
 
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
 namespace sim {
 
-class DeviceModel;
-
-struct ControlResult {
-    bool ok = true;
-    std::string message;  // what happened, or why not; empty for a blank line
-};
-
-// The commands of the control channel by name. Each part of the simulator that can be told
-// something registers its own; a line is the command name and its words.
+// The control commands brontel-sim understands, by their first word; each part of the
+// program adds its own (the device's presence, its keys, ...).
 class ControlCommands {
 public:
-    using Handler = std::function<ControlResult(const std::vector<std::string>& arguments)>;
+    // Acts on the words after the command; returns an error text, empty on success.
+    using Handler = std::function<std::string(const std::vector<std::string>& args)>;
 
-    void Register(const std::string& name, const std::string& usage, Handler handler);
-    // Runs one line. Blank lines and lines starting with '#' do nothing.
-    ControlResult Execute(const std::string& line) const;
-    // One "name usage" line per command, for --help and error messages.
+    void Add(const std::string& word, const std::string& usage, Handler handler);
+    // Runs one command line; returns an error text, empty on success.
+    std::string Run(const std::string& line) const;
+    // One usage per line, for --help and for an unknown command.
     std::string Usage() const;
 
 private:
     struct Command {
+        std::string word;
         std::string usage;
         Handler handler;
     };
-    std::map<std::string, Command> commands_;
+    std::vector<Command> commands_;
 };
 
-// "press KEY [LEVEL]": the keypad types key KEY (1-24) on LEVEL (1 or 2, default 1).
-void RegisterKeyCommands(ControlCommands& commands, DeviceModel& device);
+// Splits a command line at blanks.
+std::vector<std::string> SplitWords(const std::string& line);
 
 }  // namespace sim

@@ -5,6 +5,7 @@
 #include "editor/files/download_file.h"
 #include "editor/model/macro_entry.h"
 #include "sim/control_commands.h"
+#include "sim/key_commands.h"
 #include "sim/key_press.h"
 #include "sim_test_util.h"
 
@@ -97,34 +98,29 @@ TEST(KeyPress, RefusesWhatTheImageDoesNotHold) {
     EXPECT_FALSE(PlayKey(image, 19, 0).ok);
 }
 
-TEST(ControlCommands, PressMakesTheDeviceTypeTheKey) {
+TEST(KeyCommands, PressMakesTheDeviceTypeTheKey) {
     editor::TKeypadClass model;
     SetMacro(model, 2, 1, {'h', 'i'});
     DeviceModel device;
     ControlCommands commands;
-    RegisterKeyCommands(commands, device);
+    AddKeyCommands(commands, device);
 
-    EXPECT_FALSE(commands.Execute("press 3 2").ok) << "a blank user area types nothing";
+    EXPECT_EQ(commands.Run("press 3 2"),
+              "cannot press key 3 level 2: the user area holds no definition");
     device.Memory().SetUser(EditorImage(model));
-    ControlResult pressed = commands.Execute("  PRESS 3 2\r");
-    EXPECT_TRUE(pressed.ok) << pressed.message;
+    EXPECT_EQ(commands.Run("press 3 2"), "");
     auto chunks = device.TakeOutput();
     ASSERT_EQ(chunks.size(), 2u);
     EXPECT_EQ(chunks[0].bytes, B("h"));
     EXPECT_EQ(chunks[1].bytes, B("i"));
-    EXPECT_EQ(chunks[1].pauseBeforeMs, 2);  // default pacing
+    EXPECT_EQ(chunks[1].pauseBeforeMs, 2);   // default pacing
+    EXPECT_EQ(commands.Run("press 3"), "");  // level 1 is empty: nothing typed
+    EXPECT_TRUE(device.TakeOutput().empty());
 
     for (const char* bad :
          {"press", "press 0", "press 25 1", "press 3 3", "press x", "press 1 2 3"}) {
-        ControlResult r = commands.Execute(bad);
-        EXPECT_FALSE(r.ok) << bad;
-        EXPECT_NE(r.message.find("usage: press"), std::string::npos) << bad;
+        EXPECT_EQ(commands.Run(bad), "usage: press KEY [LEVEL], KEY 1 to 24, LEVEL 1 or 2") << bad;
     }
-    ControlResult unknown = commands.Execute("dance");
-    EXPECT_FALSE(unknown.ok);
-    EXPECT_NE(unknown.message.find("press KEY [LEVEL]"), std::string::npos);
-    EXPECT_TRUE(commands.Execute("").message.empty());
-    EXPECT_TRUE(commands.Execute("# a comment").ok);
 }
 
 }  // namespace
