@@ -52,6 +52,8 @@ ChanfixWindow::ChanfixWindow(std::string iniPath, QWidget* parent)
     ports_->setSelectionBehavior(QAbstractItemView::SelectRows);
     ports_->setSelectionMode(QAbstractItemView::SingleSelection);
     ports_->verticalHeader()->setVisible(false);
+    // All sixteen ports in view.
+    ports_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     ports_->horizontalHeader()->setSectionResizeMode(kPath, QHeaderView::Stretch);
 
     baud_ = new QComboBox(this);
@@ -102,7 +104,7 @@ ChanfixWindow::ChanfixWindow(std::string iniPath, QWidget* parent)
     layout->addLayout(middle, 1);
     layout->addWidget(status_);
     layout->addLayout(buttons);
-    resize(760, 520);
+    resize(760, 560);
 
     connect(refresh_, &QPushButton::clicked, this, &ChanfixWindow::Refresh);
     connect(search_, &QPushButton::clicked, this, &ChanfixWindow::Search);

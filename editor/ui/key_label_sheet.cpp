@@ -26,19 +26,29 @@ double Px(double mm) {
     return mm * kResolution / 25.4;
 }
 
-// The largest font (up to a size that suits the keycap) at which text fits the box.
-QFont FittingFont(const QString& text, const QRectF& box, double maxPoints, QPainter& painter) {
-    QFont font("DejaVu Sans");
-    for (double points = maxPoints; points >= kMinTextPoints; points -= 0.5) {
-        font.setPointSizeF(points);
-        painter.setFont(font);
-        const QRectF needed =
-            painter.boundingRect(box, Qt::AlignCenter | Qt::TextWrapAnywhere, text);
-        if (needed.width() <= box.width() && needed.height() <= box.height()) {
-            break;
+// The largest font (up to a size that suits the keycap) at which text fits the box, broken
+// between words; only a word too long even at the smallest size is broken inside.
+struct FittedText {
+    QFont font;
+    int flags = Qt::AlignCenter | Qt::TextWordWrap;
+};
+
+FittedText FitText(const QString& text, const QRectF& box, double maxPoints, QPainter& painter) {
+    FittedText fitted;
+    fitted.font = QFont("DejaVu Sans");
+    for (int flags : {Qt::AlignCenter | Qt::TextWordWrap, Qt::AlignCenter | Qt::TextWrapAnywhere}) {
+        for (double points = maxPoints; points >= kMinTextPoints; points -= 0.5) {
+            fitted.font.setPointSizeF(points);
+            painter.setFont(fitted.font);
+            const QRectF needed = painter.boundingRect(box, flags, text);
+            if (needed.width() <= box.width() && needed.height() <= box.height()) {
+                fitted.flags = flags;
+                return fitted;
+            }
         }
     }
-    return font;
+    fitted.flags = Qt::AlignCenter | Qt::TextWrapAnywhere;
+    return fitted;
 }
 
 void DrawCutMarks(QPainter& painter, const QRectF& r) {
@@ -75,9 +85,10 @@ void DrawLabel(QPainter& painter, const QRectF& r, int key, const QString& text,
         return;
     }
     const QRectF box = r.adjusted(Px(kPaddingMm), Px(kPaddingMm), -Px(kPaddingMm), -Px(kPaddingMm));
-    painter.setFont(FittingFont(text, box, keycapMm * 0.75, painter));
+    const FittedText fitted = FitText(text, box, keycapMm * 0.75, painter);
+    painter.setFont(fitted.font);
     painter.setPen(Qt::black);
-    painter.drawText(box, Qt::AlignCenter | Qt::TextWrapAnywhere, text);
+    painter.drawText(box, fitted.flags, text);
 }
 
 }  // namespace
