@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "loader/link/device_commands.h"
+#include "wire/device_commands.h"
 #include "sim_test_util.h"
 
 namespace sim::test {
