@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "loader/link/device_commands.h"
 #include "sim/key_press.h"
+#include "wire/device_commands.h"
 
 namespace sim {
 

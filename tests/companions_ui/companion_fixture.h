@@ -13,7 +13,7 @@
 #include <functional>
 
 #include "sim/device_memory.h"
-#include "support/child_process.h"
+#include "tests/support/child_process.h"
 
 namespace companions::test {
 
