@@ -1,6 +1,9 @@
 #include "editor/files/compile_definition.h"
 
+#include <cerrno>
 #include <filesystem>
+
+#include "common/atomic_file.h"
 
 #include "editor/files/definition_file.h"
 #include "editor/files/download_file.h"
@@ -50,7 +53,7 @@ CompileOutcome CompileDefinition(const CompileRequest& request) {
     FileResult loaded = LoadDefinitionFile(model, request.input);
     if (loaded.status == FileResult::NotFound) {
         return Outcome(CompileOutcome::Failed,
-                       "cannot read \"" + request.input + "\": no such file");
+                       common::FileErrorMessage("Cannot read", request.input, ENOENT));
     }
     if (!loaded.Ok()) {
         return Outcome(CompileOutcome::Failed, loaded.message);
