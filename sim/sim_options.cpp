@@ -52,6 +52,9 @@ How the simulated device behaves where the loader's protocol leaves it open:
             the line drop) and the --link vanishes; plugged in, a new pseudo-terminal is made,
             its path printed on a line of its own and the --link points at it. The device
             powers on as after a restart; its memories stay. --unplugged: start unplugged.
+  Line      When the last program that had the line open closes it (or is killed), the
+            device clears exclusive mode (TIOCEXCL) on it, so the next ordinary user can
+            open it even after a host that was killed before it could.
   State     --state FILE: the memories are read from FILE at start when it exists, and
             written to it at start and at exit, also on SIGTERM, SIGINT and SIGHUP.
             INI text: [User] and [Scanner] with Length and Data, [Flash] with BlockNN for
