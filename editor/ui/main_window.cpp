@@ -21,10 +21,10 @@
 
 #include "editor/model/key_translation.h"
 #include "editor/model/macro_entry.h"
+#include "editor/ui/editor_settings.h"
 #include "editor/ui/keyboard_picker.h"
 #include "editor/ui/level_images.h"
 #include "editor/ui/macro_grid.h"
-#include "editor/ui/editor_settings.h"
 #include "editor/ui/manual_input.h"
 #include "editor/ui/parameters_dialog.h"
 #include "editor/ui/pc_caps_lock.h"
@@ -92,6 +92,7 @@ TfrmMain::TfrmMain(EditorServices services, const QStringList& arguments, QWidge
     SetClassicColours(ReadClassicColours(services_.folders.data));
 
     CopyDataToScreen(0);
+    ShowAllKeyTypes();
     ResetHistory();
     if (!arguments.isEmpty()) {
         // Absolute, so that Download and Save As find the file from any folder.

@@ -117,9 +117,9 @@ bool TfrmMain::PasteEntries(const std::vector<int32_t>& entries, const QString& 
         CopyDataToScreen(cursor);
         std::string message;
         if (result == TInsertResult::MacroFull) {
-            message = "Macro Full! The paste needs " +
-                      std::to_string(model_.EntriesSize(entries)) + " bytes and this macro has " +
-                      std::to_string(std::max(freeBytes, 0)) + " free.";
+            message = "Macro Full! The paste needs " + std::to_string(model_.EntriesSize(entries)) +
+                      " bytes and this macro has " + std::to_string(std::max(freeBytes, 0)) +
+                      " free.";
         } else {
             message = InsertRefusalMessage(result, refused);
         }

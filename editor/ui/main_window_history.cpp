@@ -12,17 +12,16 @@ EditPlace TfrmMain::CurrentPlace() const {
     return {model_.Key(), model_.Level(), Grid->CursorIndex()};
 }
 
-void TfrmMain::RecordEdit(const TKeypadContent& before, const EditPlace& place,
-                          const QString& text, EditRun run) {
+void TfrmMain::RecordEdit(const TKeypadContent& before, const EditPlace& place, const QString& text,
+                          EditRun run) {
     TKeypadChange change = TKeypadChange::Between(before, model_);
     if (change.IsEmpty()) {
         return;  // nothing changed: no step, and the pending state is what it was
     }
-    undoStack_->push(new EditCommand(
-        text, std::move(change), place, CurrentPlace(), run,
-        [this](const TKeypadChange& c, bool undo, const EditPlace& p) {
-            ApplyHistory(c, undo, p);
-        }));
+    undoStack_->push(new EditCommand(text, std::move(change), place, CurrentPlace(), run,
+                                     [this](const TKeypadChange& c, bool undo, const EditPlace& p) {
+                                         ApplyHistory(c, undo, p);
+                                     }));
     UpdateChangesPending();
 }
 

@@ -55,10 +55,8 @@ void TfrmMain::BuildToolBar() {
         return action;
     };
     ToolBtnNew = document(QStyle::SP_FileIcon, "&New", "  New ", {QKeySequence::New});
-    ToolBtnOpen =
-        document(QStyle::SP_DialogOpenButton, "&Open...", " Open ", {QKeySequence::Open});
-    ToolBtnSave =
-        document(QStyle::SP_DialogSaveButton, "&Save", " Save ", {QKeySequence::Save});
+    ToolBtnOpen = document(QStyle::SP_DialogOpenButton, "&Open...", " Open ", {QKeySequence::Open});
+    ToolBtnSave = document(QStyle::SP_DialogSaveButton, "&Save", " Save ", {QKeySequence::Save});
     ToolBtnSaveAs = document(QStyle::SP_DriveFDIcon, "Save &As...", "Save As",
                              {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
     ToolBar1->addSeparator();
@@ -71,8 +69,8 @@ void TfrmMain::BuildToolBar() {
     mnuRedo = undoStack_->createRedoAction(this, "&Redo");
     mnuRedo->setIcon(QIcon::fromTheme("edit-redo", s->standardIcon(QStyle::SP_ArrowForward)));
     mnuRedo->setIconText("Redo");
-    mnuRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
-                           QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    mnuRedo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     ToolBar1->addAction(mnuUndo);
     ToolBar1->addAction(mnuRedo);
     ToolBar1->addSeparator();

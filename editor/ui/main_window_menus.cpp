@@ -1,7 +1,5 @@
 // The main window's menu bar, shortcuts and keyboard use of the keypad.
 #include <QAction>
-#include <algorithm>
-#include <system_error>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -9,6 +7,8 @@
 #include <QMenuBar>
 #include <QTabBar>
 #include <QToolButton>
+#include <algorithm>
+#include <system_error>
 
 #include "editor/ui/editor_settings.h"
 #include "editor/ui/macro_grid.h"

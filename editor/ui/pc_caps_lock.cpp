@@ -39,9 +39,8 @@ const X11Functions& LoadX11() {
 }  // namespace
 
 bool PcCapsLockOn() {
-    auto* x11 = qGuiApp == nullptr
-                    ? nullptr
-                    : qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    auto* x11 = qGuiApp == nullptr ? nullptr
+                                   : qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (x11 == nullptr || x11->display() == nullptr) {
         return false;
     }
