@@ -69,23 +69,6 @@ void ReadGlobals(const common::ProfileFile& ini, TKeypadClass& model) {
         std::clamp(ini.ReadInteger(kGlobal, "CDC_Serial_No", 1), 0, kMaxCdcSerialNo));
 }
 
-void ReadKeySection(const common::ProfileFile& ini, const std::string& section, int key,
-                    TKeypadClass& model, std::vector<std::string>& warnings) {
-    model.SetKey(static_cast<uint8_t>(key));
-    model.SetKeytype(LowByte(ini.ReadInteger(section, "KeyType", 0)));
-    for (int level = 0; level < kLevelCount; ++level) {
-        const LevelKeys& names = kLevelKeys[level];
-        model.SetLevel(static_cast<uint8_t>(level));
-        model.SetCanAutoRepeat(ini.ReadBool(section, names.autoRepeat, false));
-        if (!ParseMacroCodes(model, ini.ReadString(section, names.codesRead, ""))) {
-            warnings.push_back("[" + section + "] " + names.codesWritten +
-                               ": the codes are not readable to the end; the macro keeps the "
-                               "codes before the fault.");
-        }
-        model.SetMacroName(NameFromFile(ini.ReadString(section, names.name, "")));
-    }
-}
-
 FileResult Failure(std::string message) {
     FileResult result;
     result.status = FileResult::Failed;
@@ -99,6 +82,35 @@ bool FileExists(const std::string& path) {
 }
 
 }  // namespace
+
+void ReadKeySection(const common::ProfileFile& ini, const std::string& section, int key,
+                    TKeypadClass& model, std::vector<std::string>& warnings, int* dropped) {
+    model.SetKey(static_cast<uint8_t>(key));
+    model.SetKeytype(LowByte(ini.ReadInteger(section, "KeyType", 0)));
+    for (int level = 0; level < kLevelCount; ++level) {
+        const LevelKeys& names = kLevelKeys[level];
+        model.SetLevel(static_cast<uint8_t>(level));
+        model.SetCanAutoRepeat(ini.ReadBool(section, names.autoRepeat, false));
+        if (!ParseMacroCodes(model, ini.ReadString(section, names.codesRead, ""), dropped)) {
+            warnings.push_back("[" + section + "] " + names.codesWritten +
+                               ": the codes are not readable to the end; the macro keeps the "
+                               "codes before the fault.");
+        }
+        model.SetMacroName(NameFromFile(ini.ReadString(section, names.name, "")));
+    }
+}
+
+void WriteKeySection(common::ProfileFile& ini, const std::string& section, const TKeyDataRec& key,
+                     uint8_t prefix) {
+    ini.WriteInteger(section, "KeyType", key.KeyType & 0x7F);
+    for (int level = 0; level < kLevelCount; ++level) {
+        const LevelKeys& names = kLevelKeys[level];
+        const TMacroData& macro = key.Macro[level];
+        ini.WriteBool(section, names.autoRepeat, macro.AutoRepeat);
+        ini.WriteString(section, names.codesWritten, MakeCodesOf(macro, prefix));
+        ini.WriteString(section, names.name, NameForFile(macro.Name));
+    }
+}
 
 FileResult LoadDefinitionFile(TKeypadClass& model, const std::string& path) {
     FileResult result;
@@ -191,16 +203,8 @@ FileResult SaveDefinitionFile(TKeypadClass& model, const std::string& path) {
     ini.WriteInteger(kGlobal, "CDC_Serial_No", model.CdcSerialNo());
 
     for (int key = 0; key < kKeyCount; ++key) {
-        const std::string section = KeySection(key);
-        ini.WriteInteger(section, "KeyType", model.KeyTypeAt(key) & 0x7F);
+        WriteKeySection(ini, KeySection(key), model.KeyData(key), model.CmdPrefix());
         model.RecordLevelSwitchKey(static_cast<uint8_t>(key));
-        for (int level = 0; level < kLevelCount; ++level) {
-            const LevelKeys& names = kLevelKeys[level];
-            const TMacroData& macro = model.MacroAt(key, level);
-            ini.WriteBool(section, names.autoRepeat, macro.AutoRepeat);
-            ini.WriteString(section, names.codesWritten, model.MakeCodesAt(key, level));
-            ini.WriteString(section, names.name, NameForFile(macro.Name));
-        }
     }
 
     try {
