@@ -5,6 +5,7 @@
 
 #include "cli/commands.h"
 #include "common/program_info.h"
+#include "loader/link/port_interrupt.h"
 
 namespace {
 
@@ -58,6 +59,8 @@ std::string CommandList(const CLI::App& app) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Ctrl+C or SIGTERM during a transfer must not leave the port in exclusive mode.
+    loader::InstallInterruptHandlers();
     cli::CliOptions options;
     int exitCode = cli::kExitOk;
 

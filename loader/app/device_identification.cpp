@@ -52,18 +52,19 @@ bool LoaderCommands::Ping() {
     return Identify();
 }
 
-// A port the user may not open looks like an absent one; say which and why.
+// A port that did not open looks like an absent device; say which and why.
 void LoaderCommands::LogPortProblem() {
     const int error = devices_.serialPort.LastOpenError();
     const std::string path = transport_.PortName();
+    const std::string problem = "Cannot open \"" + path + "\": " + PortErrorText(error);
     if (error == EACCES || error == EPERM) {
         log_.LogProgress("\r\n ===> Permission denied on " + path +
                          ": add your user to the \"dialout\" group (sudo usermod -aG dialout "
                          "$USER), then log in again.");
     } else {
-        log_.LogProgress("\r\n ===> " + path + ": " + PortErrorText(error) + ".");
+        log_.LogProgress("\r\n ===> " + problem + ".");
     }
-    Fail(path + ": " + PortErrorText(error));
+    Fail(problem);
 }
 
 void LoaderCommands::DetectDevice() {

@@ -13,7 +13,7 @@
 #include "loader/link/device_search.h"
 #include "loader/link/hid_backend.h"
 #include "loader/link/hid_link.h"
-#include "loader/link/serial_port.h"
+#include "wire/serial_port.h"
 #include "loader/link/serial_transport.h"
 
 namespace loader {

@@ -84,7 +84,7 @@ PortSettings LoadPortSettings(const std::string& iniPath) {
     return settings;
 }
 
-void SavePortSettings(const std::string& iniPath, const PortSettings& settings) {
+void SavePortSettings(const std::string& iniPath, const PortSettings& settings, char comType) {
     // The editor makes the data folder at its start; the loader may run where it never did.
     const std::filesystem::path folder = std::filesystem::path(iniPath).parent_path();
     if (std::error_code error;
@@ -94,7 +94,7 @@ void SavePortSettings(const std::string& iniPath, const PortSettings& settings) 
     common::ProfileFile ini(iniPath);
     const char* s = kPortSettingsSection;
     ini.WriteInteger(s, "ComPort", settings.ComPort);
-    ini.WriteString(s, "ComType", "R");
+    ini.WriteString(s, "ComType", std::string(1, comType));
     ini.WriteInteger(s, "BaudRate", settings.BaudRate);
     ini.WriteInteger(s, "DataBits", settings.DataBits);
     ini.WriteInteger(s, "StopBits", settings.StopBits == kTwoStopBits ? 2 : 1);

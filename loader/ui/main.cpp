@@ -8,13 +8,14 @@
 #include "common/clock.h"
 #include "common/data_folder.h"
 #include "common/program_info.h"
-#include "editor/ui/qt_prompter.h"
 #include "loader/app/command_line.h"
 #include "loader/link/hid_hidapi_backend.h"
+#include "loader/link/port_interrupt.h"
 #include "loader/link/serial_port_posix.h"
 #include "loader/ui/about_window.h"
 #include "loader/ui/main_window.h"
 #include "loader/ui/port_params_dialog.h"
+#include "ui_common/qt_prompter.h"
 
 namespace {
 
@@ -53,6 +54,8 @@ int main(int argc, char** argv) {
         return *code;
     }
     KavloApplication app(argc, argv);
+    // Ctrl+C or SIGTERM during a transfer must not leave the port in exclusive mode.
+    loader::InstallInterruptHandlers();
     QApplication::setApplicationName("Kavlo");
     try {
         std::vector<std::string> argv8;
@@ -64,7 +67,7 @@ int main(int argc, char** argv) {
         common::SystemClock clock;
         loader::PosixSerialPort serialPort;
         loader::HidapiBackend hidBackend;
-        editor::QtPrompter prompter;
+        ui::QtPrompter prompter;
 
         loader::TfrmMain frmMain(prompter, {serialPort, hidBackend, clock},
                                  loader::LoaderPaths::InDataFolder(common::DataFolder()));

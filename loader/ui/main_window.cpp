@@ -24,6 +24,7 @@
 #include "loader/ui/input_discard.h"
 #include "loader/ui/port_params_dialog.h"
 #include "loader/ui/window_style.h"
+#include "ui_common/light_palette.h"
 
 namespace loader {
 
@@ -230,8 +231,9 @@ QWidget* TfrmMain::BuildTargetBox() {
           std::pair{Box::Nv, "edNV"}, std::pair{Box::Rom, "edROM"}}) {
         QLineEdit* status = MakeEdit(name, true);
         status->setFont(statusFont);
+        // Grey, dark enough to read on the sky blue.
         QPalette p = status->palette();
-        p.setColor(QPalette::Text, Qt::gray);
+        p.setColor(QPalette::Text, ui_common::kQuietText);
         status->setPalette(p);
         edit(box) = status;
     }
@@ -433,9 +435,9 @@ void TfrmMain::ShowPanel(const TargetPanel& panel) {
     for (int i = 0; i < kLabelCount; ++i) {
         const LabelColor color = panel.labels[i];
         QPalette p = labels_[i]->palette();
-        p.setColor(QPalette::WindowText, color == LabelColor::Green ? QColor(0, 128, 0)
+        p.setColor(QPalette::WindowText, color == LabelColor::Green ? ui_common::kReadableGreen
                                          : color == LabelColor::Red
-                                             ? QColor(255, 0, 0)
+                                             ? ui_common::kReadableRed
                                              : palette().color(QPalette::WindowText));
         labels_[i]->setPalette(p);
     }

@@ -286,7 +286,7 @@ TEST(DownloadCommandTest, FileWithNothingToSendIsAFailedRead) {
     b.fileToChoose = b.Path("firmware.hex");
     b.Open();
     EXPECT_NE(b.view.log.find("\r\n...File read failed."), std::string::npos) << b.view.log;
-    EXPECT_NE(b.view.log.find("firmware.hex: no download data"), std::string::npos) << b.view.log;
+    EXPECT_NE(b.view.log.find("firmware.hex\": no download data"), std::string::npos) << b.view.log;
     EXPECT_EQ(b.commands.Download().result, std::nullopt);
     EXPECT_EQ(b.view.log.find("SUCCESS"), std::string::npos) << b.view.log;
     EXPECT_TRUE(b.port.Events().empty());
@@ -302,7 +302,7 @@ TEST(DownloadCommandTest, RomFailures) {
         EXPECT_EQ(b.commands.Download().result, -1);
         EXPECT_EQ(b.view.log,
                   "\r\nDownloading ROM file:\r\n...ROM BURN FAIL! Error # : -1 Could not open "
-                  "COM port.\r\n ===> /dev/ttyS2: Device or resource busy.");
+                  "COM port.\r\n ===> Cannot open \"/dev/ttyS2\": Device or resource busy.");
         EXPECT_FALSE(b.view.bar.enabled);
         EXPECT_EQ(b.view.bar.position, 0);
         EXPECT_TRUE(b.view.Button_(ToolButton::EraseRom));
@@ -386,8 +386,8 @@ TEST(DownloadCommandTest, ScannerLeavesTheBarAloneAndAsksForAPowerCycle) {
     EXPECT_EQ(b.view.log,
               "\r\nUpgrading scanner settings:\r\n...SCANNER CONFIGURATION FAIL! Error # : -1"
               "\r\n...Please power-cycle the Brontel. Could not open COM port."
-              "\r\n ===> /dev/ttyS2: Device or resource busy.");
-    EXPECT_EQ(b.commands.FailureReason(), "/dev/ttyS2: Device or resource busy");
+              "\r\n ===> Cannot open \"/dev/ttyS2\": Device or resource busy.");
+    EXPECT_EQ(b.commands.FailureReason(), "Cannot open \"/dev/ttyS2\": Device or resource busy");
 }
 
 }  // namespace

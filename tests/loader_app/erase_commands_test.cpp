@@ -29,8 +29,8 @@ TEST(EraseCommandsTest, Roads) {
         {"ROM over COM, port in use", Command::kRom, false, true, false,
          "Erase all settings back to factory defaults?",
          "\r\nErasing Brontel ROM content:\r\n...Erasing ROM.\r\n...ERASE FAILED. Recommend "
-         "replugging Brontel.\r\n...Could not open COM port.\r\n ===> /dev/ttyS2: Device or "
-         "resource busy.",
+         "replugging Brontel.\r\n...Could not open COM port.\r\n ===> Cannot open "
+         "\"/dev/ttyS2\": Device or resource busy.",
          false},
         {"ROM over COM, refused", Command::kRom, false, false, true,
          "Erase all settings back to factory defaults?",

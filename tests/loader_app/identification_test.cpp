@@ -70,7 +70,7 @@ TEST(IdentificationTest, SerialRoads) {
          kCom3 +
              "\r\n RS232 : Contacting device. Can't open COM. Failed.\r\n RS232 : Getting "
              "version information. Failed." +
-             kNotFound + "\r\n ===> /dev/ttyS2: Device or resource busy.",
+             kNotFound + "\r\n ===> Cannot open \"/dev/ttyS2\": Device or resource busy.",
          "Connection type = unknown", "Version = unknown", "", "Unknown", "n/a", false, false},
     };
     for (const SerialCase& c : cases) {
