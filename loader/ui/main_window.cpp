@@ -238,7 +238,7 @@ QWidget* TfrmMain::BuildTargetBox() {
         edit->setFont(statusFont);
         // Grey, dark enough to read on the sky blue.
         QPalette p = edit->palette();
-        p.setColor(QPalette::Text, ui_common::kQuietText);
+        p.setColor(QPalette::Text, ui::kQuietText);
         edit->setPalette(p);
         boxes_[box] = edit;
     }
@@ -359,8 +359,8 @@ void TfrmMain::SetBoxText(Box box, const std::string& text) {
 void TfrmMain::SetLabelColor(Label label, LabelColor color) {
     QLabel* l = labels_.at(label);
     QPalette p = l->palette();
-    QColor c = color == LabelColor::Green ? ui_common::kReadableGreen
-               : color == LabelColor::Red ? ui_common::kReadableRed
+    QColor c = color == LabelColor::Green ? ui::kReadableGreen
+               : color == LabelColor::Red ? ui::kReadableRed
                                           : palette().color(QPalette::WindowText);
     p.setColor(QPalette::WindowText, c);
     l->setPalette(p);
