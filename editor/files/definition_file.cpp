@@ -1,10 +1,12 @@
 #include "editor/files/definition_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <filesystem>
 #include <system_error>
 
+#include "common/atomic_file.h"
 #include "common/profile_file.h"
 #include "common/text_util.h"
 #include "editor/files/name_text.h"
@@ -112,14 +114,15 @@ void WriteKeySection(common::ProfileFile& ini, const std::string& section, const
 
 FileResult LoadDefinitionFile(TKeypadClass& model, const std::string& path) {
     FileResult result;
-    if (!FileExists(path)) {
-        result.status = FileResult::NotFound;
-        return result;
-    }
-    std::error_code ec;
     common::ProfileFile ini(path);
-    if (!std::filesystem::is_regular_file(path, ec) || !ini.Exists()) {
-        return Failure("Cannot read \"" + path + "\".");
+    if (!ini.Exists()) {
+        // Only a file that is not there is passed over; a folder the user may not enter, a
+        // name too long or a folder in the file's place fails with the system's reason.
+        if (ini.LoadError() == ENOENT) {
+            result.status = FileResult::NotFound;
+            return result;
+        }
+        return Failure(common::FileErrorMessage("Cannot read", path, ini.LoadError()) + ".");
     }
     if (ini.IsUtf16()) {
         return Failure("Cannot open \"" + path + "\": it " + common::kUtf16Advice + ".");
@@ -166,7 +169,8 @@ FileResult SaveDefinitionFile(TKeypadClass& model, const std::string& path) {
     common::ProfileFile ini(path);
     if (FileExists(path) && !ini.Exists()) {
         // Writing over a file we could not read would lose whatever else it holds.
-        return Failure("Cannot read \"" + path + "\"; it was not changed.");
+        return Failure(common::FileErrorMessage("Cannot read", path, ini.LoadError()) +
+                       "; it was not changed.");
     }
     if (ini.IsUtf16()) {
         // Our lines appended to UTF-16 text would make a file that nothing reads.
