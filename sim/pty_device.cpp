@@ -280,6 +280,9 @@ PtyDevice::StopReason PtyDevice::Run(int stopFd, const std::vector<Watch>& watch
         if (fds[2].revents != 0 && openers_.TakeEvents()) {
             HostGone();
         }
+        if (watched && master_ >= 0) {
+            Schedule(NowUs());  // what a command made the device send (a key press)
+        }
         if (watched || master_ < 0) {
             continue;  // the line may have been unplugged or plugged in meanwhile
         }
