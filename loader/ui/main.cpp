@@ -8,6 +8,7 @@
 #include "common/clock.h"
 #include "common/data_folder.h"
 #include "common/program_info.h"
+#include "ui_common/qt_prompter.h"
 #include "loader/app/command_line.h"
 #include "loader/link/hid_hidapi_backend.h"
 #include "loader/link/port_interrupt.h"
@@ -15,7 +16,6 @@
 #include "loader/ui/about_window.h"
 #include "loader/ui/main_window.h"
 #include "loader/ui/port_params_dialog.h"
-#include "ui_common/qt_prompter.h"
 
 namespace {
 
