@@ -45,15 +45,18 @@ private slots:
             common::ScriptedPrompter prompter;
 
             // A file read (green labels), a port that failed (red), status boxes, the log.
-            TfrmMain main(prompter, LoaderDevices{port, hid, clock});
+            TfrmMain main(prompter, LoaderDevices{port, hid, clock},
+                          LoaderPaths::InDataFolder((dir.path() + "/").toStdString()));
             const std::string hex = (dir.path() + "/defs.hex").toStdString();
             std::ofstream(hex) << "\"00\"\r\n\"01\"\r\n";
-            main.FormCreate((dir.path() + "/").toStdString(), {hex});
-            main.SetLabelColor(Label::FilePort, LabelColor::Red);
-            main.SetBoxText(Box::Bootloader, "Not active");
-            main.SetBoxText(Box::Nv, "Empty");
-            main.SetBoxText(Box::FilePort, "Port = COM3  (9600 baud)");
-            main.SetBoxText(Box::FilePort2, "Connection type = RS232");
+            main.FormCreate({hex});
+            TargetPanel& panel = main.Commands().Panel();
+            panel.Color(Label::FilePort) = LabelColor::Red;
+            panel.Text(Box::Bootloader) = "Not active";
+            panel.Text(Box::Nv) = "Empty";
+            panel.Text(Box::FilePort) = "Port = COM3  (9600 baud)";
+            panel.Text(Box::FilePort2) = "Connection type = RS232";
+            main.ShowPanel(panel);
             QStringList unreadable = Check(&main);
             TfrmPortParams params(main.Commands(), prompter, &main);
             unreadable << Check(&params);
