@@ -4,8 +4,8 @@
 # Reports every run, the failures, and the wall times' ratio to the protocol's floor.
 #   bench/stress_download.sh [BUILD_DIR] [RUNS]
 # Environment: HOGS (busy loops, default twice the processors), READ_MB (size of the file
-# read in a loop, default 1024), BASELINE_CLI (another kavlo-cli to interleave with ours,
-# one run in five, for comparison).
+# read in a loop, default 1024), BASELINE_CLI (another kavlo-cli to interleave with ours for
+# comparison, every BASELINE_EVERY-th run, default 5).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build}
@@ -14,6 +14,7 @@ bin=$build/bin
 hogs=${HOGS:-$(($(nproc) * 2))}
 read_mb=${READ_MB:-1024}
 baseline=${BASELINE_CLI:-}
+every=${BASELINE_EVERY:-5}
 
 source "$top/bench/bench_env.sh"
 make_full_image
@@ -48,7 +49,7 @@ for kind in ours baseline; do n[$kind]=0; fails[$kind]=0; walls[$kind]=""; done
 for run in $(seq "$runs"); do
   kind=ours
   cli=$bin/kavlo-cli
-  if [ -n "$baseline" ] && [ $((run % 5)) -eq 0 ]; then
+  if [ -n "$baseline" ] && [ $((run % every)) -eq 0 ]; then
     kind=baseline
     cli=$baseline
   fi

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -18,9 +19,10 @@ namespace sim {
 namespace {
 
 constexpr int64_t kBitsPerByte = 10;
-// While no host has the slave open, the master reports a hang-up at once on every poll.
+// While no host has the slave open, the master reports a hang-up at once on every poll; the
+// device then waits for the slave to be opened. Without a watch on the slave it looks again
+// this often.
 constexpr int kClosedPollMs = 2;
-constexpr int kIdlePollMs = 1000;
 
 int64_t NowUs() {
     using namespace std::chrono;
@@ -68,8 +70,20 @@ speed_t CodeOf(int baud) {
 PtyDevice::PtyDevice(DeviceModel& device) : device_(device) {}
 
 PtyDevice::~PtyDevice() {
-    if (master_ >= 0) {
-        close(master_);
+    HangUp();
+}
+
+void PtyDevice::WatchSlave() {
+    openWatch_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (openWatch_ >= 0 && inotify_add_watch(openWatch_, slavePath_.c_str(), IN_OPEN) < 0) {
+        close(openWatch_);
+        openWatch_ = -1;
+    }
+}
+
+void PtyDevice::DrainOpenWatch() {
+    std::array<char, 1024> events;
+    while (read(openWatch_, events.data(), events.size()) > 0) {
     }
 }
 
@@ -100,6 +114,7 @@ bool PtyDevice::Open(std::string& error) {
     }
     int flags = fcntl(master_, F_GETFL);
     fcntl(master_, F_SETFL, flags | O_NONBLOCK);
+    WatchSlave();
     return true;
 }
 
@@ -187,8 +202,14 @@ void PtyDevice::HandlePacket(const uint8_t* data, int count, int64_t nowUs) {
 
 void PtyDevice::HangUp() {
     pending_.clear();
-    close(master_);
-    master_ = -1;
+    if (master_ >= 0) {
+        close(master_);
+        master_ = -1;
+    }
+    if (openWatch_ >= 0) {
+        close(openWatch_);
+        openWatch_ = -1;
+    }
 }
 
 void PtyDevice::Unplug() {
@@ -211,10 +232,7 @@ bool PtyDevice::PlugIn(std::string& error) {
     }
     device_.PlugIn();
     if (!Open(error)) {
-        if (master_ >= 0) {
-            close(master_);
-            master_ = -1;
-        }
+        HangUp();
         return false;
     }
     if (trace_ != nullptr) {
@@ -228,20 +246,26 @@ PtyDevice::StopReason PtyDevice::Run(int stopFd, const std::vector<Watch>& watch
     std::vector<pollfd> fds;
     for (;;) {
         const int64_t now = NowUs();
-        int timeoutMs = -1;  // unplugged: only the watches and the stop
+        // Sleep until a byte, a reply's time, an open of the slave or a signal; nothing else
+        // wakes an idle device. Unplugged: only the watches and the stop.
+        int timeoutMs = -1;
+        // While no host has the line, the master only reports the hang-up: wait for the
+        // slave to be opened instead.
+        const bool awaitOpen = master_ >= 0 && hostGone_ && openWatch_ >= 0;
         if (master_ >= 0) {
             SendDue(now);
             if (device_.HungUp()) {
                 HangUp();
                 return StopReason::kHungUp;
             }
-            timeoutMs = kIdlePollMs;
             if (!pending_.empty()) {
                 int64_t waitUs = pending_.front().atUs - now;
                 timeoutMs = static_cast<int>(std::max<int64_t>(0, (waitUs + 999) / 1000));
             }
         }
-        fds.assign({{stopFd, POLLIN, 0}, {master_, POLLIN, 0}});
+        // A negative descriptor is left out of the poll.
+        fds.assign(
+            {{stopFd, POLLIN, 0}, {awaitOpen ? -1 : master_, POLLIN, 0}, {openWatch_, POLLIN, 0}});
         for (const Watch& watch : watches) {
             fds.push_back({watch.fd, POLLIN, 0});
         }
@@ -257,13 +281,19 @@ PtyDevice::StopReason PtyDevice::Run(int stopFd, const std::vector<Watch>& watch
         }
         bool watched = false;
         for (size_t i = 0; i < watches.size(); ++i) {
-            if (fds[i + 2].revents != 0) {
+            if (fds[i + 3].revents != 0) {
                 watches[i].onReadable();
                 watched = true;
             }
         }
         if (watched || master_ < 0) {
             continue;  // the line may have been unplugged or plugged in meanwhile
+        }
+        if (fds[2].revents != 0) {
+            // Somebody opened the slave (perhaps only to probe it): look at the line again.
+            DrainOpenWatch();
+            hostGone_ = false;
+            continue;
         }
         const short lineEvents = fds[1].revents;
         if (lineEvents & POLLIN) {
@@ -284,7 +314,9 @@ PtyDevice::StopReason PtyDevice::Run(int stopFd, const std::vector<Watch>& watch
             }
             hostGone_ = true;
             pending_.clear();
-            usleep(kClosedPollMs * 1000);
+            if (openWatch_ < 0) {
+                usleep(kClosedPollMs * 1000);
+            }
         }
     }
 }

@@ -58,10 +58,14 @@ private:
     void Schedule(int64_t nowUs);
     bool SendDue(int64_t nowUs);
     void HangUp();
+    // Watches the slave for opens, so the device can sleep while no host has the line.
+    void WatchSlave();
+    void DrainOpenWatch();
     void Trace(const char* what, const uint8_t* data, size_t count);
 
     DeviceModel& device_;
     int master_ = -1;
+    int openWatch_ = -1;  // inotify descriptor for opens of the slave, or -1
     std::string slavePath_;
     std::deque<Timed> pending_;
     int64_t lineFreeUs_ = 0;
