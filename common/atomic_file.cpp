@@ -10,9 +10,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
+
+#include "common/file_read.h"
 
 namespace common {
 
@@ -24,22 +24,7 @@ std::string FileErrorMessage(const std::string& action, const std::string& path,
 }
 
 bool ReadWholeFile(const std::string& path, std::string& contents) {
-    // A folder opens as a stream and reads as an empty file; it is no file to read.
-    struct stat st {};
-    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) {
-        return false;
-    }
-    contents = buffer.str();
-    return true;
+    return ReadFileInto(path, contents) == FileReadStatus::kOk;
 }
 
 namespace {

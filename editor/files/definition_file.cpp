@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/file_read.h"
 #include "common/profile_file.h"
 #include "common/text_util.h"
 #include "editor/files/name_text.h"
@@ -68,17 +69,25 @@ void ReadGlobals(const common::ProfileFile& ini, TKeypadClass& model) {
 }
 
 void ReadKeySection(const common::ProfileFile& ini, const std::string& section, int key,
-                    TKeypadClass& model, std::vector<std::string>& warnings) {
+                    TKeypadClass& model, FileResult& result) {
     model.SetKey(static_cast<uint8_t>(key));
     model.SetKeytype(LowByte(ini.ReadInteger(section, "KeyType", 0)));
     for (int level = 0; level < kLevelCount; ++level) {
         const LevelKeys& names = kLevelKeys[level];
         model.SetLevel(static_cast<uint8_t>(level));
         model.SetCanAutoRepeat(ini.ReadBool(section, names.autoRepeat, false));
-        if (!ParseMacroCodes(model, ini.ReadString(section, names.codesRead, ""))) {
-            warnings.push_back("[" + section + "] " + names.codesWritten +
-                               ": the codes are not readable to the end; the macro keeps the "
-                               "codes before the fault.");
+        bool dropped = false;
+        if (!ParseMacroCodes(model, ini.ReadString(section, names.codesRead, ""), &dropped)) {
+            result.warnings.push_back("[" + section + "] " + names.codesWritten +
+                                      ": the codes are not readable to the end; the macro keeps "
+                                      "the codes before the fault.");
+        }
+        if (dropped) {
+            result.notes.push_back("key " + std::to_string(key) + ", level " +
+                                   std::to_string(level + 1) + " ([" + section + "] " +
+                                   names.codesWritten +
+                                   "): the macro is longer than 100 bytes; only the entries "
+                                   "that fit were kept.");
         }
         model.SetMacroName(NameFromFile(ini.ReadString(section, names.name, "")));
     }
@@ -103,6 +112,10 @@ FileResult LoadDefinitionFile(TKeypadClass& model, const std::string& path) {
     if (!FileExists(path)) {
         result.status = FileResult::NotFound;
         return result;
+    }
+    if (common::ExceedsDeviceFileCap(path)) {
+        return Failure("Cannot open \"" + path + "\": the file is larger than " +
+                       common::kDeviceFileCapText + ", more than any keypad definition can be.");
     }
     std::error_code ec;
     common::ProfileFile ini(path);
@@ -136,7 +149,7 @@ FileResult LoadDefinitionFile(TKeypadClass& model, const std::string& path) {
                                       std::to_string(*key) + " (keys are numbered 0 to 23).");
             continue;
         }
-        ReadKeySection(ini, section, *key, loaded, result.warnings);
+        ReadKeySection(ini, section, *key, loaded, result);
         definitionFound = true;
     }
     if (!definitionFound) {

@@ -45,12 +45,17 @@ std::string WithoutSpaces(const std::string& text) {
 
 }  // namespace
 
-bool ParseMacroCodes(TKeypadClass& model, const std::string& text) {
+bool ParseMacroCodes(TKeypadClass& model, const std::string& text, bool* dropped) {
     const int prefix = model.CmdPrefix();
     CodesReader reader(WithoutSpaces(text));
     int32_t position = 0;
     // A refused insert (macro full) drops the entry; reading goes on.
-    auto insert = [&](int32_t entry) { model.InsertByte(position, entry); };
+    auto insert = [&](int32_t entry) {
+        if (model.TryInsertByte(position, entry) == TInsertResult::MacroFull &&
+            dropped != nullptr) {
+            *dropped = true;
+        }
+    };
 
     while (!reader.AtEnd()) {
         int b;

@@ -11,7 +11,6 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QScrollBar>
-#include <QStyle>
 #include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -20,6 +19,7 @@
 #include "editor/model/macro_entry.h"
 #include "editor/ui/macro_grid.h"
 #include "editor/ui/main_window.h"
+#include "ui_common/toolbar_images.h"
 
 namespace editor {
 
@@ -42,15 +42,14 @@ void TfrmMain::BuildToolBar() {
     ToolBar1->setFloatable(false);
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     ToolBar1->setContextMenuPolicy(Qt::PreventContextMenu);
-    QStyle* s = style();
 
-    ToolBtnNew = ToolBar1->addAction(s->standardIcon(QStyle::SP_FileIcon), "  New ");
-    ToolBtnOpen = ToolBar1->addAction(s->standardIcon(QStyle::SP_DialogOpenButton), " Open ");
-    ToolBtnSave = ToolBar1->addAction(s->standardIcon(QStyle::SP_DialogSaveButton), " Save ");
-    ToolBtnSaveAs = ToolBar1->addAction(s->standardIcon(QStyle::SP_DriveFDIcon), "Save As");
+    ToolBtnNew = ToolBar1->addAction(ui::ToolbarImage(ui::ToolImage::New), "  New ");
+    ToolBtnOpen = ToolBar1->addAction(ui::ToolbarImage(ui::ToolImage::Open), " Open ");
+    ToolBtnSave = ToolBar1->addAction(ui::ToolbarImage(ui::ToolImage::Save), " Save ");
+    ToolBtnSaveAs = ToolBar1->addAction(ui::ToolbarImage(ui::ToolImage::SaveAs), "Save As");
     ToolBar1->addSeparator();
     ToolBtnParameters =
-        ToolBar1->addAction(s->standardIcon(QStyle::SP_FileDialogDetailedView), "Properties");
+        ToolBar1->addAction(ui::ToolbarImage(ui::ToolImage::Properties), "Properties");
     ToolBar1->addSeparator();
 
     HelpMenu = new QMenu(this);
@@ -59,18 +58,18 @@ void TfrmMain::BuildToolBar() {
     AboutMenuItem = HelpMenu->addAction("&About Padwright");
     ToolBtnHelp = new QToolButton(ToolBar1);
     ToolBtnHelp->setText(" Help  ");
-    ToolBtnHelp->setIcon(s->standardIcon(QStyle::SP_DialogHelpButton));
+    ToolBtnHelp->setIcon(ui::ToolbarImage(ui::ToolImage::Help));
     ToolBtnHelp->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     ToolBtnHelp->setPopupMode(QToolButton::InstantPopup);
     ToolBtnHelp->setMenu(HelpMenu);
     ToolBar1->addWidget(ToolBtnHelp);
 
     ToolButtonKeyLabels =
-        ToolBar1->addAction(s->standardIcon(QStyle::SP_FileDialogContentsView), "Key Labels");
+        ToolBar1->addAction(ui::ToolbarImage(ui::ToolImage::KeyLabels), "Key Labels");
     ToolBar1->addSeparator();
-    ToolBtnSetPort = ToolBar1->addAction(s->standardIcon(QStyle::SP_ComputerIcon), "Set Port");
-    ToolBtnDownload = ToolBar1->addAction(s->standardIcon(QStyle::SP_ArrowDown), "Download");
-    ToolButtonTest = ToolBar1->addAction(s->standardIcon(QStyle::SP_MediaPlay), "  Test  ");
+    ToolBtnSetPort = ToolBar1->addAction(ui::ToolbarImage(ui::ToolImage::Port), "Set Port");
+    ToolBtnDownload = ToolBar1->addAction(ui::ToolbarImage(ui::ToolImage::Download), "Download");
+    ToolButtonTest = ToolBar1->addAction(ui::ToolbarImage(ui::ToolImage::Test), "  Test  ");
 
     connect(ToolBtnNew, &QAction::triggered, this, &TfrmMain::ToolBtnNewClick);
     connect(ToolBtnOpen, &QAction::triggered, this, &TfrmMain::ToolBtnOpenClick);

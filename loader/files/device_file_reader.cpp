@@ -1,5 +1,6 @@
 #include "loader/files/device_file_reader.h"
 
+#include "common/file_read.h"
 #include "common/text_util.h"
 #include "loader/files/ckd_file_converter.h"
 #include "loader/files/hex_file_reader.h"
@@ -16,15 +17,31 @@ struct KindRow {
     const char* extension;
     const char* openCommandText;
     const char* commandLineText;
+    int unreadable;  // the reader's result for a file it cannot read
 };
 
 constexpr KindRow kKinds[] = {
-    {kFileHex, ".hex", "User Custom Key Definitions (.HEX)", "User Custom Key Definition (.HEX)"},
-    {kFileRom, ".rom", "Brontel ROM File", "Brontel ROM File"},
-    {kFileCkd, ".ckd", "User Custom Key Definition (.CKD)", "User Custom Key Definition (.CKD)"},
-    {kFileUpg, ".upg", "Device Firmware Upgrade (.UPG)", "Device Firmware Upgrade(.UPG)"},
-    {kFileScn, ".scn", "Scanner Configuration File (.SCN)", "Scanner Configuration File (.SCN)"},
+    {kFileHex, ".hex", "User Custom Key Definitions (.HEX)", "User Custom Key Definition (.HEX)",
+     kHexReadCannotOpen},
+    {kFileRom, ".rom", "Brontel ROM File", "Brontel ROM File", kRomConvertMissing},
+    {kFileCkd, ".ckd", "User Custom Key Definition (.CKD)", "User Custom Key Definition (.CKD)",
+     kCkdConvertMissing},
+    {kFileUpg, ".upg", "Device Firmware Upgrade (.UPG)", "Device Firmware Upgrade(.UPG)",
+     kUpgradeReadNoChecksum},
+    {kFileScn, ".scn", "Scanner Configuration File (.SCN)", "Scanner Configuration File (.SCN)",
+     kScannerReadCannotOpen},
 };
+
+int RefuseTooLarge(FileType type, common::ProgressLog& log) {
+    log.LogProgress(std::string("\r\nThe file is larger than ") + common::kDeviceFileCapText +
+                    ", more than any Brontel file can be; it was not read.");
+    for (const KindRow& row : kKinds) {
+        if (row.type == type) {
+            return row.unreadable;
+        }
+    }
+    return -1;
+}
 
 int RunReader(FileType type, const std::string& path, DeviceFiles& files,
               common::ProgressLog& log) {
@@ -94,7 +111,11 @@ OpenFileOutcome OpenDeviceFile(const std::string& path, OpenOrigin origin, Devic
     if (outcome.fileType == kFileUpg) {
         files.upgradeImage.version = 0;
     }
-    outcome.result = RunReader(outcome.fileType, path, files, log);
+    // A file that big is no device file (a disk image, a log...): reading it whole would
+    // only take time and memory.
+    outcome.result = common::ExceedsDeviceFileCap(path)
+                         ? RefuseTooLarge(outcome.fileType, log)
+                         : RunReader(outcome.fileType, path, files, log);
     if (!outcome.Succeeded()) {
         log.LogProgress("\r\n...File read failed.");
     } else if (outcome.fileType == kFileUpg && origin == OpenOrigin::kOpenCommand) {
