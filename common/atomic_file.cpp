@@ -23,13 +23,25 @@ std::string FileErrorMessage(const std::string& action, const std::string& path,
     return action + " \"" + path + "\": " + std::strerror(err);
 }
 
-bool ReadWholeFile(const std::string& path, std::string& contents) {
-    return ReadFileInto(path, contents) == FileReadStatus::kOk;
-}
-
 namespace {
 
 constexpr const char* kTempTag = ".saving-";
+
+class ScopedFd {
+public:
+    explicit ScopedFd(int fd) : fd_(fd) {}
+    ~ScopedFd() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    ScopedFd(const ScopedFd&) = delete;
+    ScopedFd& operator=(const ScopedFd&) = delete;
+    int Get() const { return fd_; }
+
+private:
+    int fd_;
+};
 constexpr int kMaxLinkHops = 40;
 
 struct Target {
@@ -204,6 +216,10 @@ int WriteAll(int fd, const std::string& contents) {
 }
 
 }  // namespace
+
+bool ReadWholeFile(const std::string& path, std::string& contents, int* error) {
+    return ReadFileInto(path, contents, error) == FileReadStatus::kOk;
+}
 
 void WriteFileAtomically(const std::string& path, const std::string& contents) {
     Target target;

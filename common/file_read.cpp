@@ -31,17 +31,26 @@ constexpr size_t kChunk = 64 * 1024;
 
 }  // namespace
 
-FileReadStatus ReadFileInto(const std::string& path, std::string& contents) {
+FileReadStatus ReadFileInto(const std::string& path, std::string& contents, int* error) {
+    auto fail = [error](FileReadStatus status, int err) {
+        if (error != nullptr) {
+            *error = err;
+        }
+        return status;
+    };
+    // Non-blocking, so that a pipe given as a file reads as empty instead of waiting forever.
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.Get() < 0) {
+        return fail(errno == ENOENT ? FileReadStatus::kMissing : FileReadStatus::kCannotOpen,
+                    errno);
+    }
+    // A folder opens and may read as an empty file; it is no file to read.
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        return FileReadStatus::kMissing;
+    if (::fstat(fd.Get(), &st) != 0) {
+        return fail(FileReadStatus::kReadError, errno);
     }
     if (S_ISDIR(st.st_mode)) {
-        return FileReadStatus::kFolder;
-    }
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.Get() < 0) {
-        return FileReadStatus::kCannotOpen;
+        return fail(FileReadStatus::kFolder, EISDIR);
     }
     std::string out;
     // A regular file's size is known: one allocation. Other files grow chunk by chunk.
@@ -56,7 +65,7 @@ FileReadStatus ReadFileInto(const std::string& path, std::string& contents) {
             continue;
         }
         if (n < 0) {
-            return FileReadStatus::kReadError;
+            return fail(FileReadStatus::kReadError, errno);
         }
         if (n == 0) {
             break;
@@ -65,6 +74,9 @@ FileReadStatus ReadFileInto(const std::string& path, std::string& contents) {
     }
     out.resize(got);
     contents = std::move(out);
+    if (error != nullptr) {
+        *error = 0;
+    }
     return FileReadStatus::kOk;
 }
 

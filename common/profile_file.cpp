@@ -102,7 +102,8 @@ ProfileFile::ProfileFile(std::string path) : path_(std::move(path)) {
 bool ProfileFile::Load() {
     SetText(std::string());
     std::string text;
-    existed_ = ReadWholeFile(path_, text);
+    loadError_ = 0;
+    existed_ = ReadWholeFile(path_, text, &loadError_);
     if (!existed_) {
         return false;
     }

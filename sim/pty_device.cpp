@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -19,9 +18,9 @@ namespace sim {
 namespace {
 
 constexpr int64_t kBitsPerByte = 10;
-// While no host has the slave open, the master reports a hang-up at once on every poll; the
-// device then waits for the slave to be opened. Without a watch on the slave it looks again
-// this often.
+// The device holds the slave open itself (SlaveOpeners), so the master reports no hang-up
+// while no host has the line. Only if it could not would the master report one at once on
+// every poll; the device then looks again this often.
 constexpr int kClosedPollMs = 2;
 
 int64_t NowUs() {
@@ -70,20 +69,8 @@ speed_t CodeOf(int baud) {
 PtyDevice::PtyDevice(DeviceModel& device) : device_(device) {}
 
 PtyDevice::~PtyDevice() {
-    HangUp();
-}
-
-void PtyDevice::WatchSlave() {
-    openWatch_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (openWatch_ >= 0 && inotify_add_watch(openWatch_, slavePath_.c_str(), IN_OPEN) < 0) {
-        close(openWatch_);
-        openWatch_ = -1;
-    }
-}
-
-void PtyDevice::DrainOpenWatch() {
-    std::array<char, 1024> events;
-    while (read(openWatch_, events.data(), events.size()) > 0) {
+    if (master_ >= 0) {
+        close(master_);
     }
 }
 
@@ -114,7 +101,11 @@ bool PtyDevice::Open(std::string& error) {
     }
     int flags = fcntl(master_, F_GETFL);
     fcntl(master_, F_SETFL, flags | O_NONBLOCK);
-    WatchSlave();
+    std::string watchError;
+    if (!openers_.Start(slavePath_, watchError) && trace_ != nullptr) {
+        // Everything else works; only a host killed in exclusive mode leaves the port busy.
+        *trace_ << "* " << watchError << std::endl;
+    }
     return true;
 }
 
@@ -202,14 +193,9 @@ void PtyDevice::HandlePacket(const uint8_t* data, int count, int64_t nowUs) {
 
 void PtyDevice::HangUp() {
     pending_.clear();
-    if (master_ >= 0) {
-        close(master_);
-        master_ = -1;
-    }
-    if (openWatch_ >= 0) {
-        close(openWatch_);
-        openWatch_ = -1;
-    }
+    openers_.Stop();  // its descriptor of the slave would keep the line up
+    close(master_);
+    master_ = -1;
 }
 
 void PtyDevice::Unplug() {
@@ -232,7 +218,10 @@ bool PtyDevice::PlugIn(std::string& error) {
     }
     device_.PlugIn();
     if (!Open(error)) {
-        HangUp();
+        if (master_ >= 0) {
+            close(master_);
+            master_ = -1;
+        }
         return false;
     }
     if (trace_ != nullptr) {
@@ -241,17 +230,23 @@ bool PtyDevice::PlugIn(std::string& error) {
     return true;
 }
 
+// No host has the line open: what was under way is lost.
+void PtyDevice::HostGone() {
+    if (!hostGone_ && trace_ != nullptr) {
+        *trace_ << "* host closed the line" << std::endl;
+    }
+    hostGone_ = true;
+    pending_.clear();
+}
+
 PtyDevice::StopReason PtyDevice::Run(int stopFd, const std::vector<Watch>& watches) {
     std::array<uint8_t, 4096> buffer;
     std::vector<pollfd> fds;
     for (;;) {
         const int64_t now = NowUs();
-        // Sleep until a byte, a reply's time, an open of the slave or a signal; nothing else
-        // wakes an idle device. Unplugged: only the watches and the stop.
+        // Sleep until a byte, a reply's time, an open or close of the slave, a watch or a
+        // signal; nothing else wakes an idle device.
         int timeoutMs = -1;
-        // While no host has the line, the master only reports the hang-up: wait for the
-        // slave to be opened instead.
-        const bool awaitOpen = master_ >= 0 && hostGone_ && openWatch_ >= 0;
         if (master_ >= 0) {
             SendDue(now);
             if (device_.HungUp()) {
@@ -263,9 +258,7 @@ PtyDevice::StopReason PtyDevice::Run(int stopFd, const std::vector<Watch>& watch
                 timeoutMs = static_cast<int>(std::max<int64_t>(0, (waitUs + 999) / 1000));
             }
         }
-        // A negative descriptor is left out of the poll.
-        fds.assign(
-            {{stopFd, POLLIN, 0}, {awaitOpen ? -1 : master_, POLLIN, 0}, {openWatch_, POLLIN, 0}});
+        fds.assign({{stopFd, POLLIN, 0}, {master_, POLLIN, 0}, {openers_.EventFd(), POLLIN, 0}});
         for (const Watch& watch : watches) {
             fds.push_back({watch.fd, POLLIN, 0});
         }
@@ -286,14 +279,14 @@ PtyDevice::StopReason PtyDevice::Run(int stopFd, const std::vector<Watch>& watch
                 watched = true;
             }
         }
+        if (fds[2].revents != 0 && openers_.TakeEvents()) {
+            HostGone();
+        }
+        if (watched && master_ >= 0) {
+            Schedule(NowUs());  // what a command made the device send (a key press)
+        }
         if (watched || master_ < 0) {
             continue;  // the line may have been unplugged or plugged in meanwhile
-        }
-        if (fds[2].revents != 0) {
-            // Somebody opened the slave (perhaps only to probe it): look at the line again.
-            DrainOpenWatch();
-            hostGone_ = false;
-            continue;
         }
         const short lineEvents = fds[1].revents;
         if (lineEvents & POLLIN) {
@@ -308,15 +301,8 @@ PtyDevice::StopReason PtyDevice::Run(int stopFd, const std::vector<Watch>& watch
             }
         }
         if (lineEvents & (POLLHUP | POLLERR)) {
-            // No host has the line open: what was under way is lost.
-            if (!hostGone_ && trace_ != nullptr) {
-                *trace_ << "* host closed the line" << std::endl;
-            }
-            hostGone_ = true;
-            pending_.clear();
-            if (openWatch_ < 0) {
-                usleep(kClosedPollMs * 1000);
-            }
+            HostGone();
+            usleep(kClosedPollMs * 1000);
         }
     }
 }

@@ -58,6 +58,20 @@ void Arrow(QPainter& p, const QColor& colour) {
     p.drawLine(QPointF(3, 18.5), QPointF(17, 18.5));
 }
 
+// A curved arrow, pointing left (undo) or right (redo).
+void Turn(QPainter& p, bool right) {
+    if (right) {
+        p.translate(kSize, 0);
+        p.scale(-1, 1);
+    }
+    p.setPen(QPen(kBlue, 2.5, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(4, 5, 13, 11), 90 * 16, -200 * 16);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kBlue);
+    p.drawPolygon(QPolygonF({QPointF(2, 5.5), QPointF(9, 1), QPointF(9, 10)}));
+}
+
 void Cross(QPainter& p, const QPointF& centre, double half) {
     p.setPen(QPen(kRed, 2.5, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(centre + QPointF(-half, -half), centre + QPointF(half, half));
@@ -88,6 +102,10 @@ void Draw(QPainter& p, ToolImage image) {
             p.setBrush(kYellow);
             p.drawPolygon(QPolygonF({QPointF(10, 17), QPointF(17, 10), QPointF(19, 12),
                                      QPointF(12, 19), QPointF(9.5, 19.5)}));
+            break;
+        case ToolImage::Undo:
+        case ToolImage::Redo:
+            Turn(p, image == ToolImage::Redo);
             break;
         case ToolImage::Properties:
             Page(p);

@@ -10,6 +10,8 @@ enum class ToolImage {
     Open,
     Save,
     SaveAs,
+    Undo,
+    Redo,
     Properties,
     Help,
     KeyLabels,

@@ -1,10 +1,12 @@
 #include "editor/files/definition_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <filesystem>
 #include <system_error>
 
+#include "common/atomic_file.h"
 #include "common/file_read.h"
 #include "common/profile_file.h"
 #include "common/text_util.h"
@@ -68,31 +70,6 @@ void ReadGlobals(const common::ProfileFile& ini, TKeypadClass& model) {
         std::clamp(ini.ReadInteger(kGlobal, "CDC_Serial_No", 1), 0, kMaxCdcSerialNo));
 }
 
-void ReadKeySection(const common::ProfileFile& ini, const std::string& section, int key,
-                    TKeypadClass& model, FileResult& result) {
-    model.SetKey(static_cast<uint8_t>(key));
-    model.SetKeytype(LowByte(ini.ReadInteger(section, "KeyType", 0)));
-    for (int level = 0; level < kLevelCount; ++level) {
-        const LevelKeys& names = kLevelKeys[level];
-        model.SetLevel(static_cast<uint8_t>(level));
-        model.SetCanAutoRepeat(ini.ReadBool(section, names.autoRepeat, false));
-        bool dropped = false;
-        if (!ParseMacroCodes(model, ini.ReadString(section, names.codesRead, ""), &dropped)) {
-            result.warnings.push_back("[" + section + "] " + names.codesWritten +
-                                      ": the codes are not readable to the end; the macro keeps "
-                                      "the codes before the fault.");
-        }
-        if (dropped) {
-            result.notes.push_back("key " + std::to_string(key) + ", level " +
-                                   std::to_string(level + 1) + " ([" + section + "] " +
-                                   names.codesWritten +
-                                   "): the macro is longer than 100 bytes; only the entries "
-                                   "that fit were kept.");
-        }
-        model.SetMacroName(NameFromFile(ini.ReadString(section, names.name, "")));
-    }
-}
-
 FileResult Failure(std::string message) {
     FileResult result;
     result.status = FileResult::Failed;
@@ -107,20 +84,61 @@ bool FileExists(const std::string& path) {
 
 }  // namespace
 
+void ReadKeySection(const common::ProfileFile& ini, const std::string& section, int key,
+                    TKeypadClass& model, std::vector<std::string>& warnings, int* dropped,
+                    std::vector<std::string>* cut) {
+    model.SetKey(static_cast<uint8_t>(key));
+    model.SetKeytype(LowByte(ini.ReadInteger(section, "KeyType", 0)));
+    for (int level = 0; level < kLevelCount; ++level) {
+        const LevelKeys& names = kLevelKeys[level];
+        model.SetLevel(static_cast<uint8_t>(level));
+        model.SetCanAutoRepeat(ini.ReadBool(section, names.autoRepeat, false));
+        int levelDropped = 0;
+        if (!ParseMacroCodes(model, ini.ReadString(section, names.codesRead, ""), &levelDropped)) {
+            warnings.push_back("[" + section + "] " + names.codesWritten +
+                               ": the codes are not readable to the end; the macro keeps the "
+                               "codes before the fault.");
+        }
+        if (dropped != nullptr) {
+            *dropped += levelDropped;
+        }
+        if (levelDropped > 0 && cut != nullptr) {
+            cut->push_back("key " + std::to_string(key) + ", level " + std::to_string(level + 1) +
+                           " ([" + section + "] " + names.codesWritten +
+                           "): the macro is longer than 100 bytes; only the entries that fit "
+                           "were kept.");
+        }
+        model.SetMacroName(NameFromFile(ini.ReadString(section, names.name, "")));
+    }
+}
+
+void WriteKeySection(common::ProfileFile& ini, const std::string& section, const TKeyDataRec& key,
+                     uint8_t prefix) {
+    ini.WriteInteger(section, "KeyType", key.KeyType & 0x7F);
+    for (int level = 0; level < kLevelCount; ++level) {
+        const LevelKeys& names = kLevelKeys[level];
+        const TMacroData& macro = key.Macro[level];
+        ini.WriteBool(section, names.autoRepeat, macro.AutoRepeat);
+        ini.WriteString(section, names.codesWritten, MakeCodesOf(macro, prefix));
+        ini.WriteString(section, names.name, NameForFile(macro.Name));
+    }
+}
+
 FileResult LoadDefinitionFile(TKeypadClass& model, const std::string& path) {
     FileResult result;
-    if (!FileExists(path)) {
-        result.status = FileResult::NotFound;
-        return result;
-    }
     if (common::ExceedsDeviceFileCap(path)) {
         return Failure("Cannot open \"" + path + "\": the file is larger than " +
                        common::kDeviceFileCapText + ", more than any keypad definition can be.");
     }
-    std::error_code ec;
     common::ProfileFile ini(path);
-    if (!std::filesystem::is_regular_file(path, ec) || !ini.Exists()) {
-        return Failure("Cannot read \"" + path + "\".");
+    if (!ini.Exists()) {
+        // Only a file that is not there is passed over; a folder the user may not enter, a
+        // name too long or a folder in the file's place fails with the system's reason.
+        if (ini.LoadError() == ENOENT) {
+            result.status = FileResult::NotFound;
+            return result;
+        }
+        return Failure(common::FileErrorMessage("Cannot read", path, ini.LoadError()) + ".");
     }
     if (ini.IsUtf16()) {
         return Failure("Cannot open \"" + path + "\": it " + common::kUtf16Advice + ".");
@@ -149,7 +167,7 @@ FileResult LoadDefinitionFile(TKeypadClass& model, const std::string& path) {
                                       std::to_string(*key) + " (keys are numbered 0 to 23).");
             continue;
         }
-        ReadKeySection(ini, section, *key, loaded, result);
+        ReadKeySection(ini, section, *key, loaded, result.warnings, nullptr, &result.notes);
         definitionFound = true;
     }
     if (!definitionFound) {
@@ -167,7 +185,8 @@ FileResult SaveDefinitionFile(TKeypadClass& model, const std::string& path) {
     common::ProfileFile ini(path);
     if (FileExists(path) && !ini.Exists()) {
         // Writing over a file we could not read would lose whatever else it holds.
-        return Failure("Cannot read \"" + path + "\"; it was not changed.");
+        return Failure(common::FileErrorMessage("Cannot read", path, ini.LoadError()) +
+                       "; it was not changed.");
     }
     if (ini.IsUtf16()) {
         // Our lines appended to UTF-16 text would make a file that nothing reads.
@@ -200,16 +219,8 @@ FileResult SaveDefinitionFile(TKeypadClass& model, const std::string& path) {
     ini.WriteInteger(kGlobal, "CDC_Serial_No", model.CdcSerialNo());
 
     for (int key = 0; key < kKeyCount; ++key) {
-        const std::string section = KeySection(key);
-        ini.WriteInteger(section, "KeyType", model.KeyTypeAt(key) & 0x7F);
+        WriteKeySection(ini, KeySection(key), model.KeyData(key), model.CmdPrefix());
         model.RecordLevelSwitchKey(static_cast<uint8_t>(key));
-        for (int level = 0; level < kLevelCount; ++level) {
-            const LevelKeys& names = kLevelKeys[level];
-            const TMacroData& macro = model.MacroAt(key, level);
-            ini.WriteBool(section, names.autoRepeat, macro.AutoRepeat);
-            ini.WriteString(section, names.codesWritten, model.MakeCodesAt(key, level));
-            ini.WriteString(section, names.name, NameForFile(macro.Name));
-        }
     }
 
     try {
