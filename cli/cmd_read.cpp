@@ -6,6 +6,7 @@
 
 #include "cli/commands.h"
 #include "common/atomic_file.h"
+#include "common/file_read.h"
 #include "loader/files/device_file_reader.h"
 
 namespace cli {
@@ -92,10 +93,10 @@ int RunRead(const std::string& path, bool json) {
     std::cerr << "\n";
     if (outcome.result && !outcome.Succeeded()) {
         // The loader's log says only that the read failed; a script also wants to know why
-        // when the system refused the file itself.
+        // when the system refused the file itself. A file too big to read has said so.
         std::string bytes;
         int error = 0;
-        if (!common::ReadWholeFile(path, bytes, &error)) {
+        if (!common::ExceedsDeviceFileCap(path) && !common::ReadWholeFile(path, bytes, &error)) {
             std::cerr << "kavlo-cli read: " << common::FileErrorMessage("Cannot read", path, error)
                       << "\n";
         }
