@@ -1,8 +1,10 @@
 #include "loader/files/device_file_reader.h"
 
+#include "common/atomic_file.h"
 #include "common/file_read.h"
 #include "common/text_util.h"
 #include "loader/files/ckd_file_converter.h"
+#include "loader/files/file_bytes.h"
 #include "loader/files/hex_file_reader.h"
 #include "loader/files/rom_file_converter.h"
 #include "loader/files/scanner_file_reader.h"
@@ -32,9 +34,7 @@ constexpr KindRow kKinds[] = {
      kScannerReadCannotOpen},
 };
 
-int RefuseTooLarge(FileType type, common::ProgressLog& log) {
-    log.LogProgress(std::string("\r\nThe file is larger than ") + common::kDeviceFileCapText +
-                    ", more than any Brontel file can be; it was not read.");
+int UnreadableResult(FileType type) {
     for (const KindRow& row : kKinds) {
         if (row.type == type) {
             return row.unreadable;
@@ -60,6 +60,26 @@ int RunReader(FileType type, const std::string& path, DeviceFiles& files,
             break;
     }
     return -1;
+}
+
+// Why a file that opens and reads was still refused; the readers of the other kinds log
+// their own reasons where they know one.
+std::string ContentProblem(FileType type, int result) {
+    if (type == kFileHex && result == kHexReadNoData) {
+        return "no download data (a download file holds one quoted byte a line, such as "
+               "\"1B\")";
+    }
+    if (type == kFileHex && result == kHexReadTooLong) {
+        return "more than 8191 bytes, more than the keypad holds";
+    }
+    return std::string("cannot be read as ") + DeviceFileTypeText(type, OpenOrigin::kOpenCommand);
+}
+
+std::string ReadProblem(const std::string& path, FileType type, int result) {
+    if (const int error = FileReadError(path); error != 0) {
+        return common::FileErrorMessage("Cannot read", path, error);
+    }
+    return "Cannot read \"" + path + "\": " + ContentProblem(type, result);
 }
 
 std::string VersionText(uint8_t version) {
@@ -105,6 +125,8 @@ OpenFileOutcome OpenDeviceFile(const std::string& path, OpenOrigin origin, Devic
         log.LogProgress(origin == OpenOrigin::kOpenCommand
                             ? "\r\nINVALID FILE TYPE."
                             : "\r\n... ERROR: INVALID FILE TYPE! *** Use HEX, ROM or CKD ***");
+        outcome.problem =
+            "Cannot read \"" + path + "\": not a device file (.hex .ckd .rom .upg or .scn)";
         return outcome;
     }
     files.fileType = outcome.fileType;
@@ -113,11 +135,16 @@ OpenFileOutcome OpenDeviceFile(const std::string& path, OpenOrigin origin, Devic
     }
     // A file that big is no device file (a disk image, a log...): reading it whole would
     // only take time and memory.
-    outcome.result = common::ExceedsDeviceFileCap(path)
-                         ? RefuseTooLarge(outcome.fileType, log)
-                         : RunReader(outcome.fileType, path, files, log);
+    const bool tooLarge = common::ExceedsDeviceFileCap(path);
+    outcome.result = tooLarge ? UnreadableResult(outcome.fileType)
+                              : RunReader(outcome.fileType, path, files, log);
     if (!outcome.Succeeded()) {
+        outcome.problem = tooLarge ? "Cannot read \"" + path + "\": the file is larger than " +
+                                         common::kDeviceFileCapText +
+                                         ", more than any Brontel file can be; it was not read"
+                                   : ReadProblem(path, outcome.fileType, *outcome.result);
         log.LogProgress("\r\n...File read failed.");
+        log.LogProgress("\r\n ===> " + outcome.problem + ".");
     } else if (outcome.fileType == kFileUpg && origin == OpenOrigin::kOpenCommand) {
         // The title line logged by the reader already ended with its line end.
         log.LogProgress("...File read successfully. New version will be: " +
