@@ -19,6 +19,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cstdint>
 
 #include "loader/ui/about_window.h"
 #include "loader/ui/input_discard.h"
@@ -414,6 +415,16 @@ void TfrmMain::LogProgress(const std::string& text) {
 }
 
 void TfrmMain::ShowProgress(const ProgressBar& bar) {
+    // A transfer steps the bar once per byte, thousands of times; only a step that changes the
+    // painted fill, the range or the state is passed on (each one is painted at once).
+    const int fill = bar.maximum > 0 ? static_cast<int>(static_cast<int64_t>(bar.position) *
+                                                        ProgressBar1->width() / bar.maximum)
+                                     : 0;
+    if (fill == shownFill_ && bar.position != bar.maximum &&
+        bar.maximum == ProgressBar1->maximum() && bar.enabled == ProgressBar1->isEnabled()) {
+        return;
+    }
+    shownFill_ = fill;
     ProgressBar1->setMaximum(bar.maximum);
     ProgressBar1->setValue(bar.position);
     ProgressBar1->setEnabled(bar.enabled);
