@@ -14,7 +14,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -85,11 +84,11 @@ QTimer* TfrmMain::MakeTimer(const char* name, void (TfrmMain::*handler)()) {
 }
 
 QToolButton* TfrmMain::AddToolButton(const char* name, const QString& caption, const QString& hint,
-                                     bool showHint, int icon) {
+                                     bool showHint, ui::ToolImage icon) {
     auto* button = new QToolButton(this);
     button->setObjectName(name);
     button->setText(caption);
-    button->setIcon(style()->standardIcon(static_cast<QStyle::StandardPixmap>(icon)));
+    button->setIcon(ui::ToolbarImage(icon));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setMinimumSize(62, 36);
     button->setAutoRaise(true);
@@ -115,22 +114,20 @@ void TfrmMain::BuildToolBar() {
     };
 
     auto button = [this](ToolButton b) -> QToolButton*& { return buttons_[static_cast<int>(b)]; };
-    button(ToolButton::Open) =
-        AddToolButton("btnOpen", "&Open File", "Open User EE file or ROM file", false,
-                      QStyle::SP_DialogOpenButton);
+    button(ToolButton::Open) = AddToolButton(
+        "btnOpen", "&Open File", "Open User EE file or ROM file", false, ui::ToolImage::Open);
     button(ToolButton::Download) = AddToolButton(
-        "btnDownload", "&Download", "Download open file to Brontel", true, QStyle::SP_ArrowDown);
-    button(ToolButton::Port) =
-        AddToolButton("btnPort", "Port Setup", "Change port settings / Ping Brontel", true,
-                      QStyle::SP_ComputerIcon);
+        "btnDownload", "&Download", "Download open file to Brontel", true, ui::ToolImage::Download);
+    button(ToolButton::Port) = AddToolButton(
+        "btnPort", "Port Setup", "Change port settings / Ping Brontel", true, ui::ToolImage::Port);
     button(ToolButton::EraseRom) = AddToolButton(
         "btnEraseRom", "Erase ROM", "Return Brontel ROM to factory defaults - Requires v4+", true,
-        QStyle::SP_BrowserReload);
+        ui::ToolImage::EraseRom);
     button(ToolButton::EraseNv) = AddToolButton(
         "btnEraseNv", "Erase User", "Erase custom key defintions (2-finger reset) - Requires v4+",
-        true, QStyle::SP_TrashIcon);
+        true, ui::ToolImage::EraseUser);
     button(ToolButton::Exit) =
-        AddToolButton("btnExit", "Exit", "Close Kavlo", false, QStyle::SP_DialogCloseButton);
+        AddToolButton("btnExit", "Exit", "Close Kavlo", false, ui::ToolImage::Exit);
 
     bar->addWidget(button(ToolButton::Open));
     bar->addWidget(button(ToolButton::Download));
@@ -363,6 +360,10 @@ void TfrmMain::mnuPortSettingsClick() {
 }
 
 void TfrmMain::TimerAboutTimer() {
+    if (!about_ && makeAbout_) {
+        about_ = makeAbout_();
+        makeAbout_ = nullptr;
+    }
     if (about_) {
         about_->show();
         about_->raise();
