@@ -4,8 +4,8 @@
 #include "editor/ui/editor_startup.h"
 #include "editor/ui/file_dialogs.h"
 #include "editor/ui/program_launcher.h"
-#include "ui_common/qt_prompter.h"
 #include "editor/ui/startup_form.h"
+#include "ui_common/qt_prompter.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -11,8 +11,8 @@
 #include "loader/app/loader_view.h"
 #include "loader/link/hid_backend.h"
 #include "loader/link/hid_link.h"
-#include "wire/serial_port.h"
 #include "loader/link/serial_transport.h"
+#include "wire/serial_port.h"
 
 namespace loader {
 

@@ -6,13 +6,13 @@
 
 #include "common/clock.h"
 #include "common/data_folder.h"
-#include "ui_common/qt_prompter.h"
 #include "loader/app/command_line.h"
 #include "loader/link/hid_hidapi_backend.h"
 #include "loader/link/serial_port_posix.h"
 #include "loader/ui/about_window.h"
 #include "loader/ui/main_window.h"
 #include "loader/ui/port_params_dialog.h"
+#include "ui_common/qt_prompter.h"
 
 namespace {
 

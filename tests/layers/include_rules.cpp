@@ -33,10 +33,10 @@ bool IsQtHeader(const std::string& name) {
 const FolderRule* RuleOf(const std::string& folder, const std::vector<FolderRule>& rules) {
     const FolderRule* best = nullptr;
     for (const FolderRule& rule : rules) {
-        const bool holds = folder == rule.folder ||
-                           (folder.size() > rule.folder.size() &&
-                            folder.compare(0, rule.folder.size(), rule.folder) == 0 &&
-                            folder[rule.folder.size()] == '/');
+        const bool holds =
+            folder == rule.folder || (folder.size() > rule.folder.size() &&
+                                      folder.compare(0, rule.folder.size(), rule.folder) == 0 &&
+                                      folder[rule.folder.size()] == '/');
         if (holds && (best == nullptr || rule.folder.size() > best->folder.size())) {
             best = &rule;
         }
@@ -89,8 +89,7 @@ void CheckFile(const fs::path& root, const fs::path& file, const FolderRule& rul
 
 }  // namespace
 
-std::vector<std::string> CheckIncludes(const fs::path& root,
-                                       const std::vector<FolderRule>& rules) {
+std::vector<std::string> CheckIncludes(const fs::path& root, const std::vector<FolderRule>& rules) {
     std::vector<std::string> breaches;
     std::vector<std::string> folders;
     for (auto it = fs::recursive_directory_iterator(root); it != fs::end(it); ++it) {
@@ -124,12 +123,11 @@ std::vector<std::string> NeededLibraries(const fs::path& program) {
     // Reads count bytes at offset into out; false when the file is shorter.
     auto read = [&in](uint64_t offset, void* out, uint64_t count) {
         in.seekg(static_cast<std::streamoff>(offset));
-        return static_cast<bool>(in.read(static_cast<char*>(out),
-                                         static_cast<std::streamsize>(count)));
+        return static_cast<bool>(
+            in.read(static_cast<char*>(out), static_cast<std::streamsize>(count)));
     };
     Elf64_Ehdr header;
-    if (!read(0, &header, sizeof header) ||
-        std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
+    if (!read(0, &header, sizeof header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
         header.e_ident[EI_CLASS] != ELFCLASS64) {
         return needed;
     }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "wire/device_commands.h"
 #include "sim_test_util.h"
+#include "wire/device_commands.h"
 
 namespace sim::test {
 namespace {
