@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <regex>
 
 namespace layers {
@@ -115,6 +116,41 @@ std::vector<std::string> CheckIncludes(const fs::path& root, const std::vector<F
     }
     std::sort(breaches.begin(), breaches.end());
     return breaches;
+}
+
+std::vector<std::string> UnlistedSources(const fs::path& root) {
+    std::vector<std::string> unlisted;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::end(it); ++it) {
+        if (it->is_directory()) {
+            if (IsSkipped(it->path())) {
+                it.disable_recursion_pending();
+            }
+            continue;
+        }
+        const fs::path& file = it->path();
+        if (!it->is_regular_file() || (file.extension() != ".cpp" && file.extension() != ".cc")) {
+            continue;
+        }
+        const std::regex named("(^|[\\s(/\"])" + std::regex_replace(file.filename().string(),
+                                                                   std::regex("[.]"), "\\.") +
+                               "($|[\\s)\"])");
+        bool listed = false;
+        for (fs::path dir = file.parent_path(); !listed; dir = dir.parent_path()) {
+            std::ifstream in(dir / "CMakeLists.txt");
+            const std::string text((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+            std::smatch m;
+            listed = std::regex_search(text, m, named);
+            if (dir == root || !dir.has_parent_path() || dir == dir.parent_path()) {
+                break;
+            }
+        }
+        if (!listed) {
+            unlisted.push_back(Relative(file, root));
+        }
+    }
+    std::sort(unlisted.begin(), unlisted.end());
+    return unlisted;
 }
 
 std::vector<std::string> NeededLibraries(const fs::path& program) {

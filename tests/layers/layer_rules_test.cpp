@@ -91,6 +91,12 @@ TEST(LayerRules, TheTreeKeepsThem) {
     }
 }
 
+// Every source file is built: one that no CMakeLists.txt names would be left out unseen (a
+// test file left out never runs).
+TEST(LayerRules, EverySourceIsInTheBuild) {
+    EXPECT_EQ(UnlistedSources(BRONTEL_SOURCE_DIR), std::vector<std::string>{});
+}
+
 // The check itself finds each kind of breach in a small tree, and passes what is allowed.
 TEST(LayerRules, FindsEachKindOfBreach) {
     testsupport::TempFolder tree;
@@ -101,6 +107,8 @@ TEST(LayerRules, FindsEachKindOfBreach) {
                "#include \"model.h\"\n  #  include <QtCore/QString>\n#include <vector>\n");
     tree.Write("editor/files/file.cpp", "#include \"editor/model/model.h\"\n#include \"gen.h\"\n");
     tree.Write("stray/stray.cpp", "\n");
+    tree.Write("editor/model/CMakeLists.txt", "add_library(model STATIC\n  model.cpp\n)\n");
+    tree.Write("CMakeLists.txt", "add_subdirectory(editor/model)\nadd_executable(x stray/stray.cpp)\n");
     tree.Write("build/CMakeCache.txt", "");
     tree.Write("build/moc/moc_window.cpp", "#include <QObject>\n");
     const std::vector<FolderRule> rules = {
@@ -116,6 +124,8 @@ TEST(LayerRules, FindsEachKindOfBreach) {
                   "editor/model/model.cpp:2: Qt header <QtCore/QString> in editor/model",
                   "stray: a folder with sources but no rule",
               }));
+    // file.cpp is named nowhere; model.cpp by its folder, stray.cpp from above.
+    EXPECT_EQ(UnlistedSources(tree.Path()), std::vector<std::string>{"editor/files/file.cpp"});
 }
 
 // Programs without a window link no Qt at all; the window programs show that the check sees it.
