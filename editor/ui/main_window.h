@@ -7,8 +7,8 @@
 #include <string>
 
 #include "common/prompter.h"
+#include "editor/app/editor_folders.h"
 #include "editor/model/keypad_model.h"
-#include "editor/ui/editor_folders.h"
 #include "editor/ui/file_dialogs.h"
 #include "editor/ui/program_launcher.h"
 

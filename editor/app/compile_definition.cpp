@@ -1,4 +1,4 @@
-#include "editor/files/compile_definition.h"
+#include "editor/app/compile_definition.h"
 
 #include <filesystem>
 
