@@ -1,21 +1,12 @@
 #include "editor/app/compile_definition.h"
 
-#include <filesystem>
-
+#include "editor/app/editor_document.h"
 #include "editor/files/definition_file.h"
 #include "editor/files/download_file.h"
 
 namespace editor {
 
 namespace {
-
-bool SameFile(const std::string& a, const std::string& b) {
-    std::error_code ec;
-    if (std::filesystem::equivalent(a, b, ec)) {
-        return true;
-    }
-    return std::filesystem::weakly_canonical(a, ec) == std::filesystem::weakly_canonical(b, ec);
-}
 
 CompileOutcome Outcome(CompileOutcome::Status status, std::string message) {
     CompileOutcome outcome;
@@ -37,17 +28,18 @@ CompileOutcome CompileDefinition(const CompileRequest& request) {
         request.output.empty() ? DownloadPathFor(request.input) : request.output;
     // A download file written over the definition (an input not named .ckd, or -o naming it)
     // would destroy the only source.
-    if (SameFile(hexPath, request.input)) {
+    if (ReplacesDefinition(hexPath, request.input)) {
         return Outcome(CompileOutcome::BadArguments,
                        "the download file \"" + hexPath + "\" would replace the definition");
     }
-    if (!request.saveCkd.empty() && SameFile(hexPath, request.saveCkd)) {
+    if (!request.saveCkd.empty() && ReplacesDefinition(hexPath, request.saveCkd)) {
         return Outcome(CompileOutcome::BadArguments,
                        "--save-ckd and the download file name the same file \"" + hexPath + "\"");
     }
 
     TKeypadClass model;
-    FileResult loaded = LoadDefinitionFile(model, request.input);
+    EditorDocument document(model);
+    FileResult loaded = document.Open(request.input);
     if (loaded.status == FileResult::NotFound) {
         return Outcome(CompileOutcome::Failed,
                        "cannot read \"" + request.input + "\": no such file");

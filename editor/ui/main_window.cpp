@@ -138,7 +138,7 @@ void TfrmMain::ConnectEntryControls() {
 }
 
 void TfrmMain::ChangesPending(bool value) {
-    changesPending_ = value;
+    document_.SetChangesPending(value);
     ToolBtnSave->setEnabled(value);
     if (value && !windowTitle().endsWith('*')) {
         setWindowTitle(windowTitle() + "*");

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/prompter.h"
+#include "editor/app/editor_document.h"
 #include "editor/app/editor_folders.h"
 #include "editor/model/keypad_model.h"
 #include "editor/ui/file_dialogs.h"
@@ -53,10 +54,10 @@ public:
     ~TfrmMain() override;
 
     TKeypadClass& Model() { return model_; }
-    bool IsChangesPending() const { return changesPending_; }
-    // The quoted path of the download file of the current definition, or empty.
-    const std::string& DownloadPath() const { return downloadPath_; }
-    const QString& SaveFileName() const { return saveFileName_; }
+    bool IsChangesPending() const { return document_.ChangesPending(); }
+    // The path of the download file of the current definition, or empty.
+    const std::string& DownloadPath() const { return document_.DownloadPath(); }
+    QString SaveFileName() const { return QString::fromStdString(document_.FileName()); }
 
     void ChangesPending(bool value);
     void CopyDataToScreen(int gridIndex);
@@ -175,10 +176,8 @@ private:
 
     EditorServices services_;
     TKeypadClass model_;
+    EditorDocument document_{model_};
     std::array<QIcon, 3> levelImages_;
-    bool changesPending_ = false;
-    std::string downloadPath_;
-    QString saveFileName_ = "untitled.ckd";
     QToolButton* keyMenuButton_ = nullptr;  // the keypad button the key-type menu belongs to
 };
 

@@ -5,8 +5,8 @@
 #include <QDir>
 #include <QLabel>
 
+#include "editor/app/editor_settings.h"
 #include "editor/ui/about_dialog.h"
-#include "editor/ui/editor_settings.h"
 #include "editor/ui/main_window.h"
 #include "editor/ui/parameters_dialog.h"
 
@@ -19,13 +19,6 @@ const QColor kPortNotSetColour(255, 0, 0);
 
 constexpr const char* kKeyCapsFilter =
     "Keycap Documents (*.doc)|*.doc|Keycap Templates (*.bmp)|*.bmp|All Files (*.*)|*.*";
-
-std::string Unquoted(const std::string& path) {
-    if (path.size() >= 2 && path.front() == '"' && path.back() == '"') {
-        return path.substr(1, path.size() - 2);
-    }
-    return path;
-}
 
 }  // namespace
 
@@ -56,16 +49,16 @@ void TfrmMain::ToolBtnParametersClick() {
 }
 
 void TfrmMain::ToolBtnDownloadClick() {
-    if (changesPending_) {
+    if (document_.ChangesPending()) {
         ShowError("You must save your file before downloading it to the keypad.");
         return;
     }
-    if (downloadPath_.empty()) {
+    if (document_.DownloadPath().empty()) {
         ShowError("Please open a Keypad .CKD file before attempting to download.");
         return;
     }
     // One argument, the path itself: no shell sees it.
-    const QString path = QString::fromStdString(Unquoted(downloadPath_));
+    const QString path = QString::fromStdString(document_.DownloadPath());
     if (!services_.launcher->Start(ProgramPath("Kavlo"), {path})) {
         ShowError("Could not find \"" + ExecutableName("Kavlo").toStdString() +
                   "\" loader program.  Make sure it is located in the same directory as this "
