@@ -40,7 +40,7 @@ void TfrmMain::SetCaption(const QString& fileName) {
 }
 
 bool TfrmMain::AskToSave() {
-    if (!changesPending_) {
+    if (!document_.ChangesPending()) {
         return true;
     }
     switch (services_.prompter->YesNoCancel(
