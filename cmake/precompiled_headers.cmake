@@ -21,6 +21,10 @@ function(brontel_qt_pch target)
 endfunction()
 
 # target, a GoogleTest program without Qt, uses the headers made by the test support library.
+# From a precompiled header GCC 12 no longer treats the standard library's inline code as a
+# system header's and reports its known false -Warray-bounds on string concatenations in the
+# tests (not seen without the header); the tests turn that one warning off.
 function(brontel_test_pch target)
   target_precompile_headers(${target} REUSE_FROM test_pch)
+  target_compile_options(${target} PRIVATE -Wno-array-bounds)
 endfunction()
