@@ -31,7 +31,7 @@ TEST(EditorDocument, OpenNewAndSaveAsKeepNameDownloadFileAndPendingChanges) {
     EXPECT_EQ(document.FileName(), kUntitled);
 
     ASSERT_TRUE(document.Open(ckd).Ok());
-    model.SetKey(1);
+    model.SetKey(2);
     model.SetLevel(0);
     EXPECT_EQ(model.CodeCount(), 1);
     EXPECT_TRUE(document.HasName());
@@ -55,7 +55,7 @@ TEST(EditorDocument, OpenNewAndSaveAsKeepNameDownloadFileAndPendingChanges) {
     EXPECT_FALSE(document.HasName());
     EXPECT_TRUE(document.DownloadPath().empty());
     EXPECT_FALSE(document.ChangesPending());
-    model.SetKey(1);
+    model.SetKey(2);
     model.SetLevel(0);
     EXPECT_EQ(model.CodeCount(), 0);
 }
