@@ -44,6 +44,7 @@ nlohmann::ordered_json ReadJson(const loader::OpenFileOutcome& outcome,
     }
     json["log"] = log;
     if (!outcome.Succeeded()) {
+        json["error"] = outcome.problem;
         return json;
     }
     auto image = [](const loader::UserImage& i) {
@@ -89,6 +90,9 @@ int RunRead(const std::string& path, bool json) {
     loader::OpenFileOutcome outcome =
         loader::OpenDeviceFile(path, loader::OpenOrigin::kOpenCommand, *files, log);
     std::cerr << "\n";
+    if (!json && !outcome.Succeeded()) {
+        std::cerr << "kavlo-cli: " << outcome.problem << "\n";
+    }
     if (json) {
         // The log is 8-bit text; bytes that are not UTF-8 (a title line, say) become U+FFFD.
         std::cout << ReadJson(outcome, *files, log.Text())

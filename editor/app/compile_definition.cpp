@@ -1,5 +1,8 @@
 #include "editor/app/compile_definition.h"
 
+#include <cerrno>
+
+#include "common/atomic_file.h"
 #include "editor/app/editor_document.h"
 #include "editor/files/definition_file.h"
 #include "editor/files/download_file.h"
@@ -42,7 +45,7 @@ CompileOutcome CompileDefinition(const CompileRequest& request) {
     FileResult loaded = document.Open(request.input);
     if (loaded.status == FileResult::NotFound) {
         return Outcome(CompileOutcome::Failed,
-                       "cannot read \"" + request.input + "\": no such file");
+                       common::FileErrorMessage("Cannot read", request.input, ENOENT));
     }
     if (!loaded.Ok()) {
         return Outcome(CompileOutcome::Failed, loaded.message);

@@ -36,8 +36,13 @@ bool ReplacesDefinition(const std::string& hexPath, const std::string& definitio
     if (std::filesystem::equivalent(hexPath, definitionPath, ec)) {
         return true;
     }
-    return std::filesystem::weakly_canonical(hexPath, ec) ==
-           std::filesystem::weakly_canonical(definitionPath, ec);
+    // Paths the system cannot resolve (a name too long, a folder that may not be entered)
+    // are not the same file for that; reading or writing them reports the reason.
+    std::error_code ecA;
+    std::error_code ecB;
+    const auto canonicalA = std::filesystem::weakly_canonical(hexPath, ecA);
+    const auto canonicalB = std::filesystem::weakly_canonical(definitionPath, ecB);
+    return !ecA && !ecB && canonicalA == canonicalB;
 }
 
 bool EditorDocument::HasName() const {

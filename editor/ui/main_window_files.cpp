@@ -58,8 +58,7 @@ bool TfrmMain::AskToSave() {
 
 void TfrmMain::ShowAllKeyTypes() {
     for (int key = 0; key < kKeyCount; ++key) {
-        model_.SetKey(static_cast<uint8_t>(key));
-        CopyKeyParametersToScreen(keypadButtons[key]);
+        ShowKeyType(key);
     }
 }
 
@@ -68,9 +67,8 @@ void TfrmMain::SelectKeyAndLevelOne() {
         const QSignalBlocker blocker(TabControlLevel);
         TabControlLevel->setCurrentIndex(0);
     }
-    model_.SetKey(0);
     model_.SetLevel(0);
-    keypadButtons[0]->setChecked(true);
+    SelectKey(0);
     CopyDataToScreen(model_.NumOfElements());
 }
 
@@ -78,8 +76,8 @@ void TfrmMain::ToolBtnNewClick() {
     if (!AskToSave()) {
         return;
     }
-    ChangesPending(false);
     document_.New();
+    ResetHistory();
     ShowAllKeyTypes();
     SelectKeyAndLevelOne();
     SetCaption(kUntitled);
@@ -124,7 +122,7 @@ void TfrmMain::RefreshAfterLoad(const QString& path) {
     SetCaption(QFileInfo(path).fileName());
     ShowAllKeyTypes();
     SelectKeyAndLevelOne();
-    ChangesPending(false);
+    ResetHistory();
 }
 
 bool TfrmMain::ToolBtnSaveClick() {
@@ -157,7 +155,7 @@ bool TfrmMain::SaveTo(const QString& path) {
         return false;
     }
     SetCaption(QFileInfo(path).fileName());
-    ChangesPending(false);
+    MarkSaved();
     if (!outcome.download.Ok()) {
         // The definition itself is saved; only the file for the loader is missing.
         ShowError(outcome.download.message);

@@ -1,6 +1,8 @@
 #include "loader/link/port_settings.h"
 
 #include <array>
+#include <filesystem>
+#include <system_error>
 
 #include "common/profile_file.h"
 #include "common/text_util.h"
@@ -82,11 +84,17 @@ PortSettings LoadPortSettings(const std::string& iniPath) {
     return settings;
 }
 
-void SavePortSettings(const std::string& iniPath, const PortSettings& settings) {
+void SavePortSettings(const std::string& iniPath, const PortSettings& settings, char comType) {
+    // The editor makes the data folder at its start; the loader may run where it never did.
+    const std::filesystem::path folder = std::filesystem::path(iniPath).parent_path();
+    if (std::error_code error;
+        !folder.empty() && !std::filesystem::create_directories(folder, error) && error) {
+        throw std::system_error(error, "Cannot write \"" + iniPath + "\"");
+    }
     common::ProfileFile ini(iniPath);
     const char* s = kPortSettingsSection;
     ini.WriteInteger(s, "ComPort", settings.ComPort);
-    ini.WriteString(s, "ComType", "R");
+    ini.WriteString(s, "ComType", std::string(1, comType));
     ini.WriteInteger(s, "BaudRate", settings.BaudRate);
     ini.WriteInteger(s, "DataBits", settings.DataBits);
     ini.WriteInteger(s, "StopBits", settings.StopBits == kTwoStopBits ? 2 : 1);

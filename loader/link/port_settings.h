@@ -37,10 +37,12 @@ struct PortSettings {
 // file, section or key gives the default.
 PortSettings LoadPortSettings(const std::string& iniPath);
 
-// Writes ComPort, ComType ("R"), BaudRate, DataBits, StopBits, Parity, bBrontelK, in this
-// order, keeping everything else in the file. DownloadDelay and PortPaths are not written.
-// Throws std::system_error naming the file when it cannot be written.
-void SavePortSettings(const std::string& iniPath, const PortSettings& settings);
+// Writes ComPort, ComType, BaudRate, DataBits, StopBits, Parity, bBrontelK, in this order,
+// keeping everything else in the file. DownloadDelay and PortPaths are not written. The
+// loader always writes ComType "R"; the port setter writes the kind of port it found.
+// Creates the file's folder and its parents when they are missing. Throws std::system_error
+// naming the file when it cannot be written.
+void SavePortSettings(const std::string& iniPath, const PortSettings& settings, char comType = 'R');
 
 // The corrections applied on load, exposed for the port dialog.
 bool IsSupportedBaudRate(int baud);

@@ -38,8 +38,8 @@ endforeach()
 set(programs kavlo-cli brontel-sim)
 set(pages kavlo-cli brontel-sim)
 if(UI)
-  list(APPEND programs padwright317 kavlo)
-  list(APPEND pages padwright317 kavlo)
+  list(APPEND programs padwright317 kavlo pyx tapcheck chanfix)
+  list(APPEND pages padwright317 kavlo pyx tapcheck chanfix)
 endif()
 set(expected lib/udev/rules.d/70-brontel-k.rules share/doc/brontel/LICENSE)
 foreach(program ${programs})
@@ -54,10 +54,12 @@ if(UI)
        share/metainfo/com.quorvel.padwright317.metainfo.xml
        share/metainfo/com.quorvel.kavlo.metainfo.xml share/mime/packages/brontel.xml
        share/icons/hicolor/scalable/apps/padwright317.svg
-       share/icons/hicolor/scalable/apps/kavlo.svg)
+       share/icons/hicolor/scalable/apps/kavlo.svg
+       "share/brontel/Help/Getting Started.pdf" share/brontel/Help/Padwright317.pdf
+       "share/brontel/Keycap_Labels/Blank Keycap Labels.pdf")
 endif()
-foreach(file ${expected})
-  if(NOT EXISTS ${prefix}/${file})
+foreach(file IN LISTS expected)
+  if(NOT EXISTS "${prefix}/${file}")
     fail("not installed: ${file}")
   endif()
 endforeach()

@@ -34,8 +34,8 @@ const std::vector<FolderRule>& Rules() {
                                         "common"}},
         {"loader/ui",           true,  {"loader/app", "loader/link", "loader/files", "wire",
                                         "ui_common", "common"}},
-        {"companions/core",     false, {"editor/model", "loader/link", "loader/files", "wire",
-                                        "common"}},
+        {"companions/core",     false, {"loader/app", "loader/link", "loader/files", "editor/files",
+                                        "editor/model", "wire", "common"}},
         {"companions",          true,  {"companions/core", "loader/app", "loader/link",
                                         "loader/files", "editor/files", "editor/model", "wire",
                                         "ui_common", "common"}},
@@ -72,10 +72,11 @@ const std::vector<FolderRule>& Rules() {
         {"tests/cli",           false, {"cli", "editor/app", "editor/files", "editor/model",
                                         "loader/app", "loader/link", "loader/files", "wire",
                                         "common", "tests/support"}},
-        {"tests/sim",           false, {"sim", "loader/link", "loader/files", "wire", "common",
-                                        "tests/support"}},
-        {"tests/companions",    false, {"companions/core", "editor/model", "loader/link",
-                                        "loader/files", "wire", "sim", "common", "tests/support"}},
+        {"tests/sim",           false, {"sim", "loader/link", "loader/files", "wire", "editor/files",
+                                        "editor/model", "common", "tests/support"}},
+        {"tests/companions",    false, {"companions/core", "loader/app", "loader/link",
+                                        "loader/files", "editor/files", "editor/model", "wire", "sim",
+                                        "common", "tests/support"}},
         {"tests/companions_ui", true,  {"companions", "companions/core", "loader/app",
                                         "loader/link", "loader/files", "editor/files",
                                         "editor/model", "wire", "ui_common", "sim", "common",
@@ -113,7 +114,8 @@ TEST(LayerRules, FindsEachKindOfBreach) {
     tree.Write("editor/files/file.cpp", "#include \"editor/model/model.h\"\n#include \"gen.h\"\n");
     tree.Write("stray/stray.cpp", "\n");
     tree.Write("editor/model/CMakeLists.txt", "add_library(model STATIC\n  model.cpp\n)\n");
-    tree.Write("CMakeLists.txt", "add_subdirectory(editor/model)\nadd_executable(x stray/stray.cpp)\n");
+    tree.Write("CMakeLists.txt",
+               "add_subdirectory(editor/model)\nadd_executable(x stray/stray.cpp)\n");
     tree.Write("build/CMakeCache.txt", "");
     tree.Write("build/moc/moc_window.cpp", "#include <QObject>\n");
     const std::vector<FolderRule> rules = {
