@@ -44,6 +44,7 @@ const std::vector<FolderRule>& Rules() {
                                         "loader/link", "wire", "sim", "common"}},
         {"bench",               false, {"editor/app", "editor/files", "editor/model", "loader/app",
                                         "loader/link", "loader/files", "wire", "sim", "common"}},
+        {"bench/qt_floor",      true,  {}},
 
         // Tests: their layer and what it may include, the simulated device, the support.
         {"tests/support",       false, {"loader/app", "loader/link", "loader/files", "wire",
