@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "common/atomic_file.h"
+#include "common/kavlo_ini.h"
 #include "common/profile_file.h"
 #include "common/text_util.h"
 #include "editor/model/macro_entry.h"
@@ -12,7 +13,8 @@ namespace editor {
 
 namespace {
 
-constexpr const char* kPortSection = "Com Port Configuration";
+namespace ki = common::kavlo_ini;
+
 constexpr int kLevelLengthWithEnd = 100;
 
 int Bcd(int x) {
@@ -135,8 +137,8 @@ FileResult ExportDownloadFile(const TKeypadClass& model, const std::string& path
     // an absent Kavlo.ini is not created.
     if (!kavloIniPath.empty()) {
         common::ProfileFile ini(kavloIniPath);
-        if (ini.Exists() && ini.ReadInteger(kPortSection, "ComPort", -1) != -1) {
-            ini.WriteInteger(kPortSection, "DownloadDelay", model.DownloadDelay());
+        if (ini.Exists() && ini.ReadInteger(ki::kPortSection, ki::kComPort, -1) != -1) {
+            ini.WriteInteger(ki::kPortSection, ki::kDownloadDelay, model.DownloadDelay());
             try {
                 ini.Save();
             } catch (const std::system_error& e) {

@@ -5,10 +5,6 @@
 
 namespace loader {
 
-inline constexpr const char* kPortSettingsSection = "Com Port Configuration";
-// Our own section of Kavlo.ini: "COM<n>=<device path>" overrides the default device path.
-inline constexpr const char* kPortPathsSection = "Port Paths";
-
 // Line codes, copied into the line settings unchanged.
 enum StopBitsCode : int { kOneStopBit = 0, kTwoStopBits = 2 };
 enum ParityCode : int {
