@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "common/download_delay.h"
 #include "common/profile_file.h"
 #include "common/text_util.h"
 
@@ -77,12 +78,17 @@ PortSettings LoadPortSettings(const std::string& iniPath) {
     settings.StopBits = ini.ReadInteger(s, "StopBits", 1) == 2 ? kTwoStopBits : kOneStopBit;
     settings.Parity = ParityFromName(ini.ReadString(s, "Parity", "None"));
     settings.bBrontelK = ini.ReadBool(s, "bBrontelK", false);
-    settings.DownloadDelay = ini.ReadInteger(s, "DownloadDelay", 0);
+    const int delay = ini.ReadInteger(s, "DownloadDelay", 0);
+    settings.DownloadDelay = common::ClampDownloadDelay(delay);
+    if (settings.DownloadDelay != delay) {
+        settings.DownloadDelayClampedFrom = delay;
+    }
     settings.PortPaths = ReadPortPaths(ini);
     return settings;
 }
 
-void SavePortSettings(const std::string& iniPath, const PortSettings& settings) {
+void SavePortSettings(const std::string& iniPath, const PortSettings& settings,
+                      SaveDelay saveDelay) {
     common::ProfileFile ini(iniPath);
     const char* s = kPortSettingsSection;
     ini.WriteInteger(s, "ComPort", settings.ComPort);
@@ -92,6 +98,9 @@ void SavePortSettings(const std::string& iniPath, const PortSettings& settings) 
     ini.WriteInteger(s, "StopBits", settings.StopBits == kTwoStopBits ? 2 : 1);
     ini.WriteString(s, "Parity", ParityName(settings.Parity));
     ini.WriteBool(s, "bBrontelK", settings.bBrontelK);
+    if (saveDelay == SaveDelay::kYes) {
+        ini.WriteInteger(s, "DownloadDelay", common::ClampDownloadDelay(settings.DownloadDelay));
+    }
     ini.Save();
 }
 

@@ -1,5 +1,6 @@
 #include "loader/link/serial_transport.h"
 
+#include "common/download_delay.h"
 #include "loader/link/com_port_path.h"
 
 namespace loader {
@@ -51,7 +52,9 @@ bool SerialTransport::ProbePort(int n) {
 }
 
 void SerialTransport::ProtocolPause(int ms) {
-    clock_.Sleep(ms + settings_.DownloadDelay);
+    // The settings may come from anywhere (a file, a caller): bound the delay here too, so a
+    // pause can neither wrap into no pause nor last for days.
+    clock_.Sleep(ms + common::ClampDownloadDelay(settings_.DownloadDelay));
 }
 
 bool SerialTransport::ReadReplyByte(uint8_t& byte) {

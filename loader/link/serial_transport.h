@@ -34,7 +34,7 @@ public:
     // The device path (or name) OpenPort uses for the configured port.
     std::string PortName() const;
 
-    // Sleeps ms plus DownloadDelay.
+    // Sleeps ms plus DownloadDelay (taken within 0 to 1000 ms whatever the settings hold).
     void ProtocolPause(int ms);
     // ProtocolPause(10), then up to 200 one-byte reads. True with the byte, false when all
     // came back empty.
