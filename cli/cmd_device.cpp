@@ -10,6 +10,7 @@
 #include "cli/commands.h"
 #include "common/clock.h"
 #include "common/data_folder.h"
+#include "common/download_delay.h"
 #include "common/profile_file.h"
 #include "common/prompter.h"
 #include "common/text_util.h"
@@ -192,8 +193,8 @@ std::function<void(loader::PortSettings&)> Overrides(const CliOptions& options) 
     if (options.baud && !loader::IsSupportedBaudRate(*options.baud)) {
         throw UsageError{"--baud takes 1200, 2400, 4800, 9600, 19200, 38400, 57600 or 115200"};
     }
-    if (options.delay && *options.delay < 0) {
-        throw UsageError{"--delay takes a number of milliseconds, 0 or more"};
+    if (options.delay && !common::IsDownloadDelayInRange(*options.delay)) {
+        throw UsageError{std::string("--delay takes ") + common::kDownloadDelayRangeText};
     }
     return [options, comPort, path](loader::PortSettings& s) {
         if (comPort) {

@@ -9,6 +9,7 @@
 #include "common/data_folder.h"
 #include "loader/link/device_search_ports.h"
 #include "loader/link/hid_hidapi_backend.h"
+#include "loader/link/port_open_error.h"
 #include "loader/link/serial_port_posix.h"
 
 namespace cli {
@@ -26,6 +27,9 @@ std::string ProbeErrorText(const loader::ComPortState& state) {
     }
     if (state.error == ENOTTY) {
         return "not a serial device";
+    }
+    if (loader::IsPortInUseError(state.error)) {
+        return "in use by another program";
     }
     return std::strerror(state.error);
 }

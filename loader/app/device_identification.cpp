@@ -1,5 +1,6 @@
 #include <cctype>
 
+#include "common/download_delay.h"
 #include "loader/app/loader_commands.h"
 #include "loader/link/device_protocol.h"
 
@@ -36,6 +37,12 @@ void LoaderCommands::DetectDevice() {
                           ", Baud=" + std::to_string(s.BaudRate) + ").");
         if (s.DownloadDelay != 0) {
             view_.LogProgress("\r\n       : DownloadDelay = " + std::to_string(s.DownloadDelay));
+        }
+        if (s.DownloadDelayClampedFrom) {
+            view_.LogProgress("\r\n       : Kavlo.ini holds DownloadDelay=" +
+                              std::to_string(*s.DownloadDelayClampedFrom) + ", outside " +
+                              common::kDownloadDelayRangeText + "; using " +
+                              std::to_string(s.DownloadDelay) + ".");
         }
         view_.LogProgress("\r\nChecking for Brontel on COM port:");
         IdentifyDevice();

@@ -181,7 +181,11 @@ bool LoaderCommands::RefuseUnreadFile() {
                      "The file could not be read, so there is nothing valid to download. "
                      "Open a file that reads successfully and try again.",
                      MessageIcon::Warning);
-    view_.LogProgress("\r\nDownload cancelled: the file could not be read.");
+    const std::string& problem = state_.ReadProblem[state_.Files.fileType];
+    view_.LogProgress(problem.empty()
+                          ? "\r\nDownload cancelled: the file could not be read (its content "
+                            "was refused when it was opened)."
+                          : "\r\nDownload cancelled: the file could not be read: " + problem + ".");
     return true;
 }
 

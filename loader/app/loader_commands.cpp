@@ -22,7 +22,11 @@ std::string LoaderCommands::IniPath() const {
 void LoaderCommands::LoadPortSettings() {
     state_.Settings = loader::LoadPortSettings(IniPath());
     if (override_) {
+        const int fileDelay = state_.Settings.DownloadDelay;
         override_(state_.Settings);
+        if (state_.Settings.DownloadDelay != fileDelay) {
+            state_.Settings.DownloadDelayClampedFrom.reset();  // the file's value is not used
+        }
     }
 }
 

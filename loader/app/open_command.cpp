@@ -14,6 +14,7 @@ bool LoaderCommands::OpenFile(const std::string& path, OpenOrigin origin) {
         return false;
     }
     state_.ReadOk[outcome.fileType] = outcome.Succeeded();
+    state_.ReadProblem[outcome.fileType] = outcome.problem;
     SetFileLabels(outcome.Succeeded() ? LabelColor::Green : LabelColor::Red);
     return outcome.Succeeded();
 }

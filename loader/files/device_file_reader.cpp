@@ -2,6 +2,7 @@
 
 #include "common/text_util.h"
 #include "loader/files/ckd_file_converter.h"
+#include "loader/files/file_bytes.h"
 #include "loader/files/hex_file_reader.h"
 #include "loader/files/rom_file_converter.h"
 #include "loader/files/scanner_file_reader.h"
@@ -26,11 +27,17 @@ constexpr KindRow kKinds[] = {
     {kFileScn, ".scn", "Scanner Configuration File (.SCN)", "Scanner Configuration File (.SCN)"},
 };
 
-int RunReader(FileType type, const std::string& path, DeviceFiles& files,
-              common::ProgressLog& log) {
+int RunReader(FileType type, const std::string& path, DeviceFiles& files, common::ProgressLog& log,
+              std::string& problem) {
     switch (type) {
-        case kFileHex:
-            return ReadHexFile(path, files.hexImage);
+        case kFileHex: {
+            const int result = ReadHexFile(path, files.hexImage, &problem);
+            // The form of the lines is something only this reader knows: say it at once.
+            if (result == kHexReadNotDownloadFile || result == kHexReadTooLong) {
+                log.LogProgress("\r\n" + path + ": " + problem + ".");
+            }
+            return result;
+        }
         case kFileRom:
             return ConvertRomFile(path, files.romImage, log);
         case kFileCkd:
@@ -94,8 +101,15 @@ OpenFileOutcome OpenDeviceFile(const std::string& path, OpenOrigin origin, Devic
     if (outcome.fileType == kFileUpg) {
         files.upgradeImage.version = 0;
     }
-    outcome.result = RunReader(outcome.fileType, path, files, log);
+    std::string problem;
+    outcome.result = RunReader(outcome.fileType, path, files, log, problem);
     if (!outcome.Succeeded()) {
+        if (problem.empty()) {
+            problem = FileAccessProblem(path);
+        }
+        if (!problem.empty()) {
+            outcome.problem = path + ": " + problem;
+        }
         log.LogProgress("\r\n...File read failed.");
     } else if (outcome.fileType == kFileUpg && origin == OpenOrigin::kOpenCommand) {
         // The title line logged by the reader already ended with its line end.

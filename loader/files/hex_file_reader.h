@@ -11,11 +11,17 @@ enum HexReadResult : int {
     kHexReadCannotOpen = 1,  // file missing or cannot be opened
     kHexReadError = 2,
     kHexReadTooLong = 3,  // more than 8191 byte lines
+    // A line without the download file's form: the file is not a download file, or it was
+    // changed on its way (line ends converted, cut short).
+    kHexReadNotDownloadFile = 4,
 };
 
 // Reads a download file (.hex, six bytes a line: '"', two hex digits, '"', CR, LF) into
-// hexImage. Chunks that do not hold a quoted number are skipped without notice, as the format
-// has always been read. hexImage is changed only on success. Writes no log lines.
-int ReadHexFile(const std::string& path, UserImage& hexImage);
+// hexImage. A UTF-8 byte-order mark before the first line and blank text after the last one
+// are ignored; any other line without that form fails the read, so no byte is ever made up
+// from a file whose six-byte rhythm was lost. hexImage is changed only on success. Writes no
+// log lines: on failure *problem (when given) says what is wrong, as a phrase to follow the
+// file's name ("line 2 ends in LF alone, ...", "No such file or directory").
+int ReadHexFile(const std::string& path, UserImage& hexImage, std::string* problem = nullptr);
 
 }  // namespace loader

@@ -255,19 +255,37 @@ TEST(DownloadCommandTest, NothingToDownload) {
     EXPECT_EQ(b.view.log, "\r\nDownload cancelled: no data file specified.");
 }
 
-// A failed read may leave stale or half-written data of that kind: never send it.
-TEST(DownloadCommandTest, RefusesAfterAFailedReadOfTheKindHeld) {
+// A failed read may leave stale or half-written data of that kind: never send it, and say
+// why in the log.
+TEST(DownloadCommandTest, RefusesAfterAFailedReadOfTheKindHeldSayingWhy) {
     LoaderBench b;
     b.Identified('R', 0x62);
     b.view.fileToChoose = b.WriteHex("good.hex", LoaderBench::UserImageBytes(0));
     b.commands.btnOpenClick();
-    b.view.fileToChoose = b.Path("gone.hex");
-    b.commands.btnOpenClick();
-    EXPECT_EQ(b.commands.btnDownloadClick(), std::nullopt);
-    ASSERT_EQ(b.prompter.Records().size(), 1u);
-    EXPECT_EQ(b.prompter.Records()[0].caption, "Brontel Download");
-    EXPECT_EQ(b.view.log.substr(b.view.log.rfind("\r\n")),
-              "\r\nDownload cancelled: the file could not be read.");
+    b.WriteFile("lf.hex", "\"0A\"\n\"0B\"\n");
+    b.WriteFile("bad.upg", "Firmware\r\n");
+    const struct {
+        std::string file;
+        std::string refusal;
+    } cases[] = {
+        {"gone.hex",
+         ": the file could not be read: " + b.Path("gone.hex") + ": No such file or directory."},
+        {"lf.hex", ": the file could not be read: " + b.Path("lf.hex") +
+                       ": line 1 ends in LF alone, not CR LF: the line ends were converted (by "
+                       "version control or a file transfer, for example); convert them back "
+                       "to CR LF or export the file again."},
+        {"bad.upg", ": the file could not be read (its content was refused when it was opened)."},
+    };
+    for (const auto& c : cases) {
+        b.prompter.Clear();
+        b.view.fileToChoose = b.Path(c.file);
+        b.commands.btnOpenClick();
+        EXPECT_EQ(b.commands.btnDownloadClick(), std::nullopt) << c.file;
+        ASSERT_EQ(b.prompter.Records().size(), 1u) << c.file;
+        EXPECT_EQ(b.prompter.Records()[0].caption, "Brontel Download");
+        EXPECT_EQ(b.view.log.substr(b.view.log.rfind("\r\n")),
+                  "\r\nDownload cancelled" + c.refusal);
+    }
     EXPECT_TRUE(b.port.Events().empty());
 
     // A good read of the kind makes it downloadable again.
@@ -284,9 +302,12 @@ TEST(DownloadCommandTest, RomFailures) {
         b.Identified('R', 0x62);
         b.port.SetBusy(true);
         EXPECT_EQ(b.commands.btnDownloadClick(), -1);
-        EXPECT_EQ(b.view.log,
-                  "\r\nDownloading ROM file:\r\n...ROM BURN FAIL! Error # : -1 Could not open "
-                  "COM port.");
+        EXPECT_EQ(
+            b.view.log,
+            "\r\nDownloading ROM file:\r\n...ROM BURN FAIL! Error # : -1 Could not open "
+            "COM port."
+            "\r\n ===> /dev/ttyS2 is in use by another program: close that program (a terminal, "
+            "another loader) and try again.");
         EXPECT_FALSE(b.view.progressEnabled);
         EXPECT_EQ(b.view.progressPosition, 0);
         EXPECT_TRUE(b.view.buttons[ToolButton::EraseRom]);
@@ -369,7 +390,9 @@ TEST(DownloadCommandTest, ScannerLeavesTheBarAloneAndAsksForAPowerCycle) {
     EXPECT_EQ(b.commands.btnDownloadClick(), -1);
     EXPECT_EQ(b.view.log,
               "\r\nUpgrading scanner settings:\r\n...SCANNER CONFIGURATION FAIL! Error # : -1"
-              "\r\n...Please power-cycle the Brontel. Could not open COM port.");
+              "\r\n...Please power-cycle the Brontel. Could not open COM port."
+              "\r\n ===> /dev/ttyS2 is in use by another program: close that program (a terminal, "
+              "another loader) and try again.");
 }
 
 }  // namespace

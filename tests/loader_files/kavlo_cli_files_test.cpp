@@ -64,6 +64,16 @@ TEST(KavloCliRead, FailuresExitWithOne) {
     EXPECT_EQ(r.out,
               "{\"fileType\":5,\"result\":3,\"log\":\"\\r\\nFile too short!\\r\\n...File read "
               "failed.\"}\n");
+    // A download file whose CR LF became LF on its way: no bytes made up, the reason told.
+    const std::string lf = dir.Write("lf.hex", "\"40\"\n\"01\"\n\"19\"\n");
+    r = KavloCli(dir, {"read", lf, "--json"});
+    EXPECT_EQ(r.exitCode, 1);
+    auto json = nlohmann::json::parse(r.out);
+    EXPECT_EQ(json["result"], 4);
+    EXPECT_FALSE(json.contains("image"));
+    EXPECT_TRUE(json["log"].get<std::string>().starts_with("\r\n" + lf +
+                                                           ": line 1 ends in LF alone, not CR LF"))
+        << r.out;
     r = KavloCli(dir, {"read", dir.Write("notes.txt", ""), "--json"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "{\"fileType\":0,\"log\":\"\\r\\nINVALID FILE TYPE.\"}\n");

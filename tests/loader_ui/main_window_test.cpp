@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
 #include <filesystem>
@@ -162,7 +163,8 @@ private slots:
         // The bootloader and user memory boxes stand on one row.
         QCOMPARE(r.Find<QLineEdit>("edBootloader")->y(), r.Find<QLineEdit>("edNV")->y());
         for (QLineEdit* edit : r.main->findChildren<QLineEdit*>()) {
-            QVERIFY(edit->isReadOnly());
+            // The port dialog's delay box is a child too, and is for typing.
+            QVERIFY(edit->isReadOnly() || edit->window() != r.main.get());
         }
         auto* bar = r.Find<QProgressBar>("ProgressBar1");
         QVERIFY(!bar->isEnabled());
@@ -291,6 +293,36 @@ private slots:
         QTest::mouseClick(r.Find<QPushButton>("btnCancel", &d), Qt::LeftButton);
         QCOMPARE(d.result(), int(QDialog::Rejected));
         QCOMPARE(r.ReadIni(), ini);
+    }
+
+    // The delay box takes 0 to 1000 ms: a larger value cannot be typed, one from the file is
+    // shown bounded, and OK writes the delay only when it differs from the file's.
+    void portDialogDownloadDelayWithinBounds() {
+        Rig r;
+        r.WriteIni("[Com Port Configuration]\r\nComPort=5\r\nDownloadDelay=2147483647\r\n");
+        r.main->Commands().SetIniPath(r.Ini());
+        TfrmPortParams& d = *r.params;
+        d.show();
+        auto* spin = r.Find<QSpinBox>("spinDownloadDelay", &d);
+        QCOMPARE(spin->value(), 1000);
+        QCOMPARE(spin->maximum(), 1000);
+        spin->selectAll();
+        QTest::keyClicks(spin, "5000");
+        QCOMPARE(spin->value(), 500);
+        QTest::mouseClick(r.Find<QPushButton>("btnOK", &d), Qt::LeftButton);
+        QVERIFY(r.ReadIni().find("DownloadDelay=500\r\n") != std::string::npos);
+
+        // Unchanged: the file keeps its own value; Brontel-K disables the box.
+        r.WriteIni("[Com Port Configuration]\r\nComPort=5\r\nDownloadDelay=0x10\r\n");
+        d.show();
+        QCOMPARE(spin->value(), 16);
+        QVERIFY(spin->isEnabled());
+        QTest::mouseClick(r.Find<QPushButton>("btnOK", &d), Qt::LeftButton);
+        QVERIFY(r.ReadIni().find("DownloadDelay=0x10\r\n") != std::string::npos);
+        d.show();
+        QTest::mouseClick(r.Find<QCheckBox>("cboxUseBrontelK", &d), Qt::LeftButton);
+        QVERIFY(!spin->isEnabled());
+        QTest::mouseClick(r.Find<QPushButton>("btnCancel", &d), Qt::LeftButton);
     }
 
     void portDialogBrontelKChoiceAndOutOfRangePort() {
