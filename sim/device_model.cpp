@@ -99,8 +99,27 @@ int DeviceModel::StatusFlags() const {
     return flags;
 }
 
+void DeviceModel::Unplug() {
+    pluggedIn_ = false;
+    output_.clear();
+}
+
+void DeviceModel::PlugIn() {
+    if (pluggedIn_) {
+        return;
+    }
+    pluggedIn_ = true;
+    ResetRunState();
+    bootloader_ = config_.startInBootloader;
+    echoBytes_ = 0;
+    parse_ = Parse::kIdle;
+    args_.clear();
+    text_.clear();
+    fault_ = nullptr;
+}
+
 void DeviceModel::Receive(uint8_t byte, int64_t nowMs) {
-    if (hungUp_) {
+    if (hungUp_ || !pluggedIn_) {
         return;
     }
     bool stalled = config_.abandonMs > 0 && nowMs - lastByteMs_ > config_.abandonMs;
@@ -220,6 +239,10 @@ void DeviceModel::FinishText() {
 
 void DeviceModel::Restart() {
     ++restarts_;
+    ResetRunState();
+}
+
+void DeviceModel::ResetRunState() {
     bootloader_ = false;
     echo_ = false;
     baud_ = config_.baudRate;

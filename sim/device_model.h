@@ -41,6 +41,11 @@ public:
     int Baud() const { return baud_; }
     // A hang-up fault fired: the device has dropped off the line for good.
     bool HungUp() const { return hungUp_; }
+    // Unplugged: without power the device hears nothing and says nothing. Plugging it in
+    // again powers it on: the memories stay, everything under way is forgotten.
+    void Unplug();
+    void PlugIn();
+    bool PluggedIn() const { return pluggedIn_; }
 
     DeviceMemory& Memory() { return memory_; }
     const DeviceMemory& Memory() const { return memory_; }
@@ -73,6 +78,8 @@ private:
     void Execute();
     void FinishText();
     void Restart();
+    // What a restart and a power-on both forget.
+    void ResetRunState();
     void Reply(std::vector<uint8_t> bytes);
     void Reply(uint8_t byte) { Reply(std::vector<uint8_t>{byte}); }
     // Applies the fault planned for the current command (or echo byte) to a reply.
@@ -86,6 +93,7 @@ private:
 
     int baud_;
     bool hungUp_ = false;
+    bool pluggedIn_ = true;
     bool bootloader_ = false;
     bool echo_ = false;
     int echoBytes_ = 0;

@@ -191,32 +191,82 @@ void PtyDevice::HangUp() {
     master_ = -1;
 }
 
-PtyDevice::StopReason PtyDevice::Run(int stopFd) {
+void PtyDevice::Unplug() {
+    if (master_ < 0) {
+        return;
+    }
+    if (trace_ != nullptr) {
+        *trace_ << "* unplugged" << std::endl;
+    }
+    HangUp();
+    slavePath_.clear();
+    lineFreeUs_ = 0;
+    hostGone_ = false;
+    device_.Unplug();
+}
+
+bool PtyDevice::PlugIn(std::string& error) {
+    if (master_ >= 0) {
+        return true;
+    }
+    device_.PlugIn();
+    if (!Open(error)) {
+        if (master_ >= 0) {
+            close(master_);
+            master_ = -1;
+        }
+        return false;
+    }
+    if (trace_ != nullptr) {
+        *trace_ << "* plugged in at " << slavePath_ << std::endl;
+    }
+    return true;
+}
+
+PtyDevice::StopReason PtyDevice::Run(int stopFd, const std::vector<Watch>& watches) {
     std::array<uint8_t, 4096> buffer;
+    std::vector<pollfd> fds;
     for (;;) {
-        int64_t now = NowUs();
-        SendDue(now);
-        if (device_.HungUp()) {
-            HangUp();
-            return StopReason::kHungUp;
+        const int64_t now = NowUs();
+        int timeoutMs = -1;  // unplugged: only the watches and the stop
+        if (master_ >= 0) {
+            SendDue(now);
+            if (device_.HungUp()) {
+                HangUp();
+                return StopReason::kHungUp;
+            }
+            timeoutMs = kIdlePollMs;
+            if (!pending_.empty()) {
+                int64_t waitUs = pending_.front().atUs - now;
+                timeoutMs = static_cast<int>(std::max<int64_t>(0, (waitUs + 999) / 1000));
+            }
         }
-        int timeoutMs = kIdlePollMs;
-        if (!pending_.empty()) {
-            int64_t waitUs = pending_.front().atUs - now;
-            timeoutMs = static_cast<int>(std::max<int64_t>(0, (waitUs + 999) / 1000));
+        fds.assign({{stopFd, POLLIN, 0}, {master_, POLLIN, 0}});
+        for (const Watch& watch : watches) {
+            fds.push_back({watch.fd, POLLIN, 0});
         }
-        pollfd fds[2] = {{master_, POLLIN, 0}, {stopFd, POLLIN, 0}};
-        int ready = poll(fds, 2, timeoutMs);
+        int ready = poll(fds.data(), fds.size(), timeoutMs);
         if (ready < 0) {
             if (errno == EINTR) {
                 continue;
             }
             return StopReason::kError;
         }
-        if (fds[1].revents != 0) {
+        if (fds[0].revents != 0) {
             return StopReason::kSignal;
         }
-        if (fds[0].revents & POLLIN) {
+        bool watched = false;
+        for (size_t i = 0; i < watches.size(); ++i) {
+            if (fds[i + 2].revents != 0) {
+                watches[i].onReadable();
+                watched = true;
+            }
+        }
+        if (watched || master_ < 0) {
+            continue;  // the line may have been unplugged or plugged in meanwhile
+        }
+        const short lineEvents = fds[1].revents;
+        if (lineEvents & POLLIN) {
             ssize_t n = read(master_, buffer.data(), buffer.size());
             if (n > 0) {
                 hostGone_ = false;
@@ -227,7 +277,7 @@ PtyDevice::StopReason PtyDevice::Run(int stopFd) {
                 return StopReason::kError;
             }
         }
-        if (fds[0].revents & (POLLHUP | POLLERR)) {
+        if (lineEvents & (POLLHUP | POLLERR)) {
             // No host has the line open: what was under way is lost.
             if (!hostGone_ && trace_ != nullptr) {
                 *trace_ << "* host closed the line" << std::endl;

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "sim/device_model.h"
 
@@ -23,12 +25,25 @@ public:
     PtyDevice(const PtyDevice&) = delete;
     PtyDevice& operator=(const PtyDevice&) = delete;
 
+    // A descriptor Run watches besides the line, and what to do when it is readable.
+    struct Watch {
+        int fd;
+        std::function<void()> onReadable;
+    };
+
     // Creates the pseudo-terminal (raw, at the device's speed). False with error on failure.
     bool Open(std::string& error);
     const std::string& SlavePath() const { return slavePath_; }
+    // Unplugging closes the pseudo-terminal, so its slave vanishes and a host that has it
+    // open sees the line drop; the device is powered off. Plugging in makes a new one (its
+    // path may differ) and powers the device on.
+    void Unplug();
+    bool PlugIn(std::string& error);
+    bool PluggedIn() const { return master_ >= 0; }
     // Serves the device until stopFd becomes readable, the device hangs up (the master is
-    // closed, so the host sees the line drop) or the pseudo-terminal fails.
-    StopReason Run(int stopFd);
+    // closed, so the host sees the line drop) or the pseudo-terminal fails. Watches are
+    // served all along, also while the device is unplugged.
+    StopReason Run(int stopFd, const std::vector<Watch>& watches = {});
     // Received and sent bytes in hexadecimal, one line per burst, and the host's purges and
     // closes.
     void SetTrace(std::ostream* trace) { trace_ = trace; }

@@ -45,6 +45,13 @@ How the simulated device behaves where the loader's protocol leaves it open:
   Restart   40 04 leaves the bootloader and echo mode, clears the buffers and returns to
             --baud. Memories stay. The firmware version does not change with an upgrade.
   Scanner   19 keeps up to 1024 bytes, 18 sends them back, 1A burns them.
+  Plugging  The device can be unplugged and plugged in again, as on a workbench: SIGUSR1
+            unplugs it, SIGUSR2 plugs it in, and so do the lines "unplug", "plug" and
+            "replug [MS]" (unplug, wait MS, default 1000, plug) written to the named pipe of
+            --control. Unplugged, the pseudo-terminal is closed (a host that has it open sees
+            the line drop) and the --link vanishes; plugged in, a new pseudo-terminal is made,
+            its path printed on a line of its own and the --link points at it. The device
+            powers on as after a restart; its memories stay. --unplugged: start unplugged.
   State     --state FILE: the memories are read from FILE at start when it exists, and
             written to it at start and at exit, also on SIGTERM, SIGINT and SIGHUP.
             INI text: [User] and [Scanner] with Length and Data, [Flash] with BlockNN for
@@ -55,7 +62,8 @@ How the simulated device behaves where the loader's protocol leaves it open:
             replaces the last reply byte (by =BYTE, or inverted). Example: bad read-back on
             the second attempt: --wrong-reply 11@2. A hang-up closes the pseudo-terminal
             (the host sees the line drop) and ends the program.
-The program prints the slave's path on stdout, then serves until SIGTERM, SIGINT or SIGHUP.
+The program prints the slave's path on stdout (again after every plugging in), then serves
+until SIGTERM, SIGINT or SIGHUP.
 Exit status: 0 after a signal or a planned hang-up, 1 when the pseudo-terminal, the link or
 the state file fails, 2 for bad options.)";
 
@@ -80,6 +88,19 @@ int HexValue(const std::string& text) {
 
 }  // namespace
 
+bool ParseMilliseconds(const std::string& text, int& ms) {
+    if (text.empty() || text.size() > 5 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    int value = std::stoi(text);
+    if (value > 60000) {
+        return false;
+    }
+    ms = value;
+    return true;
+}
+
 int ParseSimOptions(int argc, char** argv, SimOptions& options) {
     CLI::App app{"brontel-sim: a simulated Brontel keypad on a pseudo-terminal"};
     app.footer(kChoices);
@@ -92,6 +113,10 @@ int ParseSimOptions(int argc, char** argv, SimOptions& options) {
     app.add_option("--link", options.linkPath, "Also make a symbolic link to the slave here");
     app.add_option("--state", options.statePath, "Read the memories from FILE, save them at exit")
         ->type_name("FILE");
+    app.add_option("--control", options.controlPath,
+                   "Make a named pipe here and read control commands from it")
+        ->type_name("FIFO");
+    app.add_flag("--unplugged", options.startUnplugged, "Start unplugged (until plugged in)");
     app.add_option("--letter", letter, "Connection letter: R, U, V or X (default U)")
         ->check([](const std::string& s) {
             return s.size() == 1 ? std::string() : std::string("one character");

@@ -76,7 +76,7 @@ int SimulatedPort::OpenError(const std::string& path) const {
     if (open_ || busy_) {
         return EBUSY;
     }
-    if ((!devicePath_.empty() && path != devicePath_) || device_.HungUp()) {
+    if ((!devicePath_.empty() && path != devicePath_) || Gone()) {
         return ENOENT;  // a vanished device takes its node with it
     }
     return notCharDevice_ ? ENOTTY : 0;
@@ -124,7 +124,7 @@ void SimulatedPort::Write(const uint8_t* data, int count) {
     }
     writes_.push_back({clock_.NowMs(), std::vector<uint8_t>(data, data + count)});
     written_.insert(written_.end(), data, data + count);
-    if (device_.HungUp()) {
+    if (Gone()) {
         return;
     }
     const int64_t byteUs = ByteUs(settings_.baudRate);
@@ -146,7 +146,7 @@ int SimulatedPort::Read(uint8_t* buffer, int count) {
     int64_t lastUs = startUs;
     while (got < count) {
         // A vanished device ends every read at once, as a hung-up tty does.
-        if (device_.HungUp()) {
+        if (Gone()) {
             return got;
         }
         int64_t limitUs = got == 0 ? deadlineUs : std::min(deadlineUs, lastUs + kReadIntervalUs);
@@ -159,7 +159,7 @@ int SimulatedPort::Read(uint8_t* buffer, int count) {
             }
             RunDeviceUntil(hostAt);
         }
-        if (device_.HungUp()) {
+        if (Gone()) {
             AdvanceTo(std::max(lastUs, NowUs()));
             return got;
         }

@@ -61,6 +61,8 @@ private:
         uint8_t byte;
     };
     int64_t NowUs() const { return clock_.NowMs() * 1000; }
+    // Hung up or unplugged: the node is gone.
+    bool Gone() const { return device_.HungUp() || !device_.PluggedIn(); }
     int64_t ByteUs(int baud) const;
     bool LineMatches() const;
     // errno an open of path would fail with (ENOTTY: not a character device), or 0.

@@ -9,6 +9,9 @@ namespace {
 constexpr int kReplyReads = 200;
 constexpr int kBytePause = 10;
 constexpr int kQuickReplyPause = 30;
+// No healthy device takes longer than this to answer (the reply-byte wait allows as much).
+// A busy machine can hold a reply in the receive path for well over the quick wait.
+constexpr int kLateReplyBoundMs = 2000;
 }  // namespace
 
 SerialTransport::SerialTransport(SerialPort& port, common::Clock& clock,
@@ -68,11 +71,26 @@ bool SerialTransport::ReadReplyByte(uint8_t& byte) {
 }
 
 bool SerialTransport::ReadQuickReply(uint8_t& byte) {
+    const int64_t deadline = clock_.NowMs() + kLateReplyBoundMs + settings_.DownloadDelay;
     if (ReadBlock(&byte, 1) == 1 || ReadBlock(&byte, 1) == 1) {
         return true;
     }
     ProtocolPause(kQuickReplyPause);
-    return ReadBlock(&byte, 1) == 1;
+    if (ReadBlock(&byte, 1) == 1) {
+        return true;
+    }
+    // Late is not missing: keep listening up to the bound, so that a transfer the device
+    // received whole is not reported as failed. One that answers in time is not slowed.
+    while (clock_.NowMs() < deadline) {
+        const int64_t before = clock_.NowMs();
+        if (ReadBlock(&byte, 1) == 1) {
+            return true;
+        }
+        if (clock_.NowMs() == before) {
+            return false;  // the read did not even wait: the line is gone
+        }
+    }
+    return false;
 }
 
 void SerialTransport::WritePaced(const uint8_t* data, int count) {

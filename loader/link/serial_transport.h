@@ -39,7 +39,8 @@ public:
     // ProtocolPause(10), then up to 200 one-byte reads. True with the byte, false when all
     // came back empty.
     bool ReadReplyByte(uint8_t& byte);
-    // Up to three one-byte reads, the third after ProtocolPause(30).
+    // Up to three one-byte reads, the third after ProtocolPause(30); then, should none have
+    // delivered, more one-byte reads until 2 s plus DownloadDelay have passed since the start.
     bool ReadQuickReply(uint8_t& byte);
 
     // Each byte on its own, each followed by ProtocolPause(10).

@@ -215,6 +215,9 @@ TEST_F(Erase, UserOutcomes) {
     const Case cases[] = {
         {FaultKind::kNoReply, false, kEraseOk,
          Wire()({0x40, 0x16, 0x01})("@CErase USER done!")("@CRebooting...")({0x40, 0x04}), 1},
+        // A reply held back by a busy machine still counts.
+        {FaultKind::kLateReply, true, kEraseOk,
+         Wire()({0x40, 0x16, 0x01})("@CErase USER done!")("@CRebooting...")({0x40, 0x04}), 1},
         {FaultKind::kWrongReply, true, kEraseRefused,
          Wire()("@CErase USER fail!")({0x40, 0x42, 0xFF})("@CRebooting...")({0x40, 0x04}), 1},
         {FaultKind::kNoReply, true, kEraseNoAnswer,
@@ -223,7 +226,7 @@ TEST_F(Erase, UserOutcomes) {
     for (const Case& c : cases) {
         faults_ = {};
         if (c.faulty) {
-            AddFault(c.kind, cmd::kEraseUser, 1);
+            AddFault(c.kind, cmd::kEraseUser, 1, -1, 1200);
         }
         Start();
         EXPECT_EQ(EraseUserSerial(*transport_), c.result);

@@ -139,32 +139,55 @@ TEST_F(Transport, ReplyByteTakesTheFirstByte) {
     EXPECT_EQ(port_.Count(Event::kRead), 1);
 }
 
-TEST_F(Transport, QuickReplyMakesThreeReadsWithAPauseBeforeTheLast) {
-    settings_.DownloadDelay = 5;
-    transport_.OpenPort(9600);
-    uint8_t byte = 0;
-    EXPECT_FALSE(transport_.ReadQuickReply(byte));
-    EXPECT_EQ(port_.Count(Event::kRead), 3);
-    EXPECT_EQ(clock_.NowMs(), 10 + 10 + 35 + 10);
-
-    // A byte that arrives during the pause is caught by the third read.
-    clock_ = common::VirtualClock{};
-    port_.events.clear();
-    port_.onWrite = nullptr;
+TEST_F(Transport, QuickReplyWaitsForALateReplyUpToTheBound) {
+    // A reply in time is taken at once; a late one (a busy machine holds the receive path
+    // back) is still taken; only a missing one fails, once the bound of 2 s plus the delay
+    // has passed.
+    struct Case {
+        int arrivalMs;  // -1: never
+        bool got;
+        int reads;  // -1: not checked
+        int64_t endMs;
+    };
+    const Case cases[] = {
+        {0, true, 1, 0},
+        {40, true, 3, 10 + 10 + 35},
+        {1500, true, -1, 1505},
+        {-1, false, -1, 2000 + 5},
+    };
     struct Arrival : common::VirtualClock::Observer {
-        ScriptedSerialPort* port;
+        ScriptedSerialPort* port = nullptr;
+        int64_t at = -1;
         void TimeAdvanced(int64_t now) override {
-            if (now >= 40 && port->incoming.empty()) {
+            if (at >= 0 && now >= at) {
                 port->incoming.push_back(0x16);
+                at = -1;
             }
         }
-    } arrival;
-    arrival.port = &port_;
-    clock_.SetObserver(&arrival);
-    EXPECT_TRUE(transport_.ReadQuickReply(byte));
-    EXPECT_EQ(byte, 0x16);
-    EXPECT_EQ(port_.Count(Event::kRead), 3);
-    clock_.SetObserver(nullptr);
+    };
+    settings_.DownloadDelay = 5;
+    for (const Case& c : cases) {
+        clock_ = common::VirtualClock{};
+        transport_.OpenPort(9600);
+        port_.events.clear();
+        Arrival arrival;
+        arrival.port = &port_;
+        if (c.arrivalMs == 0) {
+            port_.incoming.push_back(0x16);
+        } else {
+            arrival.at = c.arrivalMs;
+        }
+        clock_.SetObserver(&arrival);
+        uint8_t byte = 0;
+        EXPECT_EQ(transport_.ReadQuickReply(byte), c.got) << c.arrivalMs;
+        EXPECT_EQ(byte, c.got ? 0x16 : 0) << c.arrivalMs;
+        EXPECT_EQ(clock_.NowMs(), c.endMs) << c.arrivalMs;
+        if (c.reads >= 0) {
+            EXPECT_EQ(port_.Count(Event::kRead), c.reads) << c.arrivalMs;
+        }
+        clock_.SetObserver(nullptr);
+        transport_.ClosePort();
+    }
 }
 
 TEST_F(Transport, ClosedPortIsNotTouched) {

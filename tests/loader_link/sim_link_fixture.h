@@ -71,12 +71,13 @@ protected:
         fault.pauseMs = pauseMs;
         faults_.Add(fault);
     }
-    void AddEchoFault(sim::FaultKind kind, int occurrence, int value = -1) {
+    void AddEchoFault(sim::FaultKind kind, int occurrence, int value = -1, int pauseMs = 150) {
         sim::Fault fault;
         fault.kind = kind;
         fault.echo = true;
         fault.occurrence = occurrence;
         fault.value = value;
+        fault.pauseMs = pauseMs;
         faults_.Add(fault);
     }
 

@@ -66,18 +66,47 @@ TEST_F(UserDownload, PacingWithDownloadDelay) {
     EXPECT_GE(writes[firstImage + 1].timeMs - writes[firstImage].timeMs, 60);
 }
 
-TEST_F(UserDownload, MissingEchoStopsAtOnce) {
-    AddEchoFault(FaultKind::kNoReply, 5);
+TEST_F(UserDownload, LateEchoIsWaitedFor) {
+    // A busy machine can hold an echo back far beyond the quick wait; the byte arrived.
+    AddEchoFault(FaultKind::kLateReply, 5, -1, 1500);
     Start();
     const auto image = Image(20);
-    EXPECT_EQ(Download(image), kUserDownloadNoEcho);
-    EXPECT_EQ(log_.Text(), "NV WRITE FAILURE");
-    EXPECT_EQ(log_.Calls(), 4 + 1);
-    // Nothing after the unanswered byte: no echo-off, no restart.
-    EXPECT_TRUE(EndsWith(Written(), Wire()({image[3], image[4]})));
-    EXPECT_EQ(Written().size(), kHead.size() + 5);
-    EXPECT_EQ(device_->Restarts(), 0);
-    ExpectClosed();
+    EXPECT_EQ(Download(image), kUserDownloadOk);
+    EXPECT_EQ(log_.Text(), "");
+    EXPECT_EQ(device_->Memory().User(), image);
+    EXPECT_FALSE(device_->EchoMode());
+}
+
+TEST_F(UserDownload, MissingEchoStopsTheDownload) {
+    // No echo at all fails once the late-reply bound has passed; a line that hangs up fails
+    // at once. Either way nothing follows the unanswered byte: no echo-off, no restart.
+    for (FaultKind kind : {FaultKind::kNoReply, FaultKind::kHangUp}) {
+        faults_ = {};
+        log_.Clear();
+        AddEchoFault(kind, 5);
+        Start();
+        const auto image = Image(20);
+        int64_t sent = -1;
+        EXPECT_EQ(Download(image), kUserDownloadNoEcho);
+        for (const auto& write : port_->Writes()) {
+            if (write.bytes == std::vector<uint8_t>{image[4]}) {
+                sent = write.timeMs;
+            }
+        }
+        const int64_t waited = clock_.NowMs() - sent;
+        if (kind == FaultKind::kNoReply) {
+            EXPECT_GE(waited, 2000);
+            EXPECT_LT(waited, 2100);
+        } else {
+            EXPECT_LT(waited, 100);
+        }
+        EXPECT_EQ(log_.Text(), "NV WRITE FAILURE");
+        EXPECT_EQ(log_.Calls(), 4 + 1);
+        EXPECT_TRUE(EndsWith(Written(), Wire()({image[3], image[4]})));
+        EXPECT_EQ(Written().size(), kHead.size() + 5);
+        EXPECT_EQ(device_->Restarts(), 0);
+        ExpectClosed();
+    }
 }
 
 TEST_F(UserDownload, WrongEchoEndsWithTwenty) {

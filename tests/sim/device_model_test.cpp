@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "loader/link/device_commands.h"
 #include "sim_test_util.h"
 
@@ -245,6 +247,32 @@ TEST(DeviceModel, CanPowerOnInTheBootloaderUntilARestart) {
     bench.Send(B({0x40, cmd::kRestart}));
     bench.Settle();
     EXPECT_EQ(bench.Ask(B({0x40, cmd::kVersionText}), 16), B("BRONTEL SIM V6.2"));
+}
+
+// Unplugged, the device hears nothing and is gone from the line; plugged in again it has
+// forgotten the transfer under way (echo mode, bootloader, speed) but not its memories.
+TEST(DeviceModel, UnpluggedAndPluggedInAgain) {
+    Bench bench;
+    bench.Open();
+    Download(bench, EditorImage());
+    bench.SendPaced(B({0x40, cmd::kEcho, cmd::kEchoOn}));
+    ASSERT_TRUE(bench.device.EchoMode());
+
+    bench.device.Unplug();
+    EXPECT_FALSE(bench.device.PluggedIn());
+    EXPECT_EQ(bench.Ask(B({0x40, cmd::kConnection}), 1), Bytes{});
+    bench.port.Close();
+    loader::LineSettings settings;
+    EXPECT_EQ(bench.port.Open("/dev/ttyUSB0", settings), loader::SerialPort::kCannotOpen);
+    EXPECT_EQ(bench.port.LastOpenError(), ENOENT);
+    EXPECT_FALSE(bench.port.Probe("/dev/ttyUSB0"));
+
+    bench.device.PlugIn();
+    EXPECT_FALSE(bench.device.EchoMode());
+    EXPECT_EQ(bench.device.Restarts(), 0);
+    bench.Open();
+    EXPECT_EQ(bench.Ask(B({0x40, cmd::kConnection}), 1), B("u"));  // the image is still there
+    EXPECT_EQ(bench.device.Memory().User(), EditorImage());
 }
 
 TEST(DeviceModel, ScannerDataReadsBackAndBurns) {

@@ -4,9 +4,15 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "common/clock.h"
 #include "common/progress_log.h"
@@ -15,6 +21,7 @@
 #include "loader/link/firmware_upgrade.h"
 #include "loader/link/serial_port_posix.h"
 #include "loader/link/serial_transport.h"
+#include "loader/link/transfer_estimate.h"
 #include "loader/link/user_image_download.h"
 #include "sim/device_memory.h"
 #include "sim_process.h"
@@ -93,6 +100,99 @@ TEST_F(PtyEndToEnd, UserImageDownloadArrivesIntact) {
         0);
     EXPECT_EQ(log_.Calls(), static_cast<int>(image.size()));
     EXPECT_EQ(StoppedMemory().User(), image);
+}
+
+// The system clock, keeping count of how much later than asked its sleeps end.
+class LatenessClock : public common::Clock {
+public:
+    void Sleep(int ms) override {
+        const auto start = std::chrono::steady_clock::now();
+        clock_.Sleep(ms);
+        const auto slept = std::chrono::steady_clock::now() - start;
+        lateUs_ += std::chrono::duration_cast<std::chrono::microseconds>(slept).count() - ms * 1000;
+    }
+    int64_t NowMs() const override { return clock_.NowMs(); }
+    int64_t LateMs() const { return lateUs_ / 1000; }
+
+private:
+    common::SystemClock clock_;
+    int64_t lateUs_ = 0;
+};
+
+// The estimate against the clock on the wall. How late the machine wakes a sleeping thread
+// is its load's business, not the protocol's: that lateness is taken out before comparing.
+TEST_F(PtyEndToEnd, UserImageTakesTheExpectedTime) {
+    Start({});
+    std::vector<uint8_t> image = {0x40, 1, 25};
+    image.resize(28, 0);
+    for (uint8_t k = 0; k < 6; ++k) {
+        const uint8_t key[] = {0x40, 2, k, 0, 1, k, 4, 'a', 'b', 'c', 'd', 0};
+        image.insert(image.end(), std::begin(key), std::end(key));
+    }
+    const int length = static_cast<int>(image.size());
+    LatenessClock clock;
+    loader::SerialTransport transport(port_, clock, settings_);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(loader::DownloadUserImage(transport, log_, image.data(), length), 0);
+    const int64_t took = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now() - start)
+                             .count();
+    const int64_t expected = loader::ExpectedUserImageMs(length, settings_);
+    EXPECT_LE(std::abs(double(took - clock.LateMs() - expected)), 0.05 * expected)
+        << "estimate " << expected << " ms, took " << took << " ms of which " << clock.LateMs()
+        << " ms were late wake-ups";
+}
+
+// Waits until the path exists (or no longer does).
+bool AwaitPath(const fs::path& path, bool present) {
+    for (int i = 0; i < 200; ++i) {
+        if (fs::exists(path) == present) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+TEST_F(PtyEndToEnd, UnpluggedAndPluggedInAgainByCommandAndBySignal) {
+    const fs::path dir = fs::path(statePath_).parent_path() / ("plug-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const fs::path link = dir / "tty";
+    const fs::path control = dir / "ctl";
+    Start({"--link", link.string(), "--control", control.string()});
+    ASSERT_TRUE(AwaitPath(link, true));
+    settings_.PortPaths[1] = link.string();
+    auto identified = [&] {
+        loader::DeviceIdentity identity;
+        loader::IdentifySerialDevice(transport_, false, identity);
+        return identity.ConnectionLetter != 0;
+    };
+    auto command = [&](const char* line) { std::ofstream(control) << line << "\n"; };
+    ASSERT_TRUE(identified());
+
+    // Gone while the loader has the line open: the line drops and the link vanishes.
+    ASSERT_EQ(transport_.OpenPort(9600), loader::SerialTransport::kOpened);
+    command("unplug");
+    EXPECT_TRUE(AwaitPath(link, false));
+    uint8_t byte = 0;
+    EXPECT_EQ(transport_.ReadBlock(&byte, 1), 0);
+    transport_.ClosePort();
+    EXPECT_FALSE(transport_.ProbePort(1));
+
+    command("plug");
+    EXPECT_TRUE(AwaitPath(link, true));
+    EXPECT_TRUE(identified());
+
+    sim_->Signal(SIGUSR1);
+    EXPECT_TRUE(AwaitPath(link, false));
+    EXPECT_FALSE(identified());
+    sim_->Signal(SIGUSR2);
+    EXPECT_TRUE(AwaitPath(link, true));
+    EXPECT_TRUE(identified());
+
+    EXPECT_EQ(sim_->Stop(), 0);
+    EXPECT_FALSE(fs::exists(control));
+    fs::remove_all(dir);
 }
 
 TEST_F(PtyEndToEnd, APortHeldByAnotherProgramProbesFalseAndNoExclusiveModeStays) {

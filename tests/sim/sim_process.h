@@ -41,6 +41,11 @@ public:
     SimProcess& operator=(const SimProcess&) = delete;
 
     const std::string& SlavePath() const { return slavePath_; }
+    void Signal(int signal) const {
+        if (pid_ > 0) {
+            kill(pid_, signal);
+        }
+    }
 
     // Asks the simulator to end (it saves its state) and waits; returns its exit status, or
     // -1 when it did not end normally.

@@ -1,0 +1,318 @@
+#include "loader/link/port_inventory.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "loader/link/com_port_path.h"
+
+namespace loader {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A sysfs attribute: its first line, without the line end.
+std::string ReadAttribute(const fs::path& file) {
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' ')) {
+        line.pop_back();
+    }
+    return line;
+}
+
+uint16_t ParseHex16(const std::string& text) {
+    unsigned value = 0;
+    if (std::sscanf(text.c_str(), "%x", &value) != 1) {
+        return 0;
+    }
+    return static_cast<uint16_t>(value);
+}
+
+std::optional<fs::path> Canonical(const fs::path& path) {
+    std::error_code ec;
+    fs::path resolved = fs::canonical(path, ec);
+    if (ec) {
+        return std::nullopt;
+    }
+    return resolved;
+}
+
+// The USB device a node hangs off: the nearest folder up the tree that has idVendor.
+std::optional<UsbIdentity> UsbAncestor(fs::path dir, const fs::path& stop) {
+    std::error_code ec;
+    for (int depth = 0; depth < 16 && !dir.empty() && dir != stop && dir != dir.parent_path();
+         ++depth, dir = dir.parent_path()) {
+        if (fs::exists(dir / "idVendor", ec)) {
+            UsbIdentity usb;
+            usb.vendorId = ParseHex16(ReadAttribute(dir / "idVendor"));
+            usb.productId = ParseHex16(ReadAttribute(dir / "idProduct"));
+            usb.manufacturer = ReadAttribute(dir / "manufacturer");
+            usb.product = ReadAttribute(dir / "product");
+            usb.serial = ReadAttribute(dir / "serial");
+            return usb;
+        }
+    }
+    return std::nullopt;
+}
+
+// Names compare by their text, then by their trailing number: ttyUSB2 before ttyUSB10.
+bool NaturalLess(const std::string& a, const std::string& b) {
+    auto split = [](const std::string& s) {
+        size_t digits = s.find_last_not_of("0123456789") + 1;
+        long number = digits < s.size() ? std::strtol(s.c_str() + digits, nullptr, 10) : -1;
+        return std::make_pair(s.substr(0, digits), number);
+    };
+    return split(a) < split(b);
+}
+
+// by-id link names per tty name.
+std::map<std::string, std::vector<std::string>> ReadById(const fs::path& folder) {
+    std::map<std::string, std::vector<std::string>> byTty;
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+        if (!entry.is_symlink(ec)) {
+            continue;
+        }
+        fs::path target = fs::read_symlink(entry.path(), ec);
+        if (ec) {
+            continue;
+        }
+        byTty[target.filename().string()].push_back("/dev/serial/by-id/" +
+                                                    entry.path().filename().string());
+    }
+    for (auto& [tty, links] : byTty) {
+        std::sort(links.begin(), links.end());
+    }
+    return byTty;
+}
+
+}  // namespace
+
+const char* PortStateName(PortState state) {
+    switch (state) {
+        case PortState::kFree:
+            return "free";
+        case PortState::kBusy:
+            return "busy";
+        case PortState::kNoPermission:
+            return "no permission";
+        case PortState::kMissing:
+            return "missing";
+        case PortState::kFailed:
+            break;
+    }
+    return "error";
+}
+
+PortState PortStateFromError(int error) {
+    switch (error) {
+        case 0:
+            return PortState::kFree;
+        case EBUSY:
+        case EAGAIN:
+            return PortState::kBusy;
+        case EACCES:
+        case EPERM:
+            return PortState::kNoPermission;
+        case ENOENT:
+        case ENODEV:
+        case ENXIO:
+        case ENOTDIR:
+            return PortState::kMissing;
+        default:
+            return PortState::kFailed;
+    }
+}
+
+std::string UsbIdText(const UsbIdentity& usb) {
+    char text[10];
+    std::snprintf(text, sizeof text, "%04x:%04x", usb.vendorId, usb.productId);
+    return text;
+}
+
+std::string PortInventory::Resolve(const std::string& systemPath) const {
+    std::error_code ec;
+    fs::path resolved = fs::weakly_canonical(fs::path(root_ + systemPath), ec);
+    return ec ? root_ + systemPath : resolved.string();
+}
+
+std::vector<SerialDeviceInfo> PortInventory::SerialDevices() const {
+    const fs::path classDir = root_ + "/sys/class/tty";
+    const fs::path stop = root_ + "/sys/devices";
+    const auto byId = ReadById(root_ + "/dev/serial/by-id");
+    std::vector<SerialDeviceInfo> devices;
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(classDir, ec)) {
+        const std::string name = entry.path().filename().string();
+        std::optional<fs::path> device = Canonical(entry.path() / "device");
+        if (!device) {
+            continue;  // consoles, virtual terminals, pseudo-terminals
+        }
+        // A UART slot the kernel reserved but found no chip for reports type 0.
+        if (fs::exists(entry.path() / "type", ec) && ReadAttribute(entry.path() / "type") == "0") {
+            continue;
+        }
+        SerialDeviceInfo info;
+        info.name = name;
+        info.path = "/dev/" + name;
+        if (fs::is_symlink(*device / "driver", ec)) {
+            info.driver = fs::read_symlink(*device / "driver", ec).filename().string();
+        }
+        info.usb = UsbAncestor(*device, stop);
+        if (auto it = byId.find(name); it != byId.end()) {
+            info.stablePaths = it->second;
+        }
+        devices.push_back(std::move(info));
+    }
+    std::sort(devices.begin(), devices.end(),
+              [](const SerialDeviceInfo& a, const SerialDeviceInfo& b) {
+                  return NaturalLess(a.name, b.name);
+              });
+    return devices;
+}
+
+void PortInventory::MapComPorts(std::vector<SerialDeviceInfo>& devices,
+                                const std::map<int, std::string>& portPaths) const {
+    std::set<int> numbers;
+    for (int n = 1; n <= kMaxComPort; ++n) {
+        numbers.insert(n);
+    }
+    for (const auto& [n, path] : portPaths) {
+        numbers.insert(n);
+    }
+    for (int n : numbers) {
+        const std::string path = LinuxComPortPath(n, portPaths);
+        if (path.empty()) {
+            continue;
+        }
+        const std::string resolved = Resolve(path);
+        auto opens = [&](const SerialDeviceInfo& d) {
+            return d.path == path ||
+                   std::find(d.stablePaths.begin(), d.stablePaths.end(), path) !=
+                       d.stablePaths.end() ||
+                   Resolve(d.path) == resolved;
+        };
+        auto it = std::find_if(devices.begin(), devices.end(), opens);
+        if (it != devices.end()) {
+            it->comPorts.push_back(n);
+        } else if (portPaths.count(n) != 0) {
+            // Set by hand in Kavlo.ini: worth showing even when nothing is there.
+            SerialDeviceInfo configured;
+            configured.path = path;
+            configured.comPorts.push_back(n);
+            devices.push_back(std::move(configured));
+        }
+    }
+}
+
+std::vector<HidKeypadInfo> PortInventory::HidKeypads(uint16_t vendorId, uint16_t productId) const {
+    const fs::path classDir = root_ + "/sys/class/hidraw";
+    const fs::path stop = root_ + "/sys/devices";
+    std::vector<HidKeypadInfo> keypads;
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(classDir, ec)) {
+        std::optional<fs::path> device = Canonical(entry.path() / "device");
+        if (!device) {
+            continue;
+        }
+        // HID_ID=0003:000016C0:00000606 (bus, vendor, product), also for a Bluetooth device.
+        std::ifstream uevent(*device / "uevent");
+        std::string line, name, uniq;
+        unsigned bus = 0, vendor = 0, product = 0;
+        bool haveIds = false;
+        while (std::getline(uevent, line)) {
+            if (line.rfind("HID_ID=", 0) == 0) {
+                haveIds = std::sscanf(line.c_str() + 7, "%x:%x:%x", &bus, &vendor, &product) == 3;
+            } else if (line.rfind("HID_NAME=", 0) == 0) {
+                name = line.substr(9);
+            } else if (line.rfind("HID_UNIQ=", 0) == 0) {
+                uniq = line.substr(9);
+            }
+        }
+        if (!haveIds || vendor != vendorId || product != productId) {
+            continue;
+        }
+        HidKeypadInfo keypad;
+        keypad.path = "/dev/" + entry.path().filename().string();
+        keypad.usb = UsbAncestor(device->parent_path(), stop).value_or(UsbIdentity{});
+        keypad.usb.vendorId = static_cast<uint16_t>(vendor);
+        keypad.usb.productId = static_cast<uint16_t>(product);
+        if (keypad.usb.product.empty()) {
+            keypad.usb.product = name;
+        }
+        if (keypad.usb.serial.empty()) {
+            keypad.usb.serial = uniq;
+        }
+        keypads.push_back(std::move(keypad));
+    }
+    std::sort(keypads.begin(), keypads.end(), [](const HidKeypadInfo& a, const HidKeypadInfo& b) {
+        return NaturalLess(a.path, b.path);
+    });
+    return keypads;
+}
+
+std::optional<SerialDeviceInfo> PortInventory::FindSerialDevice(const std::string& path) const {
+    const std::string resolved = Resolve(path);
+    for (SerialDeviceInfo& device : SerialDevices()) {
+        if (device.path == path ||
+            std::find(device.stablePaths.begin(), device.stablePaths.end(), path) !=
+                device.stablePaths.end() ||
+            Resolve(device.path) == resolved) {
+            return device;
+        }
+    }
+    return std::nullopt;
+}
+
+void ProbeStates(std::vector<SerialDeviceInfo>& devices, const NodeProbe& probe) {
+    for (SerialDeviceInfo& device : devices) {
+        device.error = probe(device.path);
+        device.state = PortStateFromError(device.error);
+    }
+}
+
+void ProbeStates(std::vector<HidKeypadInfo>& keypads, const NodeProbe& probe) {
+    for (HidKeypadInfo& keypad : keypads) {
+        keypad.error = probe(keypad.path);
+        keypad.state = PortStateFromError(keypad.error);
+    }
+}
+
+std::string IdentityText(const SerialDeviceInfo& device) {
+    std::vector<std::string> parts;
+    if (device.usb) {
+        std::string maker = device.usb->manufacturer;
+        const std::string& product = device.usb->product;
+        // Many adapters repeat the maker at the start of the product name.
+        if (!product.empty() && product.rfind(maker, 0) == 0) {
+            maker.clear();
+        }
+        std::string names = maker.empty()     ? product
+                            : product.empty() ? maker
+                                              : maker + " " + product;
+        if (!names.empty()) {
+            parts.push_back(names);
+        }
+        if (!device.usb->serial.empty()) {
+            parts.push_back("serial " + device.usb->serial);
+        }
+        parts.push_back(UsbIdText(*device.usb));
+    }
+    if (!device.driver.empty()) {
+        parts.push_back(device.driver);
+    }
+    std::string text;
+    for (const std::string& part : parts) {
+        text += (text.empty() ? "" : ", ") + part;
+    }
+    return text;
+}
+
+}  // namespace loader
