@@ -9,7 +9,7 @@ bool IsPortPermissionError(int error) {
 }
 
 bool IsPortInUseError(int error) {
-    return error == EBUSY;
+    return error == EBUSY || error == EAGAIN;
 }
 
 std::string PortInUseText(const std::string& path) {
