@@ -215,6 +215,7 @@ std::function<void(loader::PortSettings&)> Overrides(const CliOptions& options) 
         }
         if (options.delay) {
             s.DownloadDelay = *options.delay;
+            s.DownloadDelayClampedFrom.reset();  // the file's value is not used
         }
         if (options.hid) {
             s.bBrontelK = true;
