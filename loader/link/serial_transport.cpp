@@ -18,6 +18,12 @@ SerialTransport::SerialTransport(SerialPort& port, common::Clock& clock,
                                  const PortSettings& settings)
     : port_(port), clock_(clock), settings_(settings) {}
 
+int SerialTransport::DelayMs() const {
+    // The settings may come from anywhere (a file, a caller): bound the delay here too, so a
+    // pause can neither wrap into no pause nor last for days.
+    return common::ClampDownloadDelay(settings_.DownloadDelay);
+}
+
 std::string SerialTransport::PortName() const {
     return ComPortOpenName(settings_.ComPort, settings_.PortPaths);
 }
@@ -26,6 +32,7 @@ SerialTransport::OpenResult SerialTransport::OpenPort(int baud) {
     if (port_.IsOpen()) {
         return kAlreadyOpen;
     }
+    writeStartNs_ = -1;
     LineSettings line;
     line.baudRate = baud;
     line.dataBits = settings_.DataBits;
@@ -42,6 +49,7 @@ SerialTransport::OpenResult SerialTransport::OpenPort(int baud) {
 }
 
 void SerialTransport::ClosePort() {
+    writeStartNs_ = -1;
     if (port_.IsOpen()) {
         port_.Close();
     }
@@ -55,9 +63,12 @@ bool SerialTransport::ProbePort(int n) {
 }
 
 void SerialTransport::ProtocolPause(int ms) {
-    // The settings may come from anywhere (a file, a caller): bound the delay here too, so a
-    // pause can neither wrap into no pause nor last for days.
-    clock_.Sleep(ms + common::ClampDownloadDelay(settings_.DownloadDelay));
+    // A pause right after a write counts from the write: the time the write itself took
+    // (longer on a busy machine) is part of the pause, not added to it. Each pause has its
+    // own start, so one late wake-up never makes the following bytes go back to back.
+    const int64_t from = writeStartNs_ >= 0 ? writeStartNs_ : clock_.NowNs();
+    writeStartNs_ = -1;
+    clock_.SleepUntilNs(from + static_cast<int64_t>(ms + DelayMs()) * common::Clock::kNsPerMs);
 }
 
 bool SerialTransport::ReadReplyByte(uint8_t& byte) {
@@ -71,7 +82,7 @@ bool SerialTransport::ReadReplyByte(uint8_t& byte) {
 }
 
 bool SerialTransport::ReadQuickReply(uint8_t& byte) {
-    const int64_t deadline = clock_.NowMs() + kLateReplyBoundMs + settings_.DownloadDelay;
+    const int64_t deadline = clock_.NowMs() + kLateReplyBoundMs + DelayMs();
     if (ReadBlock(&byte, 1) == 1 || ReadBlock(&byte, 1) == 1) {
         return true;
     }
@@ -111,6 +122,7 @@ void SerialTransport::WritePaced(std::string_view text) {
 void SerialTransport::WriteRaw(const uint8_t* data, int count) {
     // A sequence that goes on after a failed open writes nowhere.
     if (count > 0 && port_.IsOpen()) {
+        writeStartNs_ = clock_.NowNs();
         port_.Write(data, count);
     }
 }
@@ -124,16 +136,19 @@ void SerialTransport::WriteRaw(std::string_view text) {
 }
 
 int SerialTransport::ReadBlock(uint8_t* buffer, int count) {
+    writeStartNs_ = -1;
     return count > 0 && port_.IsOpen() ? port_.Read(buffer, count) : 0;
 }
 
 void SerialTransport::Purge() {
+    writeStartNs_ = -1;
     if (port_.IsOpen()) {
         port_.Purge();
     }
 }
 
 void SerialTransport::Flush() {
+    writeStartNs_ = -1;
     if (port_.IsOpen()) {
         port_.Flush();
     }
