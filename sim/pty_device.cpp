@@ -262,6 +262,9 @@ PtyDevice::StopReason PtyDevice::Run(int stopFd, const std::vector<Watch>& watch
                 watched = true;
             }
         }
+        if (watched && master_ >= 0) {
+            Schedule(NowUs());  // what a command made the device send (a key press)
+        }
         if (watched || master_ < 0) {
             continue;  // the line may have been unplugged or plugged in meanwhile
         }

@@ -79,6 +79,9 @@ public:
     void ToolButtonTestClick();
     void ToolBtnSetPortClick();
     void ToolButtonKeyLabelsClick();
+    void PrintKeyLabelsClick();
+    // Writes printable labels of the definition at path; an error text, empty on success.
+    QString WriteKeyLabels(const QString& path, double keycapMm);
     void GettingStartedClick();
     void UserManualClick();
     void AboutMenuItemClick();
@@ -92,6 +95,8 @@ public:
     QAction* ToolBtnParameters = nullptr;
     QToolButton* ToolBtnHelp = nullptr;
     QAction* ToolButtonKeyLabels = nullptr;
+    QAction* OpenKeyLabelsMenuItem = nullptr;
+    QAction* PrintKeyLabelsMenuItem = nullptr;
     QAction* ToolBtnSetPort = nullptr;
     QAction* ToolBtnDownload = nullptr;
     QAction* ToolButtonTest = nullptr;
@@ -172,6 +177,8 @@ private:
     // Tools (main_window_tools.cpp).
     void ShowError(const std::string& text);
     QString ProgramPath(const QString& baseName) const;
+    void OpenShippedDocument(const QString& relative, const std::string& missingText);
+    void ShowNoViewer(const QString& path);
 
     EditorServices services_;
     TKeypadClass model_;

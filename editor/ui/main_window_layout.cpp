@@ -67,6 +67,16 @@ void TfrmMain::BuildToolBar() {
 
     ToolButtonKeyLabels =
         ToolBar1->addAction(s->standardIcon(QStyle::SP_FileDialogContentsView), "Key Labels");
+    // The button opens the labels folder; its arrow also offers to print labels.
+    auto* labelsMenu = new QMenu(this);
+    OpenKeyLabelsMenuItem = labelsMenu->addAction("&Open key labels…");
+    PrintKeyLabelsMenuItem = labelsMenu->addAction("&Print key labels…");
+    ToolButtonKeyLabels->setMenu(labelsMenu);
+    if (auto* b = qobject_cast<QToolButton*>(ToolBar1->widgetForAction(ToolButtonKeyLabels))) {
+        b->setPopupMode(QToolButton::MenuButtonPopup);
+    }
+    connect(OpenKeyLabelsMenuItem, &QAction::triggered, this, &TfrmMain::ToolButtonKeyLabelsClick);
+    connect(PrintKeyLabelsMenuItem, &QAction::triggered, this, &TfrmMain::PrintKeyLabelsClick);
     ToolBar1->addSeparator();
     ToolBtnSetPort = ToolBar1->addAction(s->standardIcon(QStyle::SP_ComputerIcon), "Set Port");
     ToolBtnDownload = ToolBar1->addAction(s->standardIcon(QStyle::SP_ArrowDown), "Download");

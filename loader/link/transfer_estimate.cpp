@@ -5,9 +5,9 @@
 #include <string>
 
 #include "common/download_delay.h"
-#include "loader/link/device_commands.h"
 #include "loader/link/firmware_upgrade.h"
 #include "loader/link/rom_download.h"
+#include "wire/device_commands.h"
 
 namespace loader {
 

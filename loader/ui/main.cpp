@@ -6,7 +6,7 @@
 
 #include "common/clock.h"
 #include "common/data_folder.h"
-#include "editor/ui/qt_prompter.h"
+#include "ui_common/qt_prompter.h"
 #include "loader/app/command_line.h"
 #include "loader/link/hid_hidapi_backend.h"
 #include "loader/link/serial_port_posix.h"
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
         common::SystemClock clock;
         loader::PosixSerialPort serialPort;
         loader::HidapiBackend hidBackend;
-        editor::QtPrompter prompter;
+        ui::QtPrompter prompter;
 
         loader::TfrmMain frmMain(prompter, {serialPort, hidBackend, clock});
         prompter.SetParent(&frmMain);

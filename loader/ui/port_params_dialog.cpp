@@ -222,7 +222,7 @@ bool TfrmPortParams::SaveSettings() {
         // (or it was out of bounds in the file, as the box showed the bounded value).
         const SaveDelay saveDelay =
             spinDownloadDelay->value() != shownDelay_ ? SaveDelay::kYes : SaveDelay::kNo;
-        SavePortSettings(commands_.IniPath(), commands_.State().Settings, saveDelay);
+        SavePortSettings(commands_.IniPath(), commands_.State().Settings, 'R', saveDelay);
         return true;
     } catch (const std::system_error& e) {
         prompter_.Notice("Kavlo", e.what(), common::MessageIcon::Error);

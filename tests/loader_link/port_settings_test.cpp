@@ -198,10 +198,10 @@ TEST_F(PortSettingsFile, SaveWritesTheDelayOnlyWhenAsked) {
     EXPECT_NE(ReadFile().find("DownloadDelay=5000\r\n"), std::string::npos);
 
     s.DownloadDelay = 250;
-    SavePortSettings(path_, s, SaveDelay::kYes);
+    SavePortSettings(path_, s, 'R', SaveDelay::kYes);
     EXPECT_NE(ReadFile().find("DownloadDelay=250\r\n"), std::string::npos);
     s.DownloadDelay = 99999;
-    SavePortSettings(path_, s, SaveDelay::kYes);
+    SavePortSettings(path_, s, 'R', SaveDelay::kYes);
     EXPECT_EQ(LoadPortSettings(path_).DownloadDelay, 1000);
     EXPECT_EQ(LoadPortSettings(path_).DownloadDelayClampedFrom, std::nullopt);
 }
