@@ -61,6 +61,9 @@ How the simulated device behaves where the loader's protocol leaves it open:
             prefix; a level block of at most 100 bytes ending in 0 ends with its closing 0.
             Refused (a line on stderr) in the bootloader, during a download, and for a key
             the image does not hold.
+  Line      When the last program that had the line open closes it (or is killed), the
+            device clears exclusive mode (TIOCEXCL) on it, so the next ordinary user can
+            open it even after a host that was killed before it could.
   State     --state FILE: the memories are read from FILE at start when it exists, and
             written to it at start and at exit, also on SIGTERM, SIGINT and SIGHUP.
             INI text: [User] and [Scanner] with Length and Data, [Flash] with BlockNN for

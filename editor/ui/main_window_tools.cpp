@@ -11,13 +11,14 @@
 #include "editor/ui/main_window.h"
 #include "editor/ui/parameters_dialog.h"
 #include "editor/ui/shipped_files.h"
+#include "ui_common/light_palette.h"
 
 namespace editor {
 
 namespace {
 
 const QColor kPortSetColour(0, 128, 0);
-const QColor kPortNotSetColour(255, 0, 0);
+const QColor kClassicRed(255, 0, 0);
 
 // Our labels are PDF files; the other kinds are kept for labels made elsewhere.
 constexpr const char* kKeyCapsFilter =
@@ -49,12 +50,15 @@ void TfrmMain::UpdatePortPanel() {
     panelPort->setText(QString::fromStdString(status->text));
     panelPort->setToolTip(kPortPanelHint);
     QPalette p = panelPort->palette();
+    // Pure red is hard to read on the white; the classic colours keep it.
+    const QColor red = mnuClassicColours->isChecked() ? kClassicRed : ui_common::kReadableRed;
     p.setColor(QPalette::WindowText,
-               status->colour == PortStatus::Colour::Green ? kPortSetColour : kPortNotSetColour);
+               status->colour == PortStatus::Colour::Green ? kPortSetColour : red);
     panelPort->setPalette(p);
 }
 
 void TfrmMain::ToolBtnParametersClick() {
+    propertiesBase_ = model_.Content();
     frmParameters->Execute();
     UpdatePortPanel();
 }

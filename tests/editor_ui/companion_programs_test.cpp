@@ -41,7 +41,13 @@ private slots:
         EditorFixture f;
         auto w = f.MakeWindow();
         QCOMPARE(w->panelPort->text(), QString("Port: <not set>"));
+        // Pure red reads at only 4:1 on the white; the classic colours keep it.
+        QCOMPARE(w->panelPort->palette().color(QPalette::WindowText), QColor(200, 0, 0));
+        w->mnuClassicColours->trigger();
         QCOMPARE(w->panelPort->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        QVERIFY2(f.MakeWindow()->mnuClassicColours->isChecked(), "kept for the next start");
+        w->mnuClassicColours->trigger();
+        QVERIFY(!f.MakeWindow()->mnuClassicColours->isChecked());
         QCOMPARE(w->panelPort->toolTip(), QString("Click \"Set Port\" to set the keypad COM port"));
         WriteKavloIni(f, "ComPort=3\r\nComType=v\r\n");
         w->ToolBtnNewClick();

@@ -92,6 +92,8 @@ private:
 
 // The entries of the model's current macro, up to the end marker.
 std::vector<int32_t> Entries(TKeypadClass& model);
+// The entries of any key and level.
+std::vector<int32_t> Entries(const TKeypadClass& model, int key, int level);
 // The texts of the prompter's messages, in order.
 QStringList Messages(const common::ScriptedPrompter& prompter);
 

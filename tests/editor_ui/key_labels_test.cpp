@@ -65,9 +65,9 @@ private slots:
         QCOMPARE(f.launcher.documents.back(), pdf);
         QVERIFY(f.prompter.Records().empty());
         const QString text = PdfText(pdf);
-        for (const QString& part : {"Key labels: untitled.ckd (12.5 mm keycaps)", "Level 1",
+        for (const char* part : {"Key labels: untitled.ckd (12.5 mm keycaps)", "Level 1",
                                     "Level 2", "Greeting", "z\u23CE", "24"}) {
-            QVERIFY2(text.contains(part), qPrintable(part + " missing in: " + text));
+            QVERIFY2(text.contains(part), qPrintable(QString(part) + " missing in: " + text));
         }
         QVERIFY(!QFile::exists(pdf + ".part"));
         // The size is offered again next time.
