@@ -45,6 +45,7 @@ nlohmann::ordered_json ReadJson(const loader::OpenFileOutcome& outcome,
     }
     json["log"] = log;
     if (!outcome.Succeeded()) {
+        json["error"] = outcome.problem;
         return json;
     }
     auto image = [](const loader::UserImage& i) {
@@ -90,15 +91,8 @@ int RunRead(const std::string& path, bool json) {
     loader::OpenFileOutcome outcome =
         loader::OpenDeviceFile(path, loader::OpenOrigin::kOpenCommand, *files, log);
     std::cerr << "\n";
-    if (outcome.result && !outcome.Succeeded()) {
-        // The loader's log says only that the read failed; a script also wants to know why
-        // when the system refused the file itself.
-        std::string bytes;
-        int error = 0;
-        if (!common::ReadWholeFile(path, bytes, &error)) {
-            std::cerr << "kavlo-cli read: " << common::FileErrorMessage("Cannot read", path, error)
-                      << "\n";
-        }
+    if (!json && !outcome.Succeeded()) {
+        std::cerr << "kavlo-cli: " << outcome.problem << "\n";
     }
     if (json) {
         // The log is 8-bit text; bytes that are not UTF-8 (a title line, say) become U+FFFD.

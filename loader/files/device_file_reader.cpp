@@ -1,5 +1,7 @@
 #include "loader/files/device_file_reader.h"
 
+#include <cstring>
+
 #include "common/text_util.h"
 #include "loader/files/ckd_file_converter.h"
 #include "loader/files/file_bytes.h"
@@ -27,17 +29,12 @@ constexpr KindRow kKinds[] = {
     {kFileScn, ".scn", "Scanner Configuration File (.SCN)", "Scanner Configuration File (.SCN)"},
 };
 
+// detail: what the reader found wrong with the content, where it says (a .hex line).
 int RunReader(FileType type, const std::string& path, DeviceFiles& files, common::ProgressLog& log,
-              std::string& problem) {
+              std::string& detail) {
     switch (type) {
-        case kFileHex: {
-            const int result = ReadHexFile(path, files.hexImage, &problem);
-            // The form of the lines is something only this reader knows: say it at once.
-            if (result == kHexReadNotDownloadFile || result == kHexReadTooLong) {
-                log.LogProgress("\r\n" + path + ": " + problem + ".");
-            }
-            return result;
-        }
+        case kFileHex:
+            return ReadHexFile(path, files.hexImage, &detail);
         case kFileRom:
             return ConvertRomFile(path, files.romImage, log);
         case kFileCkd:
@@ -50,6 +47,27 @@ int RunReader(FileType type, const std::string& path, DeviceFiles& files, common
             break;
     }
     return -1;
+}
+
+// Why a file that opens and reads was still refused; the readers of the other kinds log
+// their own reasons where they know one.
+std::string ContentProblem(FileType type, int result) {
+    if (type == kFileHex && result == kHexReadNoData) {
+        return "no download data (a download file holds one quoted byte a line, such as "
+               "\"1B\")";
+    }
+    if (type == kFileHex && result == kHexReadTooLong) {
+        return "more than 8191 bytes, more than the keypad holds";
+    }
+    return std::string("cannot be read as ") + DeviceFileTypeText(type, OpenOrigin::kOpenCommand);
+}
+
+std::string ReadProblem(const std::string& path, FileType type, int result,
+                        const std::string& detail) {
+    if (const int error = FileReadError(path); error != 0) {
+        return path + ": " + std::strerror(error);
+    }
+    return path + ": " + (detail.empty() ? ContentProblem(type, result) : detail);
 }
 
 std::string VersionText(uint8_t version) {
@@ -95,22 +113,19 @@ OpenFileOutcome OpenDeviceFile(const std::string& path, OpenOrigin origin, Devic
         log.LogProgress(origin == OpenOrigin::kOpenCommand
                             ? "\r\nINVALID FILE TYPE."
                             : "\r\n... ERROR: INVALID FILE TYPE! *** Use HEX, ROM or CKD ***");
+        outcome.problem = path + ": not a device file (.hex .ckd .rom .upg or .scn)";
         return outcome;
     }
     files.fileType = outcome.fileType;
     if (outcome.fileType == kFileUpg) {
         files.upgradeImage.version = 0;
     }
-    std::string problem;
-    outcome.result = RunReader(outcome.fileType, path, files, log, problem);
+    std::string detail;
+    outcome.result = RunReader(outcome.fileType, path, files, log, detail);
     if (!outcome.Succeeded()) {
-        if (problem.empty()) {
-            problem = FileAccessProblem(path);
-        }
-        if (!problem.empty()) {
-            outcome.problem = path + ": " + problem;
-        }
+        outcome.problem = ReadProblem(path, outcome.fileType, *outcome.result, detail);
         log.LogProgress("\r\n...File read failed.");
+        log.LogProgress("\r\n ===> " + outcome.problem + ".");
     } else if (outcome.fileType == kFileUpg && origin == OpenOrigin::kOpenCommand) {
         // The title line logged by the reader already ended with its line end.
         log.LogProgress("...File read successfully. New version will be: " +

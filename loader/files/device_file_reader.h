@@ -35,8 +35,7 @@ const char* DeviceFileTypeText(FileType type, OpenOrigin origin);
 struct OpenFileOutcome {
     FileType fileType = kFileNone;  // kFileNone: the extension was not recognised
     std::optional<int> result;      // the reader's result; none when no reader ran
-    // After a failed read: the file's path and what is wrong with it, where that is known
-    // ("keys.hex: line 2 ends in LF alone, ..."); empty otherwise.
+    // Why the file was not read, naming it: "PATH: No such file or directory", say.
     std::string problem;
     bool Succeeded() const { return result == 0; }
 };
@@ -46,9 +45,8 @@ struct OpenFileOutcome {
 // first for a .upg file, runs the reader, and logs what the reader and the caller write:
 // "\r\n...File read successfully." (from the Open command a .upg logs "...File read
 // successfully. New version will be: 6.2x." without CR LF, after its title line) or
-// "\r\n...File read failed.". A .hex file whose lines lack the download file's form (or that
-// is too long) logs what is wrong, naming the file, before that line. An unrecognised
-// extension logs the origin's invalid-type line and changes nothing.
+// "\r\n...File read failed." followed by a line with the problem. An unrecognised extension
+// logs the origin's invalid-type line and changes nothing.
 OpenFileOutcome OpenDeviceFile(const std::string& path, OpenOrigin origin, DeviceFiles& files,
                                common::ProgressLog& log);
 

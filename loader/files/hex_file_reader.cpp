@@ -1,7 +1,6 @@
 #include "loader/files/hex_file_reader.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string_view>
 
 #include "common/text_util.h"
@@ -97,30 +96,18 @@ std::string DescribeBadLine(std::string_view bytes, size_t pos) {
     return line + " (" + Shown(text) + ") is not a download file line" + kLineForm;
 }
 
-std::string TooLongText() {
-    return "it holds more than " + std::to_string(kUserImageCapacity - 1) +
-           " lines, more than a keypad's user memory takes";
-}
-
 }  // namespace
 
 int ReadHexFile(const std::string& path, UserImage& hexImage, std::string* problem) {
-    auto fail = [problem](int result, std::string why) {
-        if (problem != nullptr) {
-            *problem = std::move(why);
-        }
-        return result;
-    };
     std::string bytes;
-    int error = 0;
-    switch (ReadFileBytes(path, bytes, &error)) {
+    switch (ReadFileBytes(path, bytes)) {
         case FileBytesStatus::kOk:
             break;
         case FileBytesStatus::kMissing:
         case FileBytesStatus::kCannotOpen:
-            return fail(kHexReadCannotOpen, std::strerror(error));
+            return kHexReadCannotOpen;
         case FileBytesStatus::kReadError:
-            return fail(kHexReadError, std::strerror(error));
+            return kHexReadError;
     }
     const std::string_view text(bytes);
     UserImage image = hexImage;
@@ -132,13 +119,19 @@ int ReadHexFile(const std::string& path, UserImage& hexImage, std::string* probl
             if (IsBlank(text.substr(pos))) {
                 break;  // a blank tail holds no byte
             }
-            return fail(kHexReadNotDownloadFile, DescribeBadLine(text, pos));
+            if (problem != nullptr) {
+                *problem = DescribeBadLine(text, pos);
+            }
+            return kHexReadNotDownloadFile;
         }
         image.data[count] = static_cast<uint8_t>(common::HexDigitValue(chunk[1]) * 16 +
                                                  common::HexDigitValue(chunk[2]));
         if (++count == kUserImageCapacity) {
-            return fail(kHexReadTooLong, TooLongText());
+            return kHexReadTooLong;
         }
+    }
+    if (count == 0) {
+        return kHexReadNoData;
     }
     image.length = count;
     hexImage = image;

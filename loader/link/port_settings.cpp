@@ -1,6 +1,8 @@
 #include "loader/link/port_settings.h"
 
 #include <array>
+#include <filesystem>
+#include <system_error>
 
 #include "common/download_delay.h"
 #include "common/profile_file.h"
@@ -89,6 +91,12 @@ PortSettings LoadPortSettings(const std::string& iniPath) {
 
 void SavePortSettings(const std::string& iniPath, const PortSettings& settings, char comType,
                       SaveDelay saveDelay) {
+    // The editor makes the data folder at its start; the loader may run where it never did.
+    const std::filesystem::path folder = std::filesystem::path(iniPath).parent_path();
+    if (std::error_code error;
+        !folder.empty() && !std::filesystem::create_directories(folder, error) && error) {
+        throw std::system_error(error, "Cannot write \"" + iniPath + "\"");
+    }
     common::ProfileFile ini(iniPath);
     const char* s = kPortSettingsSection;
     ini.WriteInteger(s, "ComPort", settings.ComPort);

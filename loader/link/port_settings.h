@@ -46,8 +46,8 @@ enum class SaveDelay { kNo, kYes };
 // Writes ComPort, ComType, BaudRate, DataBits, StopBits, Parity, bBrontelK, in this order,
 // keeping everything else in the file; DownloadDelay too (clamped) only with SaveDelay::kYes,
 // when the user set it. PortPaths are not written. The loader always writes ComType "R"; the
-// port setter writes the kind of port it found. Throws std::system_error naming the file
-// when it cannot be written.
+// port setter writes the kind of port it found. Creates the file's folder and its parents
+// when they are missing. Throws std::system_error naming the file when it cannot be written.
 void SavePortSettings(const std::string& iniPath, const PortSettings& settings, char comType = 'R',
                       SaveDelay saveDelay = SaveDelay::kNo);
 

@@ -17,6 +17,9 @@
 #include "common/prompter.h"
 #include "loader/app/loader_commands.h"
 #include "loader/link/com_port_path.h"
+#include "loader/link/device_search.h"
+#include "loader/ui/elided_label.h"
+#include "loader/ui/input_discard.h"
 #include "loader/ui/window_style.h"
 
 namespace loader {
@@ -80,10 +83,8 @@ TfrmPortParams::TfrmPortParams(LoaderCommands& commands, common::Prompter& promp
             .arg(common::kDownloadDelayRangeText));
     lblDownloadDelay->setBuddy(spinDownloadDelay);
     listLabels_.append(lblDownloadDelay);
-    lblPortPath = new QLabel(gboxPortParams);
+    lblPortPath = new ElidedLabel(gboxPortParams);
     lblPortPath->setObjectName("lblPortPath");
-    lblPortPath->setToolTip("The device this COM number opens");
-    lblPortPath->setMinimumWidth(160);
     btnDefaults = new QPushButton("&Defaults", gboxPortParams);
     btnDefaults->setObjectName("btnDefaults");
     btnDefaults->setToolTip("Set to COM1 9600 8N1");
@@ -149,6 +150,18 @@ QComboBox* TfrmPortParams::AddList(QGroupBox* box, int row, const char* labelNam
 void TfrmPortParams::showEvent(QShowEvent* event) {
     FormShow();
     QDialog::showEvent(event);
+    CentreOnParent();
+}
+
+// Over the loader's window wherever the user moved it, so the two are seen together.
+void TfrmPortParams::CentreOnParent() {
+    QWidget* parent = parentWidget();
+    if (parent == nullptr) {
+        return;
+    }
+    QRect frame = frameGeometry();
+    frame.moveCenter(parent->window()->frameGeometry().center());
+    move(frame.topLeft());
 }
 
 void TfrmPortParams::FormShow() {
@@ -204,7 +217,8 @@ void TfrmPortParams::SetListsEnabled(bool enabled, bool labelsToo) {
 void TfrmPortParams::ShowPortPath() {
     PortSettings probe = commands_.State().Settings;
     ApplySelection(CurrentSelection(), probe);
-    lblPortPath->setText(QString::fromStdString(ComPortOpenName(probe.ComPort, probe.PortPaths)));
+    lblPortPath->SetFullText(
+        QString::fromStdString(ComPortOpenName(probe.ComPort, probe.PortPaths)));
 }
 
 void TfrmPortParams::btnDefaultsClick() {
@@ -220,9 +234,8 @@ bool TfrmPortParams::SaveSettings() {
     try {
         // The delay is the editor's to write too: write it only when the user changed it
         // (or it was out of bounds in the file, as the box showed the bounded value).
-        const SaveDelay saveDelay =
-            spinDownloadDelay->value() != shownDelay_ ? SaveDelay::kYes : SaveDelay::kNo;
-        SavePortSettings(commands_.IniPath(), commands_.State().Settings, 'R', saveDelay);
+        commands_.SavePortSettings(spinDownloadDelay->value() != shownDelay_ ? SaveDelay::kYes
+                                                                             : SaveDelay::kNo);
         return true;
     } catch (const std::system_error& e) {
         prompter_.Notice("Kavlo", e.what(), common::MessageIcon::Error);
@@ -238,19 +251,6 @@ void TfrmPortParams::btnOKClick() {
     }
 }
 
-DeviceSearchResult TfrmPortParams::RunSearch(PortSettings& settings) {
-    if (search_) {
-        return search_(settings);
-    }
-    DeviceSearchLinks links{
-        commands_.Devices().serialPort,
-        commands_.Devices().clock,
-        commands_.Hid(),
-        [this](const PortSettings& s) { SavePortSettings(commands_.IniPath(), s); },
-        {}};
-    return SearchDevice(settings, commands_.State().Identity, links);
-}
-
 void TfrmPortParams::btnSearchClick() {
     SetListsEnabled(false, false);
     cboxUseBrontelK->setEnabled(false);
@@ -261,15 +261,17 @@ void TfrmPortParams::btnSearchClick() {
     repaint();
     QApplication::setOverrideCursor(Qt::WaitCursor);
 
-    PortSettings& settings = commands_.State().Settings;
     DeviceSearchResult result;
     std::string error;
     try {
-        result = RunSearch(settings);
+        result = commands_.SearchDevice();
     } catch (const std::system_error& e) {
         error = e.what();
     }
+    // Clicks on the dialog's disabled buttons meanwhile must not act now.
+    DiscardQueuedInput();
 
+    const PortSettings& settings = commands_.State().Settings;
     btnSearch->setText("Search");
     QApplication::restoreOverrideCursor();
     SetListsEnabled(!settings.bBrontelK, true);
@@ -289,7 +291,7 @@ void TfrmPortParams::btnSearchClick() {
     cboxUseBrontelK->setChecked(false);
     raise();
     activateWindow();
-    prompter_.Notice(kSearchFailedCaption, SearchFailureText(result), common::MessageIcon::None);
+    prompter_.Notice(kSearchFailedCaption, commands_.FailureReason(), common::MessageIcon::None);
 }
 
 }  // namespace loader

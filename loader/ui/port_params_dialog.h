@@ -1,10 +1,8 @@
 #pragma once
 
 #include <QDialog>
-#include <functional>
 
 #include "loader/app/port_dialog_model.h"
-#include "loader/link/device_search.h"
 
 class QCheckBox;
 class QComboBox;
@@ -19,6 +17,7 @@ class Prompter;
 
 namespace loader {
 
+class ElidedLabel;
 class LoaderCommands;
 
 // The port settings dialog: the process-wide settings in five pick-only lists and the
@@ -29,10 +28,6 @@ class TfrmPortParams : public QDialog {
 
 public:
     TfrmPortParams(LoaderCommands& commands, common::Prompter& prompter, QWidget* parent = nullptr);
-
-    // The search without a window's help (tests may replace it).
-    using Search = std::function<DeviceSearchResult(PortSettings&)>;
-    void SetSearch(Search search) { search_ = std::move(search); }
 
     // Handlers, public so the window's tests can drive them like clicks.
     void FormShow();
@@ -52,11 +47,10 @@ private:
     void SetListsEnabled(bool enabled, bool labelsToo);
     void ShowPortPath();
     bool SaveSettings();
-    DeviceSearchResult RunSearch(PortSettings& settings);
+    void CentreOnParent();
 
     LoaderCommands& commands_;
     common::Prompter& prompter_;
-    Search search_;
     int extraComPort_ = 0;
     int shownDelay_ = 0;  // the delay as the file gave it when the dialog was shown
 
@@ -72,7 +66,7 @@ private:
     QComboBox* cboxStopBits = nullptr;
     QSpinBox* spinDownloadDelay = nullptr;
     QList<QLabel*> listLabels_;
-    QLabel* lblPortPath = nullptr;
+    ElidedLabel* lblPortPath = nullptr;
     QPushButton* btnDefaults = nullptr;
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;

@@ -29,11 +29,9 @@ struct HexCase {
 
 TEST(ReadHexFile, ReadsDownloadFileLines) {
     const HexCase cases[] = {
-        {"empty", "", {}},
         {"upper and lower case", "\"0A\"\r\n\"C8\"\r\n\"c8\"\r\n", {0x0A, 0xC8, 0xC8}},
         // A text editor's byte-order mark would shift every six-byte line.
         {"UTF-8 byte-order mark", "\xEF\xBB\xBF\"0A\"\r\n\"FF\"\r\n", {0x0A, 0xFF}},
-        {"byte-order mark alone", "\xEF\xBB\xBF", {}},
         {"blank tail", "\"01\"\r\n\r\n \r\n", {0x01}},
     };
     for (const HexCase& c : cases) {
@@ -96,14 +94,13 @@ TEST(ReadHexFile, LimitIs8191LinesAndFailuresKeepTheImage) {
 
     ASSERT_EQ(ReadHexFile(files.Write("small.hex", "\"01\"\r\n\"02\"\r\n"), image), kHexReadOk);
     const UserImage before = image;
-    std::string problem;
-    EXPECT_EQ(ReadHexFile(files.Write("long.hex", Lines(8192)), image, &problem), kHexReadTooLong);
-    EXPECT_EQ(problem, "it holds more than 8191 lines, more than a keypad's user memory takes");
-    EXPECT_EQ(ReadHexFile(files.Path("missing.hex"), image, &problem), kHexReadCannotOpen);
-    EXPECT_EQ(problem, "No such file or directory");
-    // Opens, but cannot be read.
-    EXPECT_EQ(ReadHexFile(files.Dir(), image, &problem), kHexReadError);
-    EXPECT_EQ(problem, "Is a directory");
+    EXPECT_EQ(ReadHexFile(files.Write("long.hex", Lines(8192)), image), kHexReadTooLong);
+    EXPECT_EQ(ReadHexFile(files.Path("missing.hex"), image), kHexReadCannotOpen);
+    EXPECT_EQ(ReadHexFile(files.Dir(), image), kHexReadError);  // opens, but cannot be read
+    // A file without one byte line has nothing to send.
+    for (const char* empty : {"", "\xEF\xBB\xBF", "\r\n"}) {
+        EXPECT_EQ(ReadHexFile(files.Write("empty.hex", empty), image), kHexReadNoData);
+    }
     EXPECT_EQ(image.length, 2);
     EXPECT_EQ(image.data, before.data);
 }

@@ -59,24 +59,39 @@ TEST(KavloCliRead, JsonForEachKind) {
 
 TEST(KavloCliRead, FailuresExitWithOne) {
     loader::test::TempFiles dir;
-    CliRun r = KavloCli(dir, {"read", dir.Write("short.scn", "1 2 3"), "--json"});
+    const std::string shortScn = dir.Write("short.scn", "1 2 3");
+    CliRun r = KavloCli(dir, {"read", shortScn, "--json"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.out,
-              "{\"fileType\":5,\"result\":3,\"log\":\"\\r\\nFile too short!\\r\\n...File read "
-              "failed.\"}\n");
+    nlohmann::json json = nlohmann::json::parse(r.out);
+    EXPECT_EQ(json["fileType"], 5);
+    EXPECT_EQ(json["result"], 3);
+    EXPECT_EQ(json["log"], "\r\nFile too short!\r\n...File read failed.\r\n ===> " + shortScn +
+                               ": cannot be read as Scanner Configuration File (.SCN).");
+    EXPECT_EQ(json["error"], shortScn + ": cannot be read as Scanner Configuration File (.SCN)");
+
     // A download file whose CR LF became LF on its way: no bytes made up, the reason told.
     const std::string lf = dir.Write("lf.hex", "\"40\"\n\"01\"\n\"19\"\n");
     r = KavloCli(dir, {"read", lf, "--json"});
     EXPECT_EQ(r.exitCode, 1);
-    auto json = nlohmann::json::parse(r.out);
-    EXPECT_EQ(json["result"], 4);
+    json = nlohmann::json::parse(r.out);
+    EXPECT_EQ(json["result"], 5);
     EXPECT_FALSE(json.contains("image"));
-    EXPECT_TRUE(json["log"].get<std::string>().starts_with("\r\n" + lf +
-                                                           ": line 1 ends in LF alone, not CR LF"))
+    EXPECT_TRUE(
+        json["error"].get<std::string>().starts_with(lf + ": line 1 ends in LF alone, not CR LF"))
         << r.out;
-    r = KavloCli(dir, {"read", dir.Write("notes.txt", ""), "--json"});
+
+    const std::string notes = dir.Write("notes.txt", "");
+    r = KavloCli(dir, {"read", notes, "--json"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.out, "{\"fileType\":0,\"log\":\"\\r\\nINVALID FILE TYPE.\"}\n");
+    EXPECT_EQ(r.out, "{\"fileType\":0,\"log\":\"\\r\\nINVALID FILE TYPE.\",\"error\":\"" + notes +
+                         ": not a device file (.hex .ckd .rom .upg or .scn)\"}\n");
+
+    // Without --json the reason closes the output.
+    r = KavloCli(dir, {"read", dir.Path("gone.rom")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("kavlo-cli: " + dir.Path("gone.rom") + ": No such file or directory\n"),
+              std::string::npos)
+        << r.err;
     r = KavloCli(dir, {"read"});
     EXPECT_EQ(r.exitCode, 2);
 }

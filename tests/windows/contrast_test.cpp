@@ -1,4 +1,4 @@
-// Both windows, offscreen, under a light and a dark desktop palette: every label, button
+// Both window programs, offscreen, under a light and a dark desktop palette: every label, button
 // caption, field and grid cell reads at a contrast of at least 4.5:1.
 #include <QApplication>
 #include <QLineEdit>
