@@ -1,6 +1,5 @@
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
@@ -25,13 +24,7 @@ std::string ProbeErrorText(const loader::ComPortState& state) {
     if (state.available || state.error == 0 || state.error == ENOENT) {
         return {};
     }
-    if (state.error == ENOTTY) {
-        return "not a serial device";
-    }
-    if (loader::IsPortInUseError(state.error)) {
-        return "in use by another program";
-    }
-    return std::strerror(state.error);
+    return loader::PortErrorText(state.error);
 }
 
 int RunPorts(const CliOptions& options) {

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "cli/commands.h"
-#include "common/atomic_file.h"
 #include "loader/files/device_file_reader.h"
 
 namespace cli {

@@ -1,6 +1,4 @@
 #include <cctype>
-#include <cerrno>
-#include <cstring>
 
 #include "common/download_delay.h"
 #include "loader/app/identity_summary.h"
@@ -16,20 +14,6 @@ const char* kNotFoundHint = "\r\n ===> Check your Brontel cable or adjust Port S
 
 std::string FamilyLabel(uint16_t hardwareWord) {
     return (hardwareWord & 1) != 0 ? "712/716/717/718/721" : "711/715";
-}
-
-std::string PortErrorText(int error) {
-    switch (error) {
-        case 0:
-            return "cannot be opened";
-        case ENOTTY:
-            return "not a serial device";
-        case EBUSY:
-        case EAGAIN:
-            return "in use by another program";
-        default:
-            return std::strerror(error);
-    }
 }
 
 std::string HidProblem(HidFindStatus status) {
@@ -57,21 +41,22 @@ bool LoaderCommands::Ping() {
     return Identify();
 }
 
-// A port the user may not open looks like an absent one; say which and why.
+// A port that did not open looks like an absent device; say which and why.
 void LoaderCommands::LogPortProblem() {
     const int error = devices_.serialPort.LastOpenError();
     const std::string path = transport_.PortName();
-    if (error == EACCES || error == EPERM) {
+    const std::string problem = "Cannot open \"" + path + "\": " + PortErrorText(error);
+    if (IsPortPermissionError(error)) {
         log_.LogProgress("\r\n ===> Permission denied on " + path +
                          ": add your user to the \"dialout\" group (sudo usermod -aG dialout "
                          "$USER), then log in again.");
     } else if (IsPortInUseError(error)) {
-        log_.LogProgress("\r\n ===> " + PortInUseText(path) +
-                         ": close that program (a terminal, another loader) and try again.");
+        log_.LogProgress("\r\n ===> " + problem +
+                         ". Close that program (a terminal, another loader) and try again.");
     } else {
-        log_.LogProgress("\r\n ===> " + path + ": " + PortErrorText(error) + ".");
+        log_.LogProgress("\r\n ===> " + problem + ".");
     }
-    Fail(path + ": " + PortErrorText(error));
+    Fail(problem);
 }
 
 void LoaderCommands::DetectDevice() {

@@ -1,7 +1,6 @@
 #include "loader/files/device_file_reader.h"
 
-#include <cstring>
-
+#include "common/atomic_file.h"
 #include "common/text_util.h"
 #include "loader/files/ckd_file_converter.h"
 #include "loader/files/file_bytes.h"
@@ -65,9 +64,10 @@ std::string ContentProblem(FileType type, int result) {
 std::string ReadProblem(const std::string& path, FileType type, int result,
                         const std::string& detail) {
     if (const int error = FileReadError(path); error != 0) {
-        return path + ": " + std::strerror(error);
+        return common::FileErrorMessage("Cannot read", path, error);
     }
-    return path + ": " + (detail.empty() ? ContentProblem(type, result) : detail);
+    return "Cannot read \"" + path +
+           "\": " + (detail.empty() ? ContentProblem(type, result) : detail);
 }
 
 std::string VersionText(uint8_t version) {
@@ -113,7 +113,8 @@ OpenFileOutcome OpenDeviceFile(const std::string& path, OpenOrigin origin, Devic
         log.LogProgress(origin == OpenOrigin::kOpenCommand
                             ? "\r\nINVALID FILE TYPE."
                             : "\r\n... ERROR: INVALID FILE TYPE! *** Use HEX, ROM or CKD ***");
-        outcome.problem = path + ": not a device file (.hex .ckd .rom .upg or .scn)";
+        outcome.problem =
+            "Cannot read \"" + path + "\": not a device file (.hex .ckd .rom .upg or .scn)";
         return outcome;
     }
     files.fileType = outcome.fileType;

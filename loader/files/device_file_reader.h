@@ -35,7 +35,7 @@ const char* DeviceFileTypeText(FileType type, OpenOrigin origin);
 struct OpenFileOutcome {
     FileType fileType = kFileNone;  // kFileNone: the extension was not recognised
     std::optional<int> result;      // the reader's result; none when no reader ran
-    // Why the file was not read, naming it: "PATH: No such file or directory", say.
+    // Why the file was not read, naming it: Cannot read "PATH": No such file or directory.
     std::string problem;
     bool Succeeded() const { return result == 0; }
 };

@@ -1,6 +1,7 @@
 #include "loader/link/port_open_error.h"
 
 #include <cerrno>
+#include <cstring>
 
 namespace loader {
 
@@ -12,8 +13,18 @@ bool IsPortInUseError(int error) {
     return error == EBUSY || error == EAGAIN;
 }
 
-std::string PortInUseText(const std::string& path) {
-    return path + " is in use by another program";
+std::string PortErrorText(int error) {
+    if (error == 0) {
+        return "cannot be opened";
+    }
+    if (error == ENOTTY) {
+        return "not a serial device";
+    }
+    // The system's "Resource temporarily unavailable" does not say that someone has the port.
+    if (IsPortInUseError(error)) {
+        return "in use by another program";
+    }
+    return std::strerror(error);
 }
 
 }  // namespace loader

@@ -12,7 +12,8 @@ bool IsPortPermissionError(int error);
 // Another program holds the port: its exclusive open or its lock refused ours.
 bool IsPortInUseError(int error);
 
-// "PATH is in use by another program"
-std::string PortInUseText(const std::string& path);
+// Why a port did not open, as a phrase to follow its name: "in use by another program",
+// "not a serial device", the system's text for other errors, "cannot be opened" for 0.
+std::string PortErrorText(int error);
 
 }  // namespace loader

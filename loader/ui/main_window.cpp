@@ -233,7 +233,7 @@ QWidget* TfrmMain::BuildTargetBox() {
         status->setFont(statusFont);
         QPalette p = status->palette();
         // Grey, dark enough to read on the sky blue.
-        p.setColor(QPalette::Text, ui_common::kQuietText);
+        p.setColor(QPalette::Text, ui::kQuietText);
         status->setPalette(p);
         edit(box) = status;
     }
@@ -435,9 +435,9 @@ void TfrmMain::ShowPanel(const TargetPanel& panel) {
     for (int i = 0; i < kLabelCount; ++i) {
         const LabelColor color = panel.labels[i];
         QPalette p = labels_[i]->palette();
-        p.setColor(QPalette::WindowText, color == LabelColor::Green ? ui_common::kReadableGreen
+        p.setColor(QPalette::WindowText, color == LabelColor::Green ? ui::kReadableGreen
                                          : color == LabelColor::Red
-                                             ? ui_common::kReadableRed
+                                             ? ui::kReadableRed
                                              : palette().color(QPalette::WindowText));
         labels_[i]->setPalette(p);
     }

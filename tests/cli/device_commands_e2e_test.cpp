@@ -280,7 +280,8 @@ TEST_F(DeviceCommandsE2eTest, CliExitStatusWithoutDeviceAndOnUsageErrors) {
     auto json = nlohmann::json::parse(ReadText(folder_ / "cli.out"));
     EXPECT_FALSE(json.contains("result"));
     EXPECT_NE(json["log"].get<std::string>().find("Can't open COM. Failed."), std::string::npos);
-    EXPECT_EQ(json["error"], (folder_ / "absent").string() + ": No such file or directory");
+    EXPECT_EQ(json["error"],
+              "Cannot open \"" + (folder_ / "absent").string() + "\": No such file or directory");
 
     // Files that cannot be read, or hold nothing to send, fail before the device is asked,
     // and say why; nothing is ever called a success.
@@ -293,7 +294,7 @@ TEST_F(DeviceCommandsE2eTest, CliExitStatusWithoutDeviceAndOnUsageErrors) {
     } files[] = {
         {"missing.hex", "No such file or directory"},
         {"folder.hex", "Is a directory"},
-        {"firmware.hex", "no download data"},
+        {"firmware.hex", "line 1 (:101000000210400...) is not a download file line"},
     };
     for (const auto& f : files) {
         SCOPED_TRACE(f.name);
@@ -302,7 +303,9 @@ TEST_F(DeviceCommandsE2eTest, CliExitStatusWithoutDeviceAndOnUsageErrors) {
                   folder_ / "bad.out", folder_ / "bad.err");
         EXPECT_EQ(bad.Wait(std::chrono::seconds(30)), 1);
         const std::string err = ReadText(folder_ / "bad.err");
-        EXPECT_NE(err.find("kavlo-cli: " + path + ": " + f.reason), std::string::npos) << err;
+        EXPECT_NE(err.find("kavlo-cli: Cannot read \"" + path + "\": " + f.reason),
+                  std::string::npos)
+            << err;
         EXPECT_EQ(err.find("SUCCESS"), std::string::npos) << err;
         EXPECT_EQ(err.find("Checking for Brontel"), std::string::npos) << err;
     }

@@ -83,11 +83,6 @@ const std::vector<FolderRule>& Rules() {
          {"loader/ui", "loader/app", "loader/link", "loader/files", "wire", "ui_common", "sim",
           "common", "tests/support", "tests/support/qt"}},
         {"tests/ui_common", true, {"ui_common", "common", "tests/support", "tests/support/qt"}},
-        // Both window programs side by side (readability under every palette).
-        {"tests/windows",
-         true,
-         {"editor/ui", "editor/model", "loader/ui", "loader/link", "ui_common", "sim", "common",
-          "tests/support", "tests/support/qt"}},
         {"tests/cli",
          false,
          {"cli", "editor/app", "editor/files", "editor/model", "loader/app", "loader/link",

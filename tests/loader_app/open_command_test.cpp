@@ -33,8 +33,8 @@ TEST(OpenCommandTest, UnknownTypeKeepsTheKindHeldAndFailedReadShowsTheNewKind) {
 
     b.fileToChoose = b.Path("missing.ckd");
     b.Open();
-    EXPECT_EQ(b.view.log, "\r\nOpen data file:\r\n...File read failed.\r\n ===> " +
-                              b.Path("missing.ckd") + ": No such file or directory.");
+    EXPECT_EQ(b.view.log, "\r\nOpen data file:\r\n...File read failed.\r\n ===> Cannot read \"" +
+                              b.Path("missing.ckd") + "\": No such file or directory.");
     EXPECT_EQ(b.view.Box_(Box::FileType), "User Custom Key Definition (.CKD)");
     EXPECT_EQ(b.view.Label_(Label::FileName), LabelColor::Red);
     EXPECT_EQ(b.state.Files.fileType, kFileCkd);
@@ -59,7 +59,7 @@ TEST(OpenCommandTest, FailedReadNamesTheFileAndTheReason) {
         SCOPED_TRACE(c.name);
         b.fileToChoose = b.Path(c.name);
         EXPECT_FALSE(b.Open());
-        const std::string reason = b.Path(c.name) + ": " + c.reason;
+        const std::string reason = "Cannot read \"" + b.Path(c.name) + "\": " + c.reason;
         EXPECT_EQ(b.commands.FailureReason().rfind(reason, 0), 0u) << b.commands.FailureReason();
         EXPECT_NE(b.view.log.find("\r\n ===> " + reason), std::string::npos) << b.view.log;
     }

@@ -47,7 +47,7 @@ TEST(StartupSequenceTest, StartWithFileRunsTheStepsAndStopsAtAnUnreadableFile) {
     EXPECT_EQ(missing.commands.StartWithFile(missing.Path("gone.hex")).result, std::nullopt);
     EXPECT_TRUE(missing.port.Events().empty());
     EXPECT_EQ(missing.commands.FailureReason(),
-              missing.Path("gone.hex") + ": No such file or directory");
+              "Cannot read \"" + missing.Path("gone.hex") + "\": No such file or directory");
 }
 
 TEST(StartupSequenceTest, NoAutomaticDownloadWithoutReadableFileOrDevice) {

@@ -43,8 +43,8 @@ TEST(WindowCreationTest, UnreadableFileKeepsItsKindAndStartsUp) {
     EXPECT_TRUE(b.commands.OpenCommandLine({b.Path("missing.rom")}));
     EXPECT_EQ(b.view.log, "Path=" + b.DataFolder() +
                               "\r\n\r\nOpen data file (from command line):"
-                              "\r\n...File read failed.\r\n ===> " +
-                              b.Path("missing.rom") + ": No such file or directory.");
+                              "\r\n...File read failed.\r\n ===> Cannot read \"" +
+                              b.Path("missing.rom") + "\": No such file or directory.");
     EXPECT_EQ(b.state.Files.fileType, kFileRom);
     EXPECT_EQ(b.view.Box_(Box::FileType), "Brontel ROM File");
     EXPECT_FALSE(b.state.FileReadOk);

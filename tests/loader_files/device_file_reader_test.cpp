@@ -65,7 +65,8 @@ TEST_F(OpenDeviceFileTest, EachKindKeepsItsOwnImage) {
     EXPECT_EQ(files_->fileType, kFileCkd);
     OpenFileOutcome gone = Open(dir_.Path("gone.hex"), OpenOrigin::kCommandLine);
     EXPECT_EQ(log_.Text(), "\r\n...File read failed.\r\n ===> " + gone.problem + ".");
-    EXPECT_EQ(gone.problem, dir_.Path("gone.hex") + ": No such file or directory");
+    EXPECT_EQ(gone.problem,
+              "Cannot read \"" + dir_.Path("gone.hex") + "\": No such file or directory");
     EXPECT_EQ(files_->fileType, kFileHex);
     EXPECT_EQ(files_->hexImage.length, 2);
     Open(dir_.Path("notes.txt"), OpenOrigin::kCommandLine);
@@ -78,18 +79,18 @@ TEST_F(OpenDeviceFileTest, FailedReadTellsWhatIsWrong) {
     const std::string lf = dir_.Write("lf.hex", "\"0A\"\n\"0B\"\n");
     OpenFileOutcome outcome = Open(lf);
     EXPECT_EQ(*outcome.result, kHexReadNotDownloadFile);
-    EXPECT_TRUE(log_.Text().starts_with("\r\n" + lf + ": line 1 ends in LF alone, not CR LF"))
-        << log_.Text();
-    EXPECT_TRUE(log_.Text().ends_with(".\r\n...File read failed.")) << log_.Text();
-    EXPECT_TRUE(outcome.problem.starts_with(lf + ": line 1 ends in LF alone")) << outcome.problem;
+    EXPECT_TRUE(outcome.problem.starts_with("Cannot read \"" + lf +
+                                            "\": line 1 ends in LF alone, not CR LF"))
+        << outcome.problem;
+    EXPECT_EQ(log_.Text(), "\r\n...File read failed.\r\n ===> " + outcome.problem + ".");
 
     // A file that is not there: the system's reason, for every kind.
     for (const char* name : {"gone.hex", "gone.ckd", "gone.scn"}) {
         outcome = Open(dir_.Path(name));
-        EXPECT_EQ(outcome.problem, dir_.Path(name) + ": No such file or directory") << name;
-        EXPECT_EQ(log_.Text(), name == std::string("gone.scn")
-                                   ? "\r\nNo such file!\r\n...File read failed."
-                                   : "\r\n...File read failed.")
+        EXPECT_EQ(outcome.problem,
+                  "Cannot read \"" + dir_.Path(name) + "\": No such file or directory")
+            << name;
+        EXPECT_TRUE(log_.Text().ends_with("...File read failed.\r\n ===> " + outcome.problem + "."))
             << name;
     }
 }
@@ -101,8 +102,8 @@ TEST_F(OpenDeviceFileTest, FolderNamedLikeADeviceFileFailsToRead) {
         std::filesystem::create_directory(dir_.Path(name));
         OpenFileOutcome outcome = Open(dir_.Path(name));
         EXPECT_FALSE(outcome.Succeeded()) << name;
-        EXPECT_TRUE(log_.Text().ends_with("\r\n...File read failed.\r\n ===> " + dir_.Path(name) +
-                                          ": Is a directory."))
+        EXPECT_TRUE(log_.Text().ends_with("\r\n...File read failed.\r\n ===> Cannot read \"" +
+                                          dir_.Path(name) + "\": Is a directory."))
             << name << log_.Text();
     }
     EXPECT_EQ(files_->ckdImage.length, 0);
@@ -123,8 +124,8 @@ TEST_F(OpenDeviceFileTest, UpgradeFileAnnouncesItsVersion) {
     const std::string bad = dir_.Write("bad.upg", "Firmware\r\n");
     EXPECT_EQ(*Open(bad).result, 3);
     EXPECT_EQ(files_->upgradeImage.version, 0);
-    EXPECT_EQ(log_.Text(), "\r\n...Firmware\r\n\r\n...File read failed.\r\n ===> " + bad +
-                               ": cannot be read as Device Firmware Upgrade (.UPG).");
+    EXPECT_EQ(log_.Text(), "\r\n...Firmware\r\n\r\n...File read failed.\r\n ===> Cannot read \"" +
+                               bad + "\": cannot be read as Device Firmware Upgrade (.UPG).");
 }
 
 }  // namespace

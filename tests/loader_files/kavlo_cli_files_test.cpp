@@ -65,9 +65,10 @@ TEST(KavloCliRead, FailuresExitWithOne) {
     nlohmann::json json = nlohmann::json::parse(r.out);
     EXPECT_EQ(json["fileType"], 5);
     EXPECT_EQ(json["result"], 3);
-    EXPECT_EQ(json["log"], "\r\nFile too short!\r\n...File read failed.\r\n ===> " + shortScn +
-                               ": cannot be read as Scanner Configuration File (.SCN).");
-    EXPECT_EQ(json["error"], shortScn + ": cannot be read as Scanner Configuration File (.SCN)");
+    const std::string problem =
+        "Cannot read \"" + shortScn + "\": cannot be read as Scanner Configuration File (.SCN)";
+    EXPECT_EQ(json["log"], "\r\nFile too short!\r\n...File read failed.\r\n ===> " + problem + ".");
+    EXPECT_EQ(json["error"], problem);
 
     // A download file whose CR LF became LF on its way: no bytes made up, the reason told.
     const std::string lf = dir.Write("lf.hex", "\"40\"\n\"01\"\n\"19\"\n");
@@ -76,20 +77,23 @@ TEST(KavloCliRead, FailuresExitWithOne) {
     json = nlohmann::json::parse(r.out);
     EXPECT_EQ(json["result"], 5);
     EXPECT_FALSE(json.contains("image"));
-    EXPECT_TRUE(
-        json["error"].get<std::string>().starts_with(lf + ": line 1 ends in LF alone, not CR LF"))
+    EXPECT_TRUE(json["error"].get<std::string>().starts_with(
+        "Cannot read \"" + lf + "\": line 1 ends in LF alone, not CR LF"))
         << r.out;
 
     const std::string notes = dir.Write("notes.txt", "");
     r = KavloCli(dir, {"read", notes, "--json"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.out, "{\"fileType\":0,\"log\":\"\\r\\nINVALID FILE TYPE.\",\"error\":\"" + notes +
-                         ": not a device file (.hex .ckd .rom .upg or .scn)\"}\n");
+    EXPECT_EQ(r.out,
+              "{\"fileType\":0,\"log\":\"\\r\\nINVALID FILE TYPE.\",\"error\":\"Cannot read "
+              "\\\"" +
+                  notes + "\\\": not a device file (.hex .ckd .rom .upg or .scn)\"}\n");
 
     // Without --json the reason closes the output.
     r = KavloCli(dir, {"read", dir.Path("gone.rom")});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("kavlo-cli: " + dir.Path("gone.rom") + ": No such file or directory\n"),
+    EXPECT_NE(r.err.find("kavlo-cli: Cannot read \"" + dir.Path("gone.rom") +
+                         "\": No such file or directory\n"),
               std::string::npos)
         << r.err;
     r = KavloCli(dir, {"read"});

@@ -431,8 +431,11 @@ private slots:
         QVERIFY(d.isVisible());
         QCOMPARE(r.prompter.Records().size(), size_t(1));
         QCOMPARE(r.prompter.Records()[0].caption, std::string("Kavlo Search Failed"));
-        QCOMPARE(r.prompter.Records()[0].text,
-                 std::string("Could not locate Brontel on COM1 through COM16 or USB HID."));
+        // Every port refused as held by another program, and the message says so.
+        QVERIFY(r.prompter.Records()[0].text.starts_with(
+            "Could not locate Brontel on COM1 through COM16 or USB HID.\n\nCOM1 (/dev/ttyS0)"));
+        QVERIFY(r.prompter.Records()[0].text.ends_with(
+            " are in use by another program. Close that program and search again."));
         QCOMPARE(r.Find<QComboBox>("cboxPort", &d)->currentText(), QString("COM4"));
         QCOMPARE(r.Find<QComboBox>("cboxBaud", &d)->currentText(), QString("19200"));
         QCOMPARE(r.main->Commands().State().Settings.ComPort, 0);
