@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QStyle>
 #include <QVBoxLayout>
 #include <system_error>
 
@@ -21,6 +20,7 @@
 #include "loader/ui/elided_label.h"
 #include "loader/ui/input_discard.h"
 #include "loader/ui/window_style.h"
+#include "ui_common/toolbar_images.h"
 
 namespace loader {
 
@@ -48,8 +48,7 @@ TfrmPortParams::TfrmPortParams(LoaderCommands& commands, common::Prompter& promp
 
     GroupBox1 = new QGroupBox(" Auto-Detect ", this);
     GroupBox1->setObjectName("GroupBox1");
-    btnSearch = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogContentsView), "Search",
-                                GroupBox1);
+    btnSearch = new QPushButton(ui::ToolbarImage(ui::ToolImage::Search), "Search", GroupBox1);
     btnSearch->setObjectName("btnSearch");
     btnSearch->setToolTip("Locates a connected Brontel");
     (new QHBoxLayout(GroupBox1))->addWidget(btnSearch);
