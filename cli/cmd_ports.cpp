@@ -1,6 +1,5 @@
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
@@ -9,6 +8,7 @@
 #include "common/data_folder.h"
 #include "loader/link/device_search_ports.h"
 #include "loader/link/hid_hidapi_backend.h"
+#include "loader/link/port_open_error.h"
 #include "loader/link/serial_port_posix.h"
 
 namespace cli {
@@ -24,10 +24,7 @@ std::string ProbeErrorText(const loader::ComPortState& state) {
     if (state.available || state.error == 0 || state.error == ENOENT) {
         return {};
     }
-    if (state.error == ENOTTY) {
-        return "not a serial device";
-    }
-    return std::strerror(state.error);
+    return loader::PortErrorText(state.error);
 }
 
 int RunPorts(const CliOptions& options) {

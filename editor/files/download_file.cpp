@@ -5,6 +5,7 @@
 
 #include "common/atomic_file.h"
 #include "common/kavlo_ini.h"
+#include "common/download_delay.h"
 #include "common/profile_file.h"
 #include "common/text_util.h"
 #include "editor/model/macro_entry.h"
@@ -138,7 +139,16 @@ FileResult ExportDownloadFile(const TKeypadClass& model, const std::string& path
     if (!kavloIniPath.empty()) {
         common::ProfileFile ini(kavloIniPath);
         if (ini.Exists() && ini.ReadInteger(ki::kPortSection, ki::kComPort, -1) != -1) {
-            ini.WriteInteger(ki::kPortSection, ki::kDownloadDelay, model.DownloadDelay());
+            // The loader takes the delay within its bounds only; a value from a hand-edited
+            // definition beyond them is stored as the loader would use it.
+            const int delay = common::ClampDownloadDelay(model.DownloadDelay());
+            if (delay != model.DownloadDelay()) {
+                result.warnings.push_back(
+                    "The download delay of " + std::to_string(model.DownloadDelay()) +
+                    " ms is outside " + common::kDownloadDelayRangeText + "; the loader gets " +
+                    std::to_string(delay) + " ms. Set it in Properties.");
+            }
+            ini.WriteInteger(ki::kPortSection, ki::kDownloadDelay, delay);
             try {
                 ini.Save();
             } catch (const std::system_error& e) {

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "common/kavlo_ini.h"
+#include "common/download_delay.h"
 #include "common/profile_file.h"
 #include "common/text_util.h"
 
@@ -82,12 +83,17 @@ PortSettings LoadPortSettings(const std::string& iniPath) {
     settings.StopBits = ini.ReadInteger(s, ki::kStopBits, 1) == 2 ? kTwoStopBits : kOneStopBit;
     settings.Parity = ParityFromName(ini.ReadString(s, ki::kParity, "None"));
     settings.bBrontelK = ini.ReadBool(s, ki::kBrontelK, false);
-    settings.DownloadDelay = ini.ReadInteger(s, ki::kDownloadDelay, 0);
+    const int delay = ini.ReadInteger(s, ki::kDownloadDelay, 0);
+    settings.DownloadDelay = common::ClampDownloadDelay(delay);
+    if (settings.DownloadDelay != delay) {
+        settings.DownloadDelayClampedFrom = delay;
+    }
     settings.PortPaths = ReadPortPaths(ini);
     return settings;
 }
 
-void SavePortSettings(const std::string& iniPath, const PortSettings& settings, char comType) {
+void SavePortSettings(const std::string& iniPath, const PortSettings& settings, char comType,
+                      SaveDelay saveDelay) {
     // The editor makes the data folder at its start; the loader may run where it never did.
     const std::filesystem::path folder = std::filesystem::path(iniPath).parent_path();
     if (std::error_code error;
@@ -103,6 +109,9 @@ void SavePortSettings(const std::string& iniPath, const PortSettings& settings, 
     ini.WriteInteger(s, ki::kStopBits, settings.StopBits == kTwoStopBits ? 2 : 1);
     ini.WriteString(s, ki::kParity, ParityName(settings.Parity));
     ini.WriteBool(s, ki::kBrontelK, settings.bBrontelK);
+    if (saveDelay == SaveDelay::kYes) {
+        ini.WriteInteger(s, ki::kDownloadDelay, common::ClampDownloadDelay(settings.DownloadDelay));
+    }
     ini.Save();
 }
 

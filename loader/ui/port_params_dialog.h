@@ -9,6 +9,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class QSpinBox;
 
 namespace common {
 class Prompter;
@@ -19,8 +20,9 @@ namespace loader {
 class ElidedLabel;
 class LoaderCommands;
 
-// The port settings dialog: the process-wide settings in five pick-only lists, the
-// Brontel-K choice, and the device search. OK and a successful search save Kavlo.ini.
+// The port settings dialog: the process-wide settings in five pick-only lists and the
+// download delay (0 to 1000 ms), the Brontel-K choice, and the device search. OK and a
+// successful search save Kavlo.ini; OK writes the delay only when it differs from the file's.
 class TfrmPortParams : public QDialog {
     Q_OBJECT
 
@@ -50,6 +52,7 @@ private:
     LoaderCommands& commands_;
     common::Prompter& prompter_;
     int extraComPort_ = 0;
+    int shownDelay_ = 0;  // the delay as the file gave it when the dialog was shown
 
     QGroupBox* GroupBox1 = nullptr;
     QPushButton* btnSearch = nullptr;
@@ -61,6 +64,7 @@ private:
     QComboBox* cboxParity = nullptr;
     QComboBox* cboxDataBits = nullptr;
     QComboBox* cboxStopBits = nullptr;
+    QSpinBox* spinDownloadDelay = nullptr;
     QList<QLabel*> listLabels_;
     ElidedLabel* lblPortPath = nullptr;
     QPushButton* btnDefaults = nullptr;
