@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
     cli::AddPackUpgCommand(app, options, exitCode);
     cli::AddDeviceCommands(app, options, exitCode);
     cli::AddPortsCommand(app, options, exitCode);
+    cli::AddDoctorCommand(app, options, exitCode);
 
     try {
         app.parse(argc, argv);
