@@ -35,27 +35,34 @@ namespace {
 class PauseCountingClock : public common::Clock {
 public:
     void Sleep(int ms) override {
-        if (ms <= 0) {
+        if (ms > 0) {
+            SleepUntilNs(real_.NowNs() + ms * kNsPerMs);
+        }
+    }
+    // Pauses counted from an earlier write ask for the rest of the pause only.
+    void SleepUntilNs(int64_t ns) override {
+        const int64_t start = real_.NowNs();
+        if (ns <= start) {
             return;
         }
-        pausedMs_ += ms;
-        auto start = std::chrono::steady_clock::now();
-        real_.Sleep(ms);
-        sleptS_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        pausedNs_ += ns - start;
+        real_.SleepUntilNs(ns);
+        sleptNs_ += real_.NowNs() - start;
     }
     int64_t NowMs() const override { return real_.NowMs(); }
-    int64_t PausedMs() const { return pausedMs_; }
+    int64_t NowNs() const override { return real_.NowNs(); }
+    int64_t PausedMs() const { return pausedNs_ / kNsPerMs; }
     // Time actually spent in the sleeps: more than the pauses by the timer's overshoot.
-    double SleptS() const { return sleptS_; }
+    double SleptS() const { return sleptNs_ / 1e9; }
     void Reset() {
-        pausedMs_ = 0;
-        sleptS_ = 0;
+        pausedNs_ = 0;
+        sleptNs_ = 0;
     }
 
 private:
     common::SystemClock real_;
-    int64_t pausedMs_ = 0;
-    double sleptS_ = 0;
+    int64_t pausedNs_ = 0;
+    int64_t sleptNs_ = 0;
 };
 
 class NullLog : public common::ProgressLog {

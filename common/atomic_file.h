@@ -1,15 +1,35 @@
 #pragma once
 
 #include <string>
+#include <system_error>
 
 namespace common {
+
+// A file operation the platform refused; what() is the whole message for the user, naming
+// the file and the reason.
+class FileError : public std::system_error {
+public:
+    FileError(int err, std::string message);
+    const char* what() const noexcept override { return message_.c_str(); }
+
+private:
+    std::string message_;
+};
+
+// "<action> \"<path>\": <the system's text for err>", e.g. Cannot write "a.ckd": No space
+// left on device
+std::string FileErrorMessage(const std::string& action, const std::string& path, int err);
 
 // Reads a whole file as bytes. Returns false when it cannot be opened or read, or is a folder.
 bool ReadWholeFile(const std::string& path, std::string& contents);
 
 // Replaces a file with new contents: writes a temporary file beside it, flushes it to disk
 // and renames it over the old one, so a failure never leaves a half-written file behind.
-// Throws std::system_error naming the file when the platform refuses.
+// A symbolic link is written through: the file it names is replaced, in that file's folder.
+// A read-only file is refused and left as it is. The temporary file (".NAME.saving-PID-XXXXXX")
+// is removed on every way out, Ctrl+C and termination are held off while it exists, and
+// temporary files of NAME whose writer is gone are removed first. Throws FileError naming the
+// file when the platform refuses.
 void WriteFileAtomically(const std::string& path, const std::string& contents);
 
 }  // namespace common

@@ -1,6 +1,8 @@
 #include "common/profile_file.h"
 
+#include <algorithm>
 #include <climits>
+#include <string_view>
 
 #include "common/atomic_file.h"
 #include "common/text_util.h"
@@ -91,6 +93,8 @@ ProfileFile::ProfileFile(std::string path) : path_(std::move(path)) {
 bool ProfileFile::Load() {
     lines_.clear();
     newline_ = "\r\n";
+    utf8Bom_ = false;
+    utf16_ = false;
     std::string text;
     existed_ = ReadWholeFile(path_, text);
     if (!existed_) {
@@ -100,29 +104,65 @@ bool ProfileFile::Load() {
     return true;
 }
 
+namespace {
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+// A UTF-16 byte-order mark, or ASCII text in UTF-16: among the first bytes every other one
+// is zero and the rest are not.
+bool LooksUtf16(std::string_view text) {
+    if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) {
+        return true;
+    }
+    const size_t n = std::min<size_t>(text.size() & ~size_t{1}, 64);
+    if (n == 0) {
+        return false;
+    }
+    for (size_t zeroAt : {0, 1}) {
+        bool pattern = true;
+        for (size_t i = 0; i < n && pattern; ++i) {
+            pattern = (text[i] == '\0') == (i % 2 == zeroAt);
+        }
+        if (pattern) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 void ProfileFile::SetText(const std::string& text) {
     lines_.clear();
-    size_t nl = text.find('\n');
-    if (nl != std::string::npos && (nl == 0 || text[nl - 1] != '\r')) {
-        newline_ = "\n";
+    std::string_view rest(text);
+    utf8Bom_ = rest.starts_with(kUtf8Bom);
+    if (utf8Bom_) {
+        rest.remove_prefix(kUtf8Bom.size());
     }
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            end = text.size();
+    utf16_ = LooksUtf16(rest);
+    // The first line end decides how the lines written back end.
+    newline_ = "\r\n";
+    const size_t firstEnd = rest.find_first_of("\r\n");
+    if (firstEnd != std::string_view::npos) {
+        if (rest[firstEnd] == '\n') {
+            newline_ = "\n";
+        } else if (firstEnd + 1 >= rest.size() || rest[firstEnd + 1] != '\n') {
+            newline_ = "\r";
         }
-        std::string raw = text.substr(start, end - start);
-        if (!raw.empty() && raw.back() == '\r') {
-            raw.pop_back();
+    }
+    while (!rest.empty()) {
+        const size_t end = rest.find_first_of("\r\n");
+        lines_.push_back({std::string(rest.substr(0, end))});
+        if (end == std::string_view::npos) {
+            break;
         }
-        lines_.push_back({raw});
-        start = end + 1;
+        const bool crlf = rest[end] == '\r' && end + 1 < rest.size() && rest[end + 1] == '\n';
+        rest.remove_prefix(end + (crlf ? 2 : 1));
     }
 }
 
 std::string ProfileFile::Text() const {
-    std::string out;
+    std::string out(utf8Bom_ ? kUtf8Bom : std::string_view());
     for (const Line& line : lines_) {
         out += line.raw;
         out += newline_;
@@ -135,6 +175,9 @@ void ProfileFile::Save() const {
 }
 
 int ProfileFile::FindSectionLine(const std::string& section) const {
+    if (utf16_) {
+        return -1;  // its bytes may look like a section here and there, but mean nothing
+    }
     for (size_t i = 0; i < lines_.size(); ++i) {
         auto name = SectionName(lines_[i].raw);
         if (name && EqualsNoCase(*name, Trim(section))) {
@@ -200,6 +243,9 @@ bool ProfileFile::ValueExists(const std::string& section, const std::string& key
 
 std::vector<std::string> ProfileFile::ReadSections() const {
     std::vector<std::string> out;
+    if (utf16_) {
+        return out;
+    }
     for (const Line& line : lines_) {
         auto name = SectionName(line.raw);
         if (!name) {

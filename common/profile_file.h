@@ -24,6 +24,9 @@ public:
 
     const std::string& Path() const { return path_; }
     bool Exists() const { return existed_; }
+    // The text is UTF-16 (a UTF-16 byte-order mark, or every other byte zero), which this layer
+    // does not read: no section or key is found in it.
+    bool IsUtf16() const { return utf16_; }
 
     std::optional<std::string> Find(const std::string& section, const std::string& key) const;
     std::string ReadString(const std::string& section, const std::string& key,
@@ -37,14 +40,16 @@ public:
     // Key names of a section in file order.
     std::vector<std::string> ReadSectionKeys(const std::string& section) const;
 
-    void WriteString(const std::string& section, const std::string& key,
-                     const std::string& value);
+    void WriteString(const std::string& section, const std::string& key, const std::string& value);
     void WriteInteger(const std::string& section, const std::string& key, int value);
     void WriteBool(const std::string& section, const std::string& key, bool value);
     void EraseSection(const std::string& section);
 
-    // The document as it would be saved.
+    // The document as it would be saved (with the byte-order mark and the line ends the
+    // file had).
     std::string Text() const;
+    // Takes a file's bytes: a UTF-8 byte-order mark is skipped (and kept for saving), and a
+    // line ends at CR LF, LF or a lone CR.
     void SetText(const std::string& text);
 
 private:
@@ -58,8 +63,14 @@ private:
     std::string path_;
     std::vector<Line> lines_;
     std::string newline_ = "\r\n";
+    bool utf8Bom_ = false;
+    bool utf16_ = false;
     bool existed_ = false;
 };
+
+// What to tell a user about a UTF-16 file, after the file's name.
+inline constexpr const char* kUtf16Advice =
+    "is saved as UTF-16 text; save it as UTF-8 or ANSI and try again";
 
 // Integer as the profile layer reads it: the whole trimmed text as a decimal number with an
 // optional sign, or hexadecimal after "0x" or "$"; anything else, or a number outside the
@@ -67,7 +78,7 @@ private:
 int ParseProfileInteger(const std::string& text, int def);
 
 // Convenience for files that are written key by key: load, write one value, save.
-void WriteProfileString(const std::string& path, const std::string& section,
-                        const std::string& key, const std::string& value);
+void WriteProfileString(const std::string& path, const std::string& section, const std::string& key,
+                        const std::string& value);
 
 }  // namespace common

@@ -109,12 +109,19 @@ FileResult LoadDefinitionFile(TKeypadClass& model, const std::string& path) {
     if (!std::filesystem::is_regular_file(path, ec) || !ini.Exists()) {
         return Failure("Cannot read \"" + path + "\".");
     }
+    if (ini.IsUtf16()) {
+        return Failure("Cannot open \"" + path + "\": it " + common::kUtf16Advice + ".");
+    }
 
+    // A file in which nothing of a definition is found (junk, another kind of text) is no
+    // empty definition: opening it must not pass off the defaults as its content.
+    bool definitionFound = false;
     TKeypadClass loaded;
     loaded.bViewInHex = model.bViewInHex;
     ReadGlobals(ini, loaded);
     for (const std::string& section : ini.ReadSections()) {
         if (common::EqualsNoCase(section, kGlobal)) {
+            definitionFound = true;
             continue;
         }
         const std::optional<int> key = SectionKeyNumber(section);
@@ -130,6 +137,12 @@ FileResult LoadDefinitionFile(TKeypadClass& model, const std::string& path) {
             continue;
         }
         ReadKeySection(ini, section, *key, loaded, result.warnings);
+        definitionFound = true;
+    }
+    if (!definitionFound) {
+        return Failure("Cannot open \"" + path +
+                       "\": no keypad definition was found in it (it has no GLOBAL_PARAMETERS "
+                       "or KEY0 to KEY23 section).");
     }
     loaded.SetKey(0);
     loaded.SetLevel(0);
@@ -142,6 +155,12 @@ FileResult SaveDefinitionFile(TKeypadClass& model, const std::string& path) {
     if (FileExists(path) && !ini.Exists()) {
         // Writing over a file we could not read would lose whatever else it holds.
         return Failure("Cannot read \"" + path + "\"; it was not changed.");
+    }
+    if (ini.IsUtf16()) {
+        // Our lines appended to UTF-16 text would make a file that nothing reads.
+        return Failure("Cannot save \"" + path +
+                       "\": the file there is UTF-16 text, which cannot hold the definition; it "
+                       "was not changed. Save under another name.");
     }
     // A section such as "KEY05" also addresses key 5; left in the file beside the "KEY5"
     // written below, the next load would append its codes to the key a second time.

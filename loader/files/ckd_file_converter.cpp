@@ -7,6 +7,7 @@
 #include "common/profile_file.h"
 #include "loader/files/codes_text.h"
 #include "loader/files/global_parameters.h"
+#include "loader/files/ini_sections.h"
 
 namespace loader {
 
@@ -40,6 +41,15 @@ int ConvertCkdFile(const std::string& path, UserImage& ckdImage, common::Progres
     common::ProfileFile ini(path);
     if (!ini.Exists()) {
         return kCkdConvertMissing;
+    }
+    std::vector<std::string> sections = NumberedSections("KEY", 0, kLoaderKeyCount - 1);
+    sections.push_back("GLOBAL_PARAMETERS");
+    const std::string nothing = NothingToConvertReason(
+        ini, sections,
+        "No key definition found: the file has no GLOBAL_PARAMETERS or KEY0 to KEY19 section.");
+    if (!nothing.empty()) {
+        log.LogProgress(nothing);
+        return kCkdConvertNoDefinition;
     }
 
     // The key records follow the 28-byte global record, whose level-key slots they fill.

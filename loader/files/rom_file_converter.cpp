@@ -8,6 +8,7 @@
 #include "loader/files/codes_text.h"
 #include "loader/files/display_text.h"
 #include "loader/files/global_parameters.h"
+#include "loader/files/ini_sections.h"
 
 namespace loader {
 
@@ -232,6 +233,20 @@ int ConvertRomFile(const std::string& path, RomImage& romImage, common::Progress
     common::ProfileFile ini(path);
     if (!ini.Exists()) {
         return kRomConvertMissing;
+    }
+    std::vector<std::string> sections = NumberedSections("KEY", 0, kRomKeyCount - 1);
+    for (const std::string& s : NumberedSections("SCREEN", 1, kScreenCount)) {
+        sections.push_back(s);
+    }
+    sections.push_back("ADVANCED_PARAMETERS");
+    sections.push_back("GLOBAL_PARAMETERS");
+    const std::string nothing =
+        NothingToConvertReason(ini, sections,
+                               "No ROM settings found: the file has no ADVANCED_PARAMETERS, "
+                               "GLOBAL_PARAMETERS, KEY0 to KEY19 or SCREEN1 to SCREEN8 section.");
+    if (!nothing.empty()) {
+        log.LogProgress(nothing);
+        return kRomConvertNoSettings;
     }
     RomImage rom;  // every block starts cleared
     if (Refusal reason = RomConverter(ini).Convert(rom)) {

@@ -9,9 +9,11 @@ namespace loader {
 
 enum RomConvertResult : int {
     kRomConvertOk = 0,
-    kRomConvertMissing = 1,  // file missing or unreadable
-    kRomConvertRefused = 2,  // codes longer than their slot or past the key data block,
-                             // or a screen action number outside 0 to 12
+    kRomConvertMissing = 1,     // file missing or unreadable
+    kRomConvertRefused = 2,     // codes longer than their slot or past the key data block,
+                                // or a screen action number outside 0 to 12
+    kRomConvertNoSettings = 3,  // none of the sections of a ROM file (UTF-16 text, junk,
+                                // another kind of file)
 };
 
 // Converts a ROM file (.rom) into the five blocks of romImage and its HostType. romImage is

@@ -25,6 +25,7 @@ SerialTransport::OpenResult SerialTransport::OpenPort(int baud) {
     if (port_.IsOpen()) {
         return kAlreadyOpen;
     }
+    writeStartNs_ = -1;
     LineSettings line;
     line.baudRate = baud;
     line.dataBits = settings_.DataBits;
@@ -41,6 +42,7 @@ SerialTransport::OpenResult SerialTransport::OpenPort(int baud) {
 }
 
 void SerialTransport::ClosePort() {
+    writeStartNs_ = -1;
     if (port_.IsOpen()) {
         port_.Close();
     }
@@ -54,7 +56,12 @@ bool SerialTransport::ProbePort(int n) {
 }
 
 void SerialTransport::ProtocolPause(int ms) {
-    clock_.Sleep(ms + settings_.DownloadDelay);
+    // A pause right after a write counts from the write: the time the write itself took
+    // (longer on a busy machine) is part of the pause, not added to it. Each pause has its
+    // own start, so one late wake-up never makes the following bytes go back to back.
+    const int64_t from = writeStartNs_ >= 0 ? writeStartNs_ : clock_.NowNs();
+    writeStartNs_ = -1;
+    clock_.SleepUntilNs(from + (ms + settings_.DownloadDelay) * common::Clock::kNsPerMs);
 }
 
 bool SerialTransport::ReadReplyByte(uint8_t& byte) {
@@ -108,6 +115,7 @@ void SerialTransport::WritePaced(std::string_view text) {
 void SerialTransport::WriteRaw(const uint8_t* data, int count) {
     // A sequence that goes on after a failed open writes nowhere.
     if (count > 0 && port_.IsOpen()) {
+        writeStartNs_ = clock_.NowNs();
         port_.Write(data, count);
     }
 }
@@ -121,16 +129,19 @@ void SerialTransport::WriteRaw(std::string_view text) {
 }
 
 int SerialTransport::ReadBlock(uint8_t* buffer, int count) {
+    writeStartNs_ = -1;
     return count > 0 && port_.IsOpen() ? port_.Read(buffer, count) : 0;
 }
 
 void SerialTransport::Purge() {
+    writeStartNs_ = -1;
     if (port_.IsOpen()) {
         port_.Purge();
     }
 }
 
 void SerialTransport::Flush() {
+    writeStartNs_ = -1;
     if (port_.IsOpen()) {
         port_.Flush();
     }

@@ -34,7 +34,8 @@ public:
     // The device path (or name) OpenPort uses for the configured port.
     std::string PortName() const;
 
-    // Sleeps ms plus DownloadDelay.
+    // Sleeps ms plus DownloadDelay, counted from the start of the write just before it (if
+    // the last thing done was a write), else from now.
     void ProtocolPause(int ms);
     // ProtocolPause(10), then up to 200 one-byte reads. True with the byte, false when all
     // came back empty.
@@ -65,6 +66,7 @@ private:
     SerialPort& port_;
     common::Clock& clock_;
     const PortSettings& settings_;
+    int64_t writeStartNs_ = -1;  // when the last operation was a write: its start
 };
 
 // Closes the transport's port when the operation leaves by any path.

@@ -5,6 +5,12 @@
 namespace common {
 namespace {
 
+// A literal's bytes, NULs included.
+template <size_t N>
+std::string Bytes(const char (&text)[N]) {
+    return std::string(text, N - 1);
+}
+
 ProfileFile FromText(const std::string& text) {
     ProfileFile f;
     f.SetText(text);
@@ -30,10 +36,20 @@ TEST(ProfileFileTest, IntegerRules) {
         const char* text;
         int expected;
     } cases[] = {
-        {"12", 12},        {" -7 ", -7},     {"+5", 5},         {"0x1F", 31},
-        {"$ff", 255},      {"12abc", 99},    {"", 99},          {"0x", 99},
-        {"2147483647", 2147483647},          {"2147483648", 99}, {"-2147483648", -2147483648},
-        {"0xFFFFFFFF", -1}, {"1.5", 99},     {"- 1", 99},
+        {"12", 12},
+        {" -7 ", -7},
+        {"+5", 5},
+        {"0x1F", 31},
+        {"$ff", 255},
+        {"12abc", 99},
+        {"", 99},
+        {"0x", 99},
+        {"2147483647", 2147483647},
+        {"2147483648", 99},
+        {"-2147483648", -2147483648},
+        {"0xFFFFFFFF", -1},
+        {"1.5", 99},
+        {"- 1", 99},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ParseProfileInteger(c.text, 99), c.expected) << c.text;
@@ -70,6 +86,41 @@ TEST(ProfileFileTest, KeepsUnixLineEndsOfAnExistingFile) {
     ProfileFile f = FromText("[A]\nx=1\n");
     f.WriteString("A", "y", "2");
     EXPECT_EQ(f.Text(), "[A]\nx=1\ny=2\n");
+}
+
+TEST(ProfileFileTest, ByteOrderMarkAndLineEnds) {
+    struct Case {
+        std::string text;
+        const char* what;
+    } cases[] = {
+        {"\xEF\xBB\xBF[A]\r\nx=1\r\n[B]\r\ny=2\r\n", "UTF-8 mark"},
+        {"[A]\rx=1\r[B]\ry=2\r", "CR only"},
+        {"[A]\nx=1\r\n[B]\ry=2", "mixed, no end"},
+    };
+    for (const Case& c : cases) {
+        ProfileFile f = FromText(c.text);
+        EXPECT_EQ(f.ReadSections(), (std::vector<std::string>{"A", "B"})) << c.what;
+        EXPECT_EQ(f.ReadInteger("A", "x", 0), 1) << c.what;
+        EXPECT_EQ(f.ReadInteger("B", "y", 0), 2) << c.what;
+        EXPECT_FALSE(f.IsUtf16()) << c.what;
+    }
+    // Written back with the mark and the line ends the file had.
+    ProfileFile bom = FromText(cases[0].text);
+    bom.WriteString("A", "z", "3");
+    EXPECT_EQ(bom.Text(), "\xEF\xBB\xBF[A]\r\nx=1\r\nz=3\r\n[B]\r\ny=2\r\n");
+    ProfileFile cr = FromText(cases[1].text);
+    cr.WriteString("B", "z", "3");
+    EXPECT_EQ(cr.Text(), "[A]\rx=1\r[B]\ry=2\rz=3\r");
+}
+
+TEST(ProfileFileTest, Utf16TextIsRecognisedAndReadsAsNothing) {
+    for (const std::string& text : {Bytes("\xFF\xFE[\0A\0]\0\r\0\n\0x\0=\0\x31\0"),
+                                    Bytes("\xFE\xFF\0[\0A\0]"), Bytes("[\0A\0]\0\r\0\n\0")}) {
+        ProfileFile f = FromText(text);
+        EXPECT_TRUE(f.IsUtf16());
+        EXPECT_TRUE(f.ReadSections().empty());
+    }
+    EXPECT_FALSE(FromText(Bytes("[A]\0x=1")).IsUtf16());
 }
 
 TEST(ProfileFileTest, EraseSectionRemovesItsKeys) {

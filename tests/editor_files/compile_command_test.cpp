@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -62,6 +63,27 @@ TEST(CompileCommand, ExitStatusAndJson) {
     }
     const CliRun failedJson = RunCli("--json compile " + folder.File("none.ckd"));
     EXPECT_EQ(nlohmann::json::parse(failedJson.out)["ok"], false);
+}
+
+TEST(CompileCommand, ReadOnlyFilesAreRefusedAndLinksWrittenThrough) {
+    TempFolder folder;
+    const std::string defs = folder.File("defs.ckd");
+    WriteText(defs, "[KEY1]\r\nLevel_1_Codes=41\r\n");
+    const std::string locked = folder.File("locked.ckd");
+    WriteText(locked, "mine");
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_read);
+    const CliRun refused = RunCli("compile " + defs + " --save-ckd " + locked);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("\"" + locked + "\": the file is read-only"), std::string::npos)
+        << refused.err;
+    EXPECT_EQ(ReadText(locked), "mine");
+
+    std::filesystem::create_directory(folder.File("real"));
+    std::filesystem::create_symlink("real/target.ckd", folder.File("link.ckd"));
+    WriteText(folder.File("real/target.ckd"), "[KEY0]\r\n");
+    ASSERT_EQ(RunCli("compile " + defs + " --save-ckd " + folder.File("link.ckd")).exitCode, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.File("link.ckd")));
+    EXPECT_NE(ReadText(folder.File("real/target.ckd")).find("Level_1_Codes=41"), std::string::npos);
 }
 
 }  // namespace

@@ -219,6 +219,55 @@ TEST(DefinitionFile, FailedOrMissingLoadKeepsThePreviousDefinition) {
     ExpectSameDefinition(before, model);
 }
 
+TEST(DefinitionFile, FileWithoutADefinitionFailsToOpen) {
+    std::string utf16 = "\xFF\xFE";
+    for (char c : std::string("[GLOBAL_PARAMETERS]\r\nDOWNLOAD_DELAY=5\r\n")) {
+        utf16 += {c, '\0'};
+    }
+    struct Case {
+        std::string text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"", "no keypad definition was found"},
+        {"Shopping list\r\nmilk=2\r\n", "no keypad definition was found"},
+        {"[KEY24]\nLevel_1_Codes=41\n", "no keypad definition was found"},
+        {utf16, "saved as UTF-16 text; save it as UTF-8 or ANSI"},
+    };
+    TempFolder folder;
+    const std::string path = folder.File("junk.ckd");
+    for (const Case& c : cases) {
+        WriteText(path, c.text);
+        TKeypadClass model;
+        Fill(model, 3, 1, {'x'});
+        const FileResult result = LoadDefinitionFile(model, path);
+        EXPECT_EQ(result.status, FileResult::Failed) << c.reason;
+        EXPECT_NE(result.message.find(path), std::string::npos) << result.message;
+        EXPECT_NE(result.message.find(c.reason), std::string::npos) << result.message;
+        EXPECT_EQ(Entries(model, 3, 1), std::vector<int32_t>{'x'});
+    }
+    // Saving into the UTF-16 file would mix our lines into it.
+    TKeypadClass model;
+    const FileResult saved = SaveDefinitionFile(model, path);
+    EXPECT_EQ(saved.status, FileResult::Failed);
+    EXPECT_EQ(ReadText(path), utf16);
+}
+
+TEST(DefinitionFile, ByteOrderMarkAndCrOnlyLineEndsRead) {
+    TempFolder folder;
+    const std::string path = folder.File("marked.ckd");
+    for (const char* text : {"\xEF\xBB\xBF[GLOBAL_PARAMETERS]\r\nDOWNLOAD_DELAY=5\r\n",
+                             "[GLOBAL_PARAMETERS]\rDOWNLOAD_DELAY=5\r[KEY2]\rLevel_1_Codes=41\r"}) {
+        WriteText(path, text);
+        TKeypadClass model;
+        ASSERT_TRUE(LoadDefinitionFile(model, path).Ok()) << text;
+        EXPECT_EQ(model.DownloadDelay(), 5) << text;
+    }
+    TKeypadClass model;
+    ASSERT_TRUE(LoadDefinitionFile(model, path).Ok());
+    EXPECT_EQ(Entries(model, 2, 0), std::vector<int32_t>{'A'});
+}
+
 TEST(DefinitionFile, LevelSwitchSlotsAreComputedOnSave) {
     TempFolder folder;
     TKeypadClass model;

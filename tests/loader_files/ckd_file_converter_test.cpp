@@ -36,13 +36,13 @@ std::string Pairs(int count, const char* pair = "a5") {
     return text;
 }
 
-TEST(ConvertCkdFile, FileWithoutSectionsGivesTheDefaultImage) {
+TEST(ConvertCkdFile, EmptyGlobalSectionGivesTheDefaultImage) {
     std::vector<uint8_t> expected = {64, 1,  25, 200, 100, 255, 255, 255, 255, 2, 10,  0, 49, 3,
                                      8,  64, 0,  0,   13,  13,  0,   0,   0,   0, 255, 0, 0,  1};
     for (uint8_t i = 0; i < 20; ++i) {
         expected.insert(expected.end(), {64, 2, i, 0, 0, i, 0, 0});
     }
-    Converted c = Convert("; nothing here\r\n");
+    Converted c = Convert("; nothing here\r\n[Global_Parameters]\r\n");
     ASSERT_EQ(c.result, kCkdConvertOk);
     EXPECT_EQ(c.image.length, 188);
     EXPECT_EQ(Bytes(c.image), expected);
@@ -178,6 +178,55 @@ TEST(ConvertCkdFile, RefusesWhatTheImageCannotHold) {
     Converted c = Convert(fits);
     EXPECT_EQ(c.result, kCkdConvertOk);
     EXPECT_EQ(c.image.length, 28 + 15 * 518 + 5 * 8);
+}
+
+// A file in which no definition is found would otherwise download the default image over
+// the keypad's definition.
+TEST(ConvertCkdFile, FileWithoutDefinitionSectionsFails) {
+    const std::string noDefinition =
+        "\r\nNo key definition found: the file has no GLOBAL_PARAMETERS or KEY0 to KEY19 "
+        "section.";
+    const std::string utf16 =
+        "\r\nThe file is saved as UTF-16 text; save it as UTF-8 or ANSI and try again.";
+    std::string utf16Definition = "\xFF\xFE";
+    for (char c : std::string("[KEY0]\r\nLevel_1_Codes=41\r\n")) {
+        utf16Definition += {c, '\0'};
+    }
+    struct Case {
+        std::string text;
+        std::string log;
+    };
+    const Case cases[] = {
+        {"", noDefinition},
+        {std::string("\x7f"
+                     "ELF\x02\x01\0\0[\x90\xff]",
+                     12),
+         noDefinition},
+        {"Just some notes.\nKEY0=41\n", noDefinition},
+        {"[KEY20]\r\nLevel_1_Codes=41\r\n[Settings]\r\nx=1\r\n", noDefinition},
+        {utf16Definition, utf16},
+    };
+    for (const Case& k : cases) {
+        test::TempFiles files;
+        UserImage image;
+        image.length = 5;
+        common::StringProgressLog log;
+        EXPECT_EQ(ConvertCkdFile(files.Write("junk.ckd", k.text), image, log),
+                  kCkdConvertNoDefinition)
+            << k.text;
+        EXPECT_EQ(log.Text(), k.log) << k.text;
+        EXPECT_EQ(image.length, 5);
+    }
+}
+
+TEST(ConvertCkdFile, ByteOrderMarkAndCrLineEndsKeepTheFirstSection) {
+    for (const char* text : {"\xEF\xBB\xBF[GLOBAL_PARAMETERS]\r\nKey_Roll_Over=5\r\n",
+                             "[GLOBAL_PARAMETERS]\rKey_Roll_Over=5\r[KEY0]\rLevel_1_Codes=41\r"}) {
+        Converted c = Convert(text);
+        ASSERT_EQ(c.result, kCkdConvertOk) << text;
+        EXPECT_EQ(c.image.data[9], 5) << text;
+    }
+    EXPECT_EQ(Convert("[GLOBAL_PARAMETERS]\rX=1\r[KEY0]\rLevel_1_Codes=41\r").image.data[35], 0x41);
 }
 
 TEST(ConvertCkdFile, MissingFile) {

@@ -51,7 +51,7 @@ protected:
 TEST_F(OpenDeviceFileTest, EachKindKeepsItsOwnImage) {
     EXPECT_TRUE(Open(dir_.Write("KEYS.HEX", "\"01\"\r\n\"02\"\r\n")).Succeeded());
     EXPECT_EQ(log_.Text(), "\r\n...File read successfully.");
-    EXPECT_TRUE(Open(dir_.Write("defs.ckd", "")).Succeeded());
+    EXPECT_TRUE(Open(dir_.Write("defs.ckd", "[KEY0]\r\n")).Succeeded());
     EXPECT_EQ(files_->fileType, kFileCkd);
     EXPECT_EQ(files_->hexImage.length, 2);
     EXPECT_EQ(files_->ckdImage.length, 188);

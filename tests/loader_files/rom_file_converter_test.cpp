@@ -55,8 +55,8 @@ TEST(DisplayText, DelimitersAndDoubledPercent) {
     }
 }
 
-TEST(ConvertRomFile, FileWithoutSectionsGivesTheDefaults) {
-    Converted c = Convert("");
+TEST(ConvertRomFile, EmptySectionGivesTheDefaults) {
+    Converted c = Convert("[SCREEN8]\r\n");
     ASSERT_EQ(c.result, kRomConvertOk);
     const RomImage& r = c.rom;
     EXPECT_EQ(Slice(r.advanced, 0, 10),
@@ -209,6 +209,27 @@ TEST(ConvertRomFile, RefusesWhatTheBlocksCannotHold) {
         Convert("[GLOBAL_PARAMETERS]\r\nMACRO_LENGTH=255\r\n[KEY15]\r\nLevel_2_Codes=01\r\n");
     EXPECT_EQ(c.result, kRomConvertOk);
     EXPECT_EQ(c.rom.keyData[15 * 255 + 100], 1);
+}
+
+TEST(ConvertRomFile, FileWithoutRomSectionsFails) {
+    const char* noSettings =
+        "\r\nNo ROM settings found: the file has no ADVANCED_PARAMETERS, GLOBAL_PARAMETERS, "
+        "KEY0 to KEY19 or SCREEN1 to SCREEN8 section.";
+    const std::string texts[] = {"", "[SCREEN9]\r\nTextLine1=%x%\r\n",
+                                 std::string("\0\x01\x02junk\xff", 8)};
+    for (const std::string& text : texts) {
+        test::TempFiles files;
+        RomImage rom;
+        rom.advanced[0] = 0x77;
+        common::StringProgressLog log;
+        EXPECT_EQ(ConvertRomFile(files.Write("junk.rom", text), rom, log), kRomConvertNoSettings);
+        EXPECT_EQ(log.Text(), noSettings);
+        EXPECT_EQ(rom.advanced[0], 0x77);
+    }
+    // A mark in front of the first section no longer hides it.
+    Converted c = Convert("\xEF\xBB\xBF[ADVANCED_PARAMETERS]\r\nLcdSize=16\r\n");
+    ASSERT_EQ(c.result, kRomConvertOk);
+    EXPECT_EQ(c.rom.advanced[9], 16);
 }
 
 TEST(ConvertRomFile, MissingFile) {

@@ -98,6 +98,25 @@ TEST_F(Transport, PacedTextTakesTenMsPlusDelayPerByte) {
     EXPECT_EQ(times[1] - times[0], 60);
 }
 
+TEST_F(Transport, PacedPausesCountFromEachWrite) {
+    // A write that takes time (a busy machine) eats into its own pause, never into the next
+    // byte's: the first write takes longer than the pause, so the second goes at once, and
+    // the third still waits its full 10 ms after the second.
+    const int writeMs[] = {25, 4, 0};
+    int n = 0;
+    port_.onWrite = [&](const std::vector<uint8_t>&) { clock_.Advance(writeMs[n++]); };
+    transport_.OpenPort(9600);
+    transport_.WritePaced({0x40, 0x45, 0x00});
+    std::vector<int64_t> times;
+    for (const Event& e : port_.events) {
+        if (e.kind == Event::kWrite) {
+            times.push_back(e.atMs);
+        }
+    }
+    EXPECT_EQ(times, (std::vector<int64_t>{0, 25, 35}));
+    EXPECT_EQ(clock_.NowMs(), 45);
+}
+
 TEST_F(Transport, RawWriteIsOneWriteWithoutPause) {
     transport_.OpenPort(9600);
     transport_.WriteRaw({0x40, 0x13, 0x71});
