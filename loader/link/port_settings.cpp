@@ -21,14 +21,19 @@ int ParityFromName(const std::string& name) {
     return kParityNone;
 }
 
+// The COM number a "Port Paths" key names, or -1.
+int PortPathKeyNumber(const std::string& key) {
+    if (key.size() < 4 || !common::EqualsNoCase(key.substr(0, 3), "COM")) {
+        return -1;
+    }
+    return common::ParseProfileInteger(key.substr(3), -1);
+}
+
 // "COM<n>" keys of the "Port Paths" section; other keys and empty values are ignored.
 std::map<int, std::string> ReadPortPaths(const common::ProfileFile& ini) {
     std::map<int, std::string> paths;
     for (const std::string& key : ini.ReadSectionKeys(kPortPathsSection)) {
-        if (key.size() < 4 || !common::EqualsNoCase(key.substr(0, 3), "COM")) {
-            continue;
-        }
-        int n = common::ParseProfileInteger(key.substr(3), -1);
+        int n = PortPathKeyNumber(key);
         std::string path = ini.ReadString(kPortPathsSection, key, "");
         if (n >= 0 && !path.empty() && !paths.contains(n)) {
             paths[n] = path;
@@ -92,6 +97,29 @@ void SavePortSettings(const std::string& iniPath, const PortSettings& settings) 
     ini.WriteInteger(s, "StopBits", settings.StopBits == kTwoStopBits ? 2 : 1);
     ini.WriteString(s, "Parity", ParityName(settings.Parity));
     ini.WriteBool(s, "bBrontelK", settings.bBrontelK);
+    ini.Save();
+}
+
+void SavePortPath(const std::string& iniPath, int comPort, const std::string& path) {
+    common::ProfileFile ini(iniPath);
+    // The key that is read for this number: the first with a path, else the first at all.
+    std::string key, emptyKey;
+    for (const std::string& k : ini.ReadSectionKeys(kPortPathsSection)) {
+        if (PortPathKeyNumber(k) != comPort) {
+            continue;
+        }
+        if (!ini.ReadString(kPortPathsSection, k, "").empty()) {
+            key = k;
+            break;
+        }
+        if (emptyKey.empty()) {
+            emptyKey = k;
+        }
+    }
+    if (key.empty()) {
+        key = emptyKey.empty() ? "COM" + std::to_string(comPort) : emptyKey;
+    }
+    ini.WriteString(kPortPathsSection, key, path);
     ini.Save();
 }
 

@@ -7,8 +7,12 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStandardItemModel>
 #include <QStyle>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <system_error>
 
@@ -27,6 +31,24 @@ void Fill(QComboBox* list, const std::vector<std::string>& items) {
         list->addItem(QString::fromStdString(item));
     }
 }
+
+// A one-line label that shortens its text with an ellipsis to the room it has; the whole
+// text is in its tool tip.
+class ElidedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QString shown =
+            fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                       QPalette::WindowText));
+        painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter, shown);
+    }
+};
 
 }  // namespace
 
@@ -61,21 +83,31 @@ TfrmPortParams::TfrmPortParams(LoaderCommands& commands, common::Prompter& promp
     gboxPortParams = new QGroupBox(" RS-232 / Virtual Serial ", this);
     gboxPortParams->setObjectName("gboxPortParams");
     new QGridLayout(gboxPortParams);
+    // Row 1, under the port, tells what the device there is.
     cboxPort = AddList(gboxPortParams, 0, "lblPort", "Port:", "cboxPort");
-    cboxBaud = AddList(gboxPortParams, 1, "lblBaud", "Baud Rate:", "cboxBaud");
-    cboxParity = AddList(gboxPortParams, 2, "lblParity", "Parity:", "cboxParity");
-    cboxDataBits = AddList(gboxPortParams, 3, "lblDataBits", "No. Data Bits:", "cboxDataBits");
-    cboxStopBits = AddList(gboxPortParams, 4, "lblStopBits", "No. Stop Bits:", "cboxStopBits");
+    cboxBaud = AddList(gboxPortParams, 2, "lblBaud", "Baud Rate:", "cboxBaud");
+    cboxParity = AddList(gboxPortParams, 3, "lblParity", "Parity:", "cboxParity");
+    cboxDataBits = AddList(gboxPortParams, 4, "lblDataBits", "No. Data Bits:", "cboxDataBits");
+    cboxStopBits = AddList(gboxPortParams, 5, "lblStopBits", "No. Stop Bits:", "cboxStopBits");
     lblPortPath = new QLabel(gboxPortParams);
     lblPortPath->setObjectName("lblPortPath");
     lblPortPath->setToolTip("The device this COM number opens");
     lblPortPath->setMinimumWidth(160);
+    lblPortIdentity = new ElidedLabel(gboxPortParams);
+    lblPortIdentity->setObjectName("lblPortIdentity");
+    btnStableName = new QPushButton("Use the stable name", gboxPortParams);
+    btnStableName->setObjectName("btnStableName");
+    btnStableName->setToolTip(
+        "Point this COM number at the adapter's /dev/serial/by-id name in Kavlo.ini, so it "
+        "keeps pointing at the same adapter after replugging");
     btnDefaults = new QPushButton("&Defaults", gboxPortParams);
     btnDefaults->setObjectName("btnDefaults");
     btnDefaults->setToolTip("Set to COM1 9600 8N1");
     auto* grid = static_cast<QGridLayout*>(gboxPortParams->layout());
     grid->addWidget(lblPortPath, 0, 2);
-    grid->addWidget(btnDefaults, 4, 2, Qt::AlignRight);
+    grid->addWidget(lblPortIdentity, 1, 1, 1, 2);
+    grid->addWidget(btnStableName, 2, 2, Qt::AlignRight);
+    grid->addWidget(btnDefaults, 5, 2, Qt::AlignRight);
     layout->addWidget(gboxPortParams);
 
     Fill(cboxBaud, BaudItems());
@@ -83,6 +115,14 @@ TfrmPortParams::TfrmPortParams(LoaderCommands& commands, common::Prompter& promp
     Fill(cboxDataBits, DataBitsItems());
     Fill(cboxStopBits, StopBitsItems());
     Fill(cboxPort, PortItems(0));
+    // The list shows each COM number with its device path and what the device there is.
+    auto* portView = new QTreeView(cboxPort);
+    portView->setHeaderHidden(true);
+    portView->setRootIsDecorated(false);
+    portView->setItemsExpandable(false);
+    portView->setUniformRowHeights(true);
+    cboxPort->setView(portView);
+    cboxPort->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
 
     btnOK = new QPushButton("&OK", this);
     btnOK->setObjectName("btnOK");
@@ -103,7 +143,8 @@ TfrmPortParams::TfrmPortParams(LoaderCommands& commands, common::Prompter& promp
     setTabOrder(cboxParity, cboxDataBits);
     setTabOrder(cboxDataBits, cboxStopBits);
     setTabOrder(cboxStopBits, btnDefaults);
-    setTabOrder(btnDefaults, btnCancel);
+    setTabOrder(btnDefaults, btnStableName);
+    setTabOrder(btnStableName, btnCancel);
     setTabOrder(btnCancel, btnSearch);
 
     connect(btnDefaults, &QPushButton::clicked, this, [this] { btnDefaultsClick(); });
@@ -111,6 +152,7 @@ TfrmPortParams::TfrmPortParams(LoaderCommands& commands, common::Prompter& promp
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnSearch, &QPushButton::clicked, this, [this] { btnSearchClick(); });
+    connect(btnStableName, &QPushButton::clicked, this, [this] { btnStableNameClick(); });
     connect(cboxPort, &QComboBox::currentIndexChanged, this, [this] { ShowPortPath(); });
 }
 
@@ -143,6 +185,42 @@ void TfrmPortParams::FormShow() {
     SetListsEnabled(!settings.bBrontelK, false);
 }
 
+void TfrmPortParams::RefreshIdentities() {
+    identities_ = DescribeComPorts(inventory_, commands_.State().Settings, extraComPort_);
+    auto* model = qobject_cast<QStandardItemModel*>(cboxPort->model());
+    if (model == nullptr) {
+        return;
+    }
+    model->setColumnCount(3);
+    for (int row = 0; row < cboxPort->count() && row < static_cast<int>(identities_.size());
+         ++row) {
+        const ComPortIdentity& com = identities_[static_cast<size_t>(row)];
+        model->setItem(row, 1, new QStandardItem(QString::fromStdString(com.path)));
+        model->setItem(row, 2, new QStandardItem(QString::fromStdString(com.identity)));
+    }
+    auto* view = static_cast<QTreeView*>(cboxPort->view());
+    for (int column = 0; column < 3; ++column) {
+        view->resizeColumnToContents(column);
+    }
+    int width = 0;
+    for (int column = 0; column < 3; ++column) {
+        width += view->columnWidth(column);
+    }
+    view->setMinimumWidth(width + view->verticalScrollBar()->sizeHint().width() + 8);
+    ShowPortPath();
+}
+
+const ComPortIdentity* TfrmPortParams::SelectedIdentity() const {
+    PortSettings probe = commands_.State().Settings;
+    ApplySelection(CurrentSelection(), probe);
+    for (const ComPortIdentity& com : identities_) {
+        if (com.comPort == probe.ComPort) {
+            return &com;
+        }
+    }
+    return nullptr;
+}
+
 void TfrmPortParams::ShowSelection(const PortDialogSelection& selection) {
     if (selection.extraComPort != extraComPort_ || cboxPort->count() == 0) {
         extraComPort_ = selection.extraComPort;
@@ -154,7 +232,7 @@ void TfrmPortParams::ShowSelection(const PortDialogSelection& selection) {
     cboxParity->setCurrentIndex(selection.parityIndex);
     cboxDataBits->setCurrentIndex(selection.dataBitsIndex);
     cboxStopBits->setCurrentIndex(selection.stopBitsIndex);
-    ShowPortPath();
+    RefreshIdentities();
 }
 
 PortDialogSelection TfrmPortParams::CurrentSelection() const {
@@ -179,12 +257,45 @@ void TfrmPortParams::SetListsEnabled(bool enabled, bool labelsToo) {
             label->setEnabled(enabled);
         }
     }
+    const ComPortIdentity* com = SelectedIdentity();
+    btnStableName->setEnabled(enabled && com != nullptr && com->CanUseStableName());
 }
 
 void TfrmPortParams::ShowPortPath() {
     PortSettings probe = commands_.State().Settings;
     ApplySelection(CurrentSelection(), probe);
     lblPortPath->setText(QString::fromStdString(ComPortOpenName(probe.ComPort, probe.PortPaths)));
+    const ComPortIdentity* com = SelectedIdentity();
+    const bool listsOn = cboxPort->isEnabled();
+    lblPortIdentity->setText(com == nullptr || com->identity.empty()
+                                 ? QString("(no device there now)")
+                                 : QString::fromStdString(com->identity));
+    lblPortIdentity->setToolTip(lblPortIdentity->text());
+    btnStableName->setEnabled(listsOn && com != nullptr && com->CanUseStableName());
+    btnStableName->setToolTip(
+        com != nullptr && !com->stablePath.empty()
+            ? QString::fromStdString("Write COM" + std::to_string(com->comPort) + "=" +
+                                     com->stablePath +
+                                     " into Kavlo.ini, so this COM number "
+                                     "keeps pointing at the same adapter after replugging")
+            : QString("Only a USB adapter or keypad has a stable name"));
+}
+
+void TfrmPortParams::btnStableNameClick() {
+    const ComPortIdentity* com = SelectedIdentity();
+    if (com == nullptr || !com->CanUseStableName()) {
+        return;
+    }
+    const int comPort = com->comPort;
+    const std::string stable = com->stablePath;
+    try {
+        SavePortPath(commands_.IniPath(), comPort, stable);
+    } catch (const std::system_error& e) {
+        prompter_.Notice("Kavlo", e.what(), common::MessageIcon::Error);
+        return;
+    }
+    commands_.State().Settings.PortPaths[comPort] = stable;
+    RefreshIdentities();
 }
 
 void TfrmPortParams::btnDefaultsClick() {

@@ -3,8 +3,10 @@
 #include <QDialog>
 #include <functional>
 
+#include "loader/app/com_port_identity.h"
 #include "loader/app/port_dialog_model.h"
 #include "loader/link/device_search.h"
+#include "loader/link/port_inventory.h"
 
 class QCheckBox;
 class QComboBox;
@@ -31,6 +33,8 @@ public:
     // The search without a window's help (tests may replace it).
     using Search = std::function<DeviceSearchResult(PortSettings&)>;
     void SetSearch(Search search) { search_ = std::move(search); }
+    // Where the serial devices are looked up (tests use a prepared tree).
+    void SetInventory(PortInventory inventory) { inventory_ = std::move(inventory); }
 
     // Handlers, public so the window's tests can drive them like clicks.
     void FormShow();
@@ -38,6 +42,8 @@ public:
     void cboxUseBrontelKClick();
     void btnOKClick();
     void btnSearchClick();
+    // Points the selected COM number at its device's /dev/serial/by-id name in Kavlo.ini.
+    void btnStableNameClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -49,6 +55,9 @@ private:
     PortDialogSelection CurrentSelection() const;
     void SetListsEnabled(bool enabled, bool labelsToo);
     void ShowPortPath();
+    // Looks up what each COM number leads to and shows it in the port list.
+    void RefreshIdentities();
+    const ComPortIdentity* SelectedIdentity() const;
     bool SaveSettings();
     DeviceSearchResult RunSearch(PortSettings& settings);
 
@@ -56,6 +65,8 @@ private:
     common::Prompter& prompter_;
     Search search_;
     int extraComPort_ = 0;
+    PortInventory inventory_;
+    std::vector<ComPortIdentity> identities_;
 
     QGroupBox* GroupBox1 = nullptr;
     QPushButton* btnSearch = nullptr;
@@ -69,6 +80,8 @@ private:
     QComboBox* cboxStopBits = nullptr;
     QList<QLabel*> listLabels_;
     QLabel* lblPortPath = nullptr;
+    QLabel* lblPortIdentity = nullptr;
+    QPushButton* btnStableName = nullptr;
     QPushButton* btnDefaults = nullptr;
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
