@@ -1,8 +1,11 @@
 #include <iostream>
 
 #include "cli/commands.h"
+#include "loader/link/port_interrupt.h"
 
 int main(int argc, char** argv) {
+    // Ctrl+C or SIGTERM during a transfer must not leave the port in exclusive mode.
+    loader::InstallInterruptHandlers();
     cli::CliOptions options;
     int exitCode = cli::kExitOk;
 

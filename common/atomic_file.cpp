@@ -10,9 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 namespace common {
 
@@ -23,28 +21,25 @@ std::string FileErrorMessage(const std::string& action, const std::string& path,
     return action + " \"" + path + "\": " + std::strerror(err);
 }
 
-bool ReadWholeFile(const std::string& path, std::string& contents) {
-    // A folder opens as a stream and reads as an empty file; it is no file to read.
-    struct stat st {};
-    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) {
-        return false;
-    }
-    contents = buffer.str();
-    return true;
-}
-
 namespace {
 
 constexpr const char* kTempTag = ".saving-";
+
+class ScopedFd {
+public:
+    explicit ScopedFd(int fd) : fd_(fd) {}
+    ~ScopedFd() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    ScopedFd(const ScopedFd&) = delete;
+    ScopedFd& operator=(const ScopedFd&) = delete;
+    int Get() const { return fd_; }
+
+private:
+    int fd_;
+};
 constexpr int kMaxLinkHops = 40;
 
 struct Target {
@@ -219,6 +214,45 @@ int WriteAll(int fd, const std::string& contents) {
 }
 
 }  // namespace
+
+bool ReadWholeFile(const std::string& path, std::string& contents, int* error) {
+    auto fail = [error](int err) {
+        if (error != nullptr) {
+            *error = err;
+        }
+        return false;
+    };
+    // Non-blocking, so that a pipe given as a file reads as empty instead of waiting forever.
+    const ScopedFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.Get() < 0) {
+        return fail(errno);
+    }
+    // A folder opens and may read as an empty file; it is no file to read.
+    struct stat st {};
+    if (fstat(fd.Get(), &st) != 0) {
+        return fail(errno);
+    }
+    if (S_ISDIR(st.st_mode)) {
+        return fail(EISDIR);
+    }
+    std::string out;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(fd.Get(), buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return fail(errno);
+        }
+        if (n == 0) {
+            break;
+        }
+        out.append(buffer, static_cast<size_t>(n));
+    }
+    contents = std::move(out);
+    return true;
+}
 
 void WriteFileAtomically(const std::string& path, const std::string& contents) {
     Target target;

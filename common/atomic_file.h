@@ -20,8 +20,9 @@ private:
 // left on device
 std::string FileErrorMessage(const std::string& action, const std::string& path, int err);
 
-// Reads a whole file as bytes. Returns false when it cannot be opened or read, or is a folder.
-bool ReadWholeFile(const std::string& path, std::string& contents);
+// Reads a whole file as bytes. Returns false when it cannot be opened or read, or is a folder;
+// error (when given) then tells why, as an errno value (EISDIR for a folder).
+bool ReadWholeFile(const std::string& path, std::string& contents, int* error = nullptr);
 
 // Replaces a file with new contents: writes a temporary file beside it, flushes it to disk
 // and renames it over the old one, so a failure never leaves a half-written file behind.

@@ -96,7 +96,8 @@ bool ProfileFile::Load() {
     utf8Bom_ = false;
     utf16_ = false;
     std::string text;
-    existed_ = ReadWholeFile(path_, text);
+    loadError_ = 0;
+    existed_ = ReadWholeFile(path_, text, &loadError_);
     if (!existed_) {
         return false;
     }

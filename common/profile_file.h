@@ -24,6 +24,8 @@ public:
 
     const std::string& Path() const { return path_; }
     bool Exists() const { return existed_; }
+    // Why the file could not be read, as an errno value (ENOENT when missing); 0 when it was.
+    int LoadError() const { return loadError_; }
     // The text is UTF-16 (a UTF-16 byte-order mark, or every other byte zero), which this layer
     // does not read: no section or key is found in it.
     bool IsUtf16() const { return utf16_; }
@@ -66,6 +68,7 @@ private:
     bool utf8Bom_ = false;
     bool utf16_ = false;
     bool existed_ = false;
+    int loadError_ = 0;
 };
 
 // What to tell a user about a UTF-16 file, after the file's name.

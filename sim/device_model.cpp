@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "loader/link/device_commands.h"
+#include "sim/key_press.h"
+#include "wire/device_commands.h"
 
 namespace sim {
 
@@ -64,6 +65,26 @@ std::vector<DeviceModel::Chunk> DeviceModel::TakeOutput() {
     std::vector<Chunk> taken;
     taken.swap(output_);
     return taken;
+}
+
+bool DeviceModel::PressKey(int key, int level, std::string& error) {
+    if (bootloader_) {
+        error = "the keypad is in its bootloader";
+        return false;
+    }
+    if (echo_) {
+        error = "a download is under way";
+        return false;
+    }
+    KeyPressOutput typed = PlayKey(memory_.User(), key, level);
+    if (!typed.ok) {
+        error = typed.error;
+        return false;
+    }
+    for (const TypedByte& t : typed.bytes) {
+        output_.push_back({{t.byte}, t.pauseBeforeMs});
+    }
+    return true;
 }
 
 int DeviceModel::CommandCount(uint8_t code) const {

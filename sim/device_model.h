@@ -36,6 +36,10 @@ public:
     void LineOpened(int baud);
     // Reply chunks produced since the last call, in order.
     std::vector<Chunk> TakeOutput();
+    // The user pressed key (0-23) on level (0 = Level 1, 1 = Level 2): the keypad types that
+    // macro of its user image (see PlayKey). False with error when it cannot: in the
+    // bootloader, during a download, or when the image holds no such key.
+    bool PressKey(int key, int level, std::string& error);
 
     // Line speed in force: the configured speed, or the one the speed change set.
     int Baud() const { return baud_; }

@@ -12,6 +12,7 @@
 #include "sim/control_channel.h"
 #include "sim/control_commands.h"
 #include "sim/device_model.h"
+#include "sim/key_commands.h"
 #include "sim/pty_device.h"
 #include "sim/sim_options.h"
 
@@ -171,6 +172,8 @@ int main(int argc, char** argv) {
                      }
                      return std::string();
                  });
+
+    sim::AddKeyCommands(commands, device);
 
     sim::ControlChannel control;
     std::vector<sim::PtyDevice::Watch> watches;

@@ -100,6 +100,11 @@ bool PtyDevice::Open(std::string& error) {
     }
     int flags = fcntl(master_, F_GETFL);
     fcntl(master_, F_SETFL, flags | O_NONBLOCK);
+    std::string watchError;
+    if (!openers_.Start(slavePath_, watchError) && trace_ != nullptr) {
+        // Everything else works; only a host killed in exclusive mode leaves the port busy.
+        *trace_ << "* " << watchError << std::endl;
+    }
     return true;
 }
 
@@ -187,6 +192,7 @@ void PtyDevice::HandlePacket(const uint8_t* data, int count, int64_t nowUs) {
 
 void PtyDevice::HangUp() {
     pending_.clear();
+    openers_.Stop();  // its descriptor of the slave would keep the line up
     close(master_);
     master_ = -1;
 }
@@ -223,6 +229,15 @@ bool PtyDevice::PlugIn(std::string& error) {
     return true;
 }
 
+// No host has the line open: what was under way is lost.
+void PtyDevice::HostGone() {
+    if (!hostGone_ && trace_ != nullptr) {
+        *trace_ << "* host closed the line" << std::endl;
+    }
+    hostGone_ = true;
+    pending_.clear();
+}
+
 PtyDevice::StopReason PtyDevice::Run(int stopFd, const std::vector<Watch>& watches) {
     std::array<uint8_t, 4096> buffer;
     std::vector<pollfd> fds;
@@ -241,7 +256,7 @@ PtyDevice::StopReason PtyDevice::Run(int stopFd, const std::vector<Watch>& watch
                 timeoutMs = static_cast<int>(std::max<int64_t>(0, (waitUs + 999) / 1000));
             }
         }
-        fds.assign({{stopFd, POLLIN, 0}, {master_, POLLIN, 0}});
+        fds.assign({{stopFd, POLLIN, 0}, {master_, POLLIN, 0}, {openers_.EventFd(), POLLIN, 0}});
         for (const Watch& watch : watches) {
             fds.push_back({watch.fd, POLLIN, 0});
         }
@@ -257,10 +272,16 @@ PtyDevice::StopReason PtyDevice::Run(int stopFd, const std::vector<Watch>& watch
         }
         bool watched = false;
         for (size_t i = 0; i < watches.size(); ++i) {
-            if (fds[i + 2].revents != 0) {
+            if (fds[i + 3].revents != 0) {
                 watches[i].onReadable();
                 watched = true;
             }
+        }
+        if (fds[2].revents != 0 && openers_.TakeEvents()) {
+            HostGone();
+        }
+        if (watched && master_ >= 0) {
+            Schedule(NowUs());  // what a command made the device send (a key press)
         }
         if (watched || master_ < 0) {
             continue;  // the line may have been unplugged or plugged in meanwhile
@@ -278,12 +299,7 @@ PtyDevice::StopReason PtyDevice::Run(int stopFd, const std::vector<Watch>& watch
             }
         }
         if (lineEvents & (POLLHUP | POLLERR)) {
-            // No host has the line open: what was under way is lost.
-            if (!hostGone_ && trace_ != nullptr) {
-                *trace_ << "* host closed the line" << std::endl;
-            }
-            hostGone_ = true;
-            pending_.clear();
+            HostGone();
             usleep(kClosedPollMs * 1000);
         }
     }

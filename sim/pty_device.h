@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sim/device_model.h"
+#include "sim/slave_openers.h"
 
 namespace sim {
 
@@ -58,6 +59,7 @@ private:
     void Schedule(int64_t nowUs);
     bool SendDue(int64_t nowUs);
     void HangUp();
+    void HostGone();
     void Trace(const char* what, const uint8_t* data, size_t count);
 
     DeviceModel& device_;
@@ -65,6 +67,7 @@ private:
     std::string slavePath_;
     std::deque<Timed> pending_;
     int64_t lineFreeUs_ = 0;
+    SlaveOpeners openers_;   // clears exclusive mode when the last host goes away
     bool hostGone_ = false;  // the slave was closed and not reopened yet
     std::ostream* trace_ = nullptr;
 };

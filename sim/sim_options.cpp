@@ -52,6 +52,18 @@ How the simulated device behaves where the loader's protocol leaves it open:
             the line drop) and the --link vanishes; plugged in, a new pseudo-terminal is made,
             its path printed on a line of its own and the --link points at it. The device
             powers on as after a restart; its memories stay. --unplugged: start unplugged.
+  Keys      "press KEY [LEVEL]" on the --control pipe: the user presses key KEY (1-24) on
+            LEVEL (1 or 2, default 1), e.g.  echo "press 5 2" > FIFO. The keypad types that
+            macro of its user image over the line as a keypad does: bytes at the line rate,
+            character pacing (image offset 11) and the macro's delays between them; beeps and
+            LED commands type nothing. The command prefix is the image's record lead, or
+            offset 15 when the lead is 40; prefix 40 types "@", the prefix twice types the
+            prefix; a level block of at most 100 bytes ending in 0 ends with its closing 0.
+            Refused (a line on stderr) in the bootloader, during a download, and for a key
+            the image does not hold.
+  Line      When the last program that had the line open closes it (or is killed), the
+            device clears exclusive mode (TIOCEXCL) on it, so the next ordinary user can
+            open it even after a host that was killed before it could.
   State     --state FILE: the memories are read from FILE at start when it exists, and
             written to it at start and at exit, also on SIGTERM, SIGINT and SIGHUP.
             INI text: [User] and [Scanner] with Length and Data, [Flash] with BlockNN for

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/clock.h"
-#include "loader/link/serial_port.h"
+#include "wire/serial_port.h"
 #include "sim/device_model.h"
 
 namespace sim {

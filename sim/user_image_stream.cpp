@@ -1,6 +1,6 @@
 #include "sim/user_image_stream.h"
 
-#include "loader/link/device_commands.h"
+#include "wire/device_commands.h"
 
 namespace sim {
 

@@ -1,6 +1,9 @@
 #include "editor/files/compile_definition.h"
 
+#include <cerrno>
 #include <filesystem>
+
+#include "common/atomic_file.h"
 
 #include "editor/files/definition_file.h"
 #include "editor/files/download_file.h"
@@ -14,7 +17,13 @@ bool SameFile(const std::string& a, const std::string& b) {
     if (std::filesystem::equivalent(a, b, ec)) {
         return true;
     }
-    return std::filesystem::weakly_canonical(a, ec) == std::filesystem::weakly_canonical(b, ec);
+    // Paths the system cannot resolve (a name too long, a folder that may not be entered)
+    // are not the same file for that; reading or writing them reports the reason.
+    std::error_code ecA;
+    std::error_code ecB;
+    const auto canonicalA = std::filesystem::weakly_canonical(a, ecA);
+    const auto canonicalB = std::filesystem::weakly_canonical(b, ecB);
+    return !ecA && !ecB && canonicalA == canonicalB;
 }
 
 CompileOutcome Outcome(CompileOutcome::Status status, std::string message) {
@@ -50,7 +59,7 @@ CompileOutcome CompileDefinition(const CompileRequest& request) {
     FileResult loaded = LoadDefinitionFile(model, request.input);
     if (loaded.status == FileResult::NotFound) {
         return Outcome(CompileOutcome::Failed,
-                       "cannot read \"" + request.input + "\": no such file");
+                       common::FileErrorMessage("Cannot read", request.input, ENOENT));
     }
     if (!loaded.Ok()) {
         return Outcome(CompileOutcome::Failed, loaded.message);

@@ -1,10 +1,12 @@
 #include "editor/files/definition_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <filesystem>
 #include <system_error>
 
+#include "common/atomic_file.h"
 #include "common/profile_file.h"
 #include "common/text_util.h"
 #include "editor/files/name_text.h"
@@ -67,23 +69,6 @@ void ReadGlobals(const common::ProfileFile& ini, TKeypadClass& model) {
         std::clamp(ini.ReadInteger(kGlobal, "CDC_Serial_No", 1), 0, kMaxCdcSerialNo));
 }
 
-void ReadKeySection(const common::ProfileFile& ini, const std::string& section, int key,
-                    TKeypadClass& model, std::vector<std::string>& warnings) {
-    model.SetKey(static_cast<uint8_t>(key));
-    model.SetKeytype(LowByte(ini.ReadInteger(section, "KeyType", 0)));
-    for (int level = 0; level < kLevelCount; ++level) {
-        const LevelKeys& names = kLevelKeys[level];
-        model.SetLevel(static_cast<uint8_t>(level));
-        model.SetCanAutoRepeat(ini.ReadBool(section, names.autoRepeat, false));
-        if (!ParseMacroCodes(model, ini.ReadString(section, names.codesRead, ""))) {
-            warnings.push_back("[" + section + "] " + names.codesWritten +
-                               ": the codes are not readable to the end; the macro keeps the "
-                               "codes before the fault.");
-        }
-        model.SetMacroName(NameFromFile(ini.ReadString(section, names.name, "")));
-    }
-}
-
 FileResult Failure(std::string message) {
     FileResult result;
     result.status = FileResult::Failed;
@@ -98,16 +83,46 @@ bool FileExists(const std::string& path) {
 
 }  // namespace
 
+void ReadKeySection(const common::ProfileFile& ini, const std::string& section, int key,
+                    TKeypadClass& model, std::vector<std::string>& warnings, int* dropped) {
+    model.SetKey(static_cast<uint8_t>(key));
+    model.SetKeytype(LowByte(ini.ReadInteger(section, "KeyType", 0)));
+    for (int level = 0; level < kLevelCount; ++level) {
+        const LevelKeys& names = kLevelKeys[level];
+        model.SetLevel(static_cast<uint8_t>(level));
+        model.SetCanAutoRepeat(ini.ReadBool(section, names.autoRepeat, false));
+        if (!ParseMacroCodes(model, ini.ReadString(section, names.codesRead, ""), dropped)) {
+            warnings.push_back("[" + section + "] " + names.codesWritten +
+                               ": the codes are not readable to the end; the macro keeps the "
+                               "codes before the fault.");
+        }
+        model.SetMacroName(NameFromFile(ini.ReadString(section, names.name, "")));
+    }
+}
+
+void WriteKeySection(common::ProfileFile& ini, const std::string& section, const TKeyDataRec& key,
+                     uint8_t prefix) {
+    ini.WriteInteger(section, "KeyType", key.KeyType & 0x7F);
+    for (int level = 0; level < kLevelCount; ++level) {
+        const LevelKeys& names = kLevelKeys[level];
+        const TMacroData& macro = key.Macro[level];
+        ini.WriteBool(section, names.autoRepeat, macro.AutoRepeat);
+        ini.WriteString(section, names.codesWritten, MakeCodesOf(macro, prefix));
+        ini.WriteString(section, names.name, NameForFile(macro.Name));
+    }
+}
+
 FileResult LoadDefinitionFile(TKeypadClass& model, const std::string& path) {
     FileResult result;
-    if (!FileExists(path)) {
-        result.status = FileResult::NotFound;
-        return result;
-    }
-    std::error_code ec;
     common::ProfileFile ini(path);
-    if (!std::filesystem::is_regular_file(path, ec) || !ini.Exists()) {
-        return Failure("Cannot read \"" + path + "\".");
+    if (!ini.Exists()) {
+        // Only a file that is not there is passed over; a folder the user may not enter, a
+        // name too long or a folder in the file's place fails with the system's reason.
+        if (ini.LoadError() == ENOENT) {
+            result.status = FileResult::NotFound;
+            return result;
+        }
+        return Failure(common::FileErrorMessage("Cannot read", path, ini.LoadError()) + ".");
     }
     if (ini.IsUtf16()) {
         return Failure("Cannot open \"" + path + "\": it " + common::kUtf16Advice + ".");
@@ -154,7 +169,8 @@ FileResult SaveDefinitionFile(TKeypadClass& model, const std::string& path) {
     common::ProfileFile ini(path);
     if (FileExists(path) && !ini.Exists()) {
         // Writing over a file we could not read would lose whatever else it holds.
-        return Failure("Cannot read \"" + path + "\"; it was not changed.");
+        return Failure(common::FileErrorMessage("Cannot read", path, ini.LoadError()) +
+                       "; it was not changed.");
     }
     if (ini.IsUtf16()) {
         // Our lines appended to UTF-16 text would make a file that nothing reads.
@@ -187,16 +203,8 @@ FileResult SaveDefinitionFile(TKeypadClass& model, const std::string& path) {
     ini.WriteInteger(kGlobal, "CDC_Serial_No", model.CdcSerialNo());
 
     for (int key = 0; key < kKeyCount; ++key) {
-        const std::string section = KeySection(key);
-        ini.WriteInteger(section, "KeyType", model.KeyTypeAt(key) & 0x7F);
+        WriteKeySection(ini, KeySection(key), model.KeyData(key), model.CmdPrefix());
         model.RecordLevelSwitchKey(static_cast<uint8_t>(key));
-        for (int level = 0; level < kLevelCount; ++level) {
-            const LevelKeys& names = kLevelKeys[level];
-            const TMacroData& macro = model.MacroAt(key, level);
-            ini.WriteBool(section, names.autoRepeat, macro.AutoRepeat);
-            ini.WriteString(section, names.codesWritten, model.MakeCodesAt(key, level));
-            ini.WriteString(section, names.name, NameForFile(macro.Name));
-        }
     }
 
     try {

@@ -1,9 +1,14 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "editor/files/file_result.h"
 #include "editor/model/keypad_model.h"
+
+namespace common {
+class ProfileFile;
+}
 
 namespace editor {
 
@@ -22,6 +27,27 @@ FileResult SaveDefinitionFile(TKeypadClass& model, const std::string& path);
 // moving on; entries that do not fit are dropped. Returns false when the text was not sound
 // throughout (a character that is not a hexadecimal digit, an odd digit at the end, a delay or
 // beep without its parameter): what came before is kept, nothing is invented from the rest.
-bool ParseMacroCodes(TKeypadClass& model, const std::string& text);
+// dropped, when given, counts the entries that did not fit.
+bool ParseMacroCodes(TKeypadClass& model, const std::string& text, int* dropped = nullptr);
+
+// The entries of a codes text under a prefix, read as ParseMacroCodes reads them (without the
+// 100-byte budget); sound is false when the text is not sound throughout, and entries then
+// hold those before the fault.
+struct MacroCodes {
+    std::vector<int32_t> entries;
+    bool sound = true;
+};
+MacroCodes ReadMacroCodes(const std::string& text, uint8_t prefix);
+
+// One key's values in a section, as the file holds them (KeyType, then per level the
+// auto-repeat flag, the codes text and the name).
+void WriteKeySection(common::ProfileFile& ini, const std::string& section, const TKeyDataRec& key,
+                     uint8_t prefix);
+// Reads such a section into key `key` of model, with the model's prefix; a macro whose codes
+// are not readable to the end adds a warning. dropped, when given, counts the entries that
+// did not fit their macro.
+void ReadKeySection(const common::ProfileFile& ini, const std::string& section, int key,
+                    TKeypadClass& model, std::vector<std::string>& warnings,
+                    int* dropped = nullptr);
 
 }  // namespace editor

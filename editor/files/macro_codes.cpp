@@ -45,46 +45,58 @@ std::string WithoutSpaces(const std::string& text) {
 
 }  // namespace
 
-bool ParseMacroCodes(TKeypadClass& model, const std::string& text) {
-    const int prefix = model.CmdPrefix();
+MacroCodes ReadMacroCodes(const std::string& text, uint8_t prefix) {
+    MacroCodes out;
     CodesReader reader(WithoutSpaces(text));
-    int32_t position = 0;
-    // A refused insert (macro full) drops the entry; reading goes on.
-    auto insert = [&](int32_t entry) { model.InsertByte(position, entry); };
-
+    auto fault = [&out] {
+        out.sound = false;
+        return out;
+    };
     while (!reader.AtEnd()) {
         int b;
         if (!reader.Next(b)) {
-            return false;
+            return fault();
         }
         if (b != prefix) {
-            insert(b);
+            out.entries.push_back(b);
             continue;
         }
         if (reader.AtEnd()) {
-            insert(b);  // a prefix as the last byte is the character itself
-            return true;
+            out.entries.push_back(b);  // a prefix as the last byte is the character itself
+            return out;
         }
         int c;
         if (!reader.Next(c)) {
-            return false;
+            return fault();
         }
         if (c == kCodeDelay || c == kCodeBeep) {
             int n;
             if (!reader.Next(n)) {
-                return false;  // no parameter: no delay or beep is made up
+                return fault();  // no parameter: no delay or beep is made up
             }
-            insert((c == kCodeDelay ? kDelayBit : kBeepBit) + n);
+            out.entries.push_back((c == kCodeDelay ? kDelayBit : kBeepBit) + n);
         } else if (c == kCodeAtSign) {
-            insert(kEscapedAtSign);
+            out.entries.push_back(kEscapedAtSign);
         } else if (c == prefix) {
-            insert(prefix);  // the prefix written twice: the character itself
+            out.entries.push_back(prefix);  // the prefix written twice: the character itself
         } else if ((c & 0x08) != 0) {
-            insert(kCommandBit + c);
+            out.entries.push_back(kCommandBit + c);
         }
         // Any other command byte is not one the keypad knows: both bytes are dropped.
     }
-    return true;
+    return out;
+}
+
+bool ParseMacroCodes(TKeypadClass& model, const std::string& text, int* dropped) {
+    const MacroCodes codes = ReadMacroCodes(text, model.CmdPrefix());
+    int32_t position = 0;
+    // A refused insert (macro full) drops the entry; reading goes on.
+    for (int32_t entry : codes.entries) {
+        if (!model.InsertByte(position, entry) && dropped != nullptr) {
+            ++*dropped;
+        }
+    }
+    return codes.sound;
 }
 
 }  // namespace editor

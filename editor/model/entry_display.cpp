@@ -37,6 +37,12 @@ std::string CommandText(int32_t entry) {
     }
 }
 
+// Codes with no visible glyph of their own: the C1 control codes, the no-break space and the
+// soft hyphen would show as empty cells or boxes that cannot be told apart.
+bool HasNoGlyph(int32_t entry) {
+    return (entry >= 0x80 && entry <= 0xA0) || entry == 0xAD;
+}
+
 }  // namespace
 
 std::string EntryDisplayText(int32_t entry, bool viewInHex) {
@@ -62,6 +68,11 @@ std::string EntryDisplayText(int32_t entry, bool viewInHex) {
     }
     if (entry == 127) {
         return "Del";
+    }
+    if (HasNoGlyph(entry)) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%02Xh", static_cast<unsigned>(entry));
+        return text;
     }
     std::string text;
     AppendUtf8(text, static_cast<uint32_t>(entry));

@@ -1,5 +1,7 @@
 #include "editor/model/keypad_model.h"
 
+#include <utility>
+
 #include "editor/model/entry_display.h"
 #include "editor/model/key_translation.h"
 #include "editor/model/macro_entry.h"
@@ -115,12 +117,16 @@ std::string TKeypadClass::MakeCodes() const {
 }
 
 std::string TKeypadClass::MakeCodesAt(int key, int level) const {
+    return MakeCodesOf(keys[key].Macro[level], fCmdPrefix);
+}
+
+std::string MakeCodesOf(const TMacroData& macro, uint8_t prefix) {
     std::string codes;
-    for (int32_t entry : keys[key].Macro[level].Values) {
+    for (int32_t entry : macro.Values) {
         if (entry == kEndOfMacro) {
             break;
         }
-        AppendEntryCodes(codes, entry, fCmdPrefix);
+        AppendEntryCodes(codes, entry, prefix);
     }
     return codes;
 }
@@ -241,6 +247,107 @@ TInsertResult TKeypadClass::TryInsertByte(int32_t& position, int32_t value) {
 
 bool TKeypadClass::InsertByte(int32_t& position, int32_t value) {
     return TryInsertByte(position, value) == TInsertResult::Inserted;
+}
+
+TInsertResult TKeypadClass::TryInsertEntries(int32_t& position, const std::vector<int32_t>& entries,
+                                             int32_t* refused) {
+    for (int32_t entry : entries) {
+        if (!IsStorableEntry(entry, fCmdPrefix)) {
+            if (refused != nullptr) {
+                *refused = entry;
+            }
+            return TInsertResult::NoByteForm;
+        }
+    }
+    if (CodeCount() + EntriesSize(entries) > kMacroBudget ||
+        NumOfElements() + static_cast<int>(entries.size()) >= kMacroSlots) {
+        return TInsertResult::MacroFull;
+    }
+    for (int32_t entry : entries) {
+        Store(position, entry);
+    }
+    return TInsertResult::Inserted;
+}
+
+std::vector<int32_t> TKeypadClass::MacroEntries() const {
+    const auto& values = Current().Values;
+    return {values.begin(), values.begin() + NumOfElements()};
+}
+
+int32_t TKeypadClass::EntriesSize(const std::vector<int32_t>& entries) const {
+    int32_t size = 0;
+    for (int32_t entry : entries) {
+        size += EntrySize(entry, fCmdPrefix);
+    }
+    return size;
+}
+
+TInsertResult TKeypadClass::CheckMacro(const TMacroData& macro, int32_t* refused) const {
+    std::vector<int32_t> entries;
+    for (int32_t entry : macro.Values) {
+        if (entry == kEndOfMacro) {
+            break;
+        }
+        if (!IsStorableEntry(entry, fCmdPrefix)) {
+            if (refused != nullptr) {
+                *refused = entry;
+            }
+            return TInsertResult::NoByteForm;
+        }
+        entries.push_back(entry);
+    }
+    return EntriesSize(entries) > kMacroBudget ? TInsertResult::MacroFull : TInsertResult::Inserted;
+}
+
+TKeypadContent TKeypadClass::Content() const {
+    return {keys, Properties()};
+}
+
+void TKeypadClass::SetContent(const TKeypadContent& content) {
+    keys = content.keys;
+    SetProperties(content.properties);
+}
+
+TKeypadProperties TKeypadClass::Properties() const {
+    TKeypadProperties p;
+    p.DownloadDelay = fDownloadDelay;
+    p.KeyRollOver = fKeyRollOver;
+    p.CharacterPacing = fCharacterPacing;
+    p.LEDBehavior = fLEDBehavior;
+    p.BaudRate = fBaudRate;
+    p.WordFormat = fWordFormat;
+    p.CmdPrefix = fCmdPrefix;
+    p.OpMode = fOpMode;
+    p.CdcSerialNo = fCdcSerialNo;
+    return p;
+}
+
+void TKeypadClass::SetProperties(const TKeypadProperties& p) {
+    fDownloadDelay = p.DownloadDelay;
+    fKeyRollOver = p.KeyRollOver;
+    fCharacterPacing = p.CharacterPacing;
+    fLEDBehavior = p.LEDBehavior;
+    fBaudRate = p.BaudRate;
+    fWordFormat = p.WordFormat;
+    fCmdPrefix = p.CmdPrefix;
+    fOpMode = p.OpMode;
+    fCdcSerialNo = p.CdcSerialNo;
+}
+
+void TKeypadClass::SetKeyData(int key, const TKeyDataRec& data) {
+    if (key >= 0 && key < kKeyCount) {
+        keys[key] = data;
+    }
+}
+
+void TKeypadClass::SwapKeys(int a, int b) {
+    if (a >= 0 && a < kKeyCount && b >= 0 && b < kKeyCount) {
+        std::swap(keys[a], keys[b]);
+    }
+}
+
+void TKeypadClass::CopyLevelToOther() {
+    keys[fKey].Macro[1 - fLevel] = Current();
 }
 
 bool TKeypadClass::RemoveKey(uint8_t position) {

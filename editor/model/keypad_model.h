@@ -3,8 +3,10 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "editor/model/insert_state.h"
+#include "editor/model/keypad_content.h"
 #include "editor/model/keypad_types.h"
 
 namespace editor {
@@ -73,6 +75,20 @@ public:
     bool InsertByte(int32_t& position, int32_t value);
     TInsertResult TryInsertByte(int32_t& position, int32_t value);
 
+    // Inserts all entries at position (moved behind the last of them) or none: MacroFull when
+    // they do not fit the 100-byte budget together, counted in the bytes each one takes;
+    // NoByteForm when one of them (reported in refused) has no byte form.
+    TInsertResult TryInsertEntries(int32_t& position, const std::vector<int32_t>& entries,
+                                   int32_t* refused = nullptr);
+
+    // The entries of the current macro, in order.
+    std::vector<int32_t> MacroEntries() const;
+    // Device bytes the entries take under the current prefix.
+    int32_t EntriesSize(const std::vector<int32_t>& entries) const;
+    // Whether a macro could stand in this definition as it is: Inserted when it fits the
+    // budget and every entry has a byte form, else the refusal (the entry in refused).
+    TInsertResult CheckMacro(const TMacroData& macro, int32_t* refused = nullptr) const;
+
     // Removes the entry at position; false when position is not below NumOfElements.
     bool RemoveKey(uint8_t position);
 
@@ -84,6 +100,20 @@ public:
 
     // The modifier keys held at an entry: always the empty set.
     TSetModifierKeys GetModifierSet(uint8_t Index) const;
+
+    // The definition as a whole (keys and properties), without the cursor and the view.
+    TKeypadContent Content() const;
+    void SetContent(const TKeypadContent& content);
+    TKeypadProperties Properties() const;
+    void SetProperties(const TKeypadProperties& properties);
+
+    // Whole keys, without moving the cursor.
+    const TKeyDataRec& KeyData(int key) const { return keys[key]; }
+    void SetKeyData(int key, const TKeyDataRec& data);
+    void SwapKeys(int a, int b);
+    // Makes the other level of the current key a copy of the current macro (entries, name,
+    // auto-repeat).
+    void CopyLevelToOther();
 
     // Read access to any key and level without moving the cursor (files, export).
     const TMacroData& MacroAt(int key, int level) const { return keys[key].Macro[level]; }
@@ -122,5 +152,8 @@ private:
     uint8_t fOpMode = kDefaultOpMode;
     int32_t fCdcSerialNo = kDefaultCdcSerialNo;
 };
+
+// The codes text of a macro under a prefix (MakeCodes of that macro).
+std::string MakeCodesOf(const TMacroData& macro, uint8_t prefix);
 
 }  // namespace editor

@@ -29,11 +29,13 @@ struct TMacroData {
     std::string Name;
 
     TMacroData() { Values.fill(-1); }
+    bool operator==(const TMacroData&) const = default;
 };
 
 struct TKeyDataRec {
     std::array<TMacroData, kLevelCount> Macro;  // index 0 is Level 1, index 1 is Level 2
     TKeyType KeyType = ktNormal;
+    bool operator==(const TKeyDataRec&) const = default;
 };
 
 // Property defaults of a new or reset keypad.

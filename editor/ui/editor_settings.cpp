@@ -31,6 +31,17 @@ void WriteHideStartBox(const std::string& dataFolder) {
     ini.Save();
 }
 
+bool ReadClassicColours(const std::string& dataFolder) {
+    common::ProfileFile ini(Join(dataFolder, common::kEditorIniName));
+    return ini.ReadBool(kConfiguration, "Classic_Colours", false);
+}
+
+void WriteClassicColours(const std::string& dataFolder, bool classic) {
+    common::ProfileFile ini(Join(dataFolder, common::kEditorIniName));
+    ini.WriteInteger(kConfiguration, "Classic_Colours", classic ? 1 : 0);
+    ini.Save();
+}
+
 std::optional<PortStatus> ReadPortStatus(const std::string& dataFolder) {
     common::ProfileFile ini(Join(dataFolder, common::kKavloIniName));
     const int port = ini.ReadInteger(kPortSection, "ComPort", 0);

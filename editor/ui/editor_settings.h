@@ -11,6 +11,12 @@ bool ReadHideStartBox(const std::string& dataFolder);
 // is refused.
 void WriteHideStartBox(const std::string& dataFolder);
 
+// Padwright317.ini: whether the grid and the port panel use the classic colours (navy text on
+// the black grid, pure red) instead of the readable ones. Written without touching the
+// file's other keys; the write throws std::system_error naming the file when refused.
+bool ReadClassicColours(const std::string& dataFolder);
+void WriteClassicColours(const std::string& dataFolder, bool classic);
+
 // What the port panel shows, from Kavlo.ini in the data folder.
 struct PortStatus {
     enum class Colour { Green, Red };

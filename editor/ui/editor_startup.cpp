@@ -4,6 +4,7 @@
 
 #include "editor/ui/editor_folders.h"
 #include "editor/ui/editor_settings.h"
+#include "editor/ui/shipped_files.h"
 #include "editor/ui/startup_form.h"
 
 namespace editor {
@@ -17,6 +18,8 @@ EditorStartup StartEditor(EditorServices services, const std::string& dataFolder
         prompter.Notice("Warning", FolderErrorMessage(services.folders.errors),
                         common::MessageIcon::Warning);
     }
+    ProvideLabelTemplate(services.programFolder,
+                         QString::fromStdString(services.folders.keycapLabels));
     const bool hideNotice = ReadHideStartBox(services.folders.data);
 
     EditorStartup started;

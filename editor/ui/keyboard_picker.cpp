@@ -141,7 +141,7 @@ QToolButton* KeyboardPicker::AddKey(QGridLayout* grid, int tag, const QString& c
         typed = KeyCodeForTypedChar(c) == tag;
     }
     if (typed) {
-        button->setStyleSheet("QToolButton { background-color: #a8e6a0; }");
+        button->setStyleSheet("QToolButton { background-color: #a8e6a0; color: black; }");
     }
     grid->addWidget(button, row, column, height, width);
     keys_[tag] = button;

@@ -1,5 +1,6 @@
 #include "editor/ui/macro_grid.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -11,6 +12,15 @@ namespace {
 
 constexpr int kCellWidth = 53;
 constexpr int kCellHeight = 20;
+constexpr int kCellMargin = 4;  // room the cell keeps on both sides of its text
+constexpr int kSmallestPixels = 8;
+
+// The grid keeps its black; its text is the keypad's sky blue, selected cells white on navy.
+constexpr const char* kReadableStyle =
+    "QTableWidget { background-color: black; color: rgb(166, 202, 240); "
+    "gridline-color: rgb(96, 96, 96); selection-background-color: navy; "
+    "selection-color: white; }";
+constexpr const char* kClassicStyle = "QTableWidget { background-color: black; color: navy; }";
 
 // Characters that go into the macro rather than to the grid's own key handling.
 bool IsMacroText(const QString& text) {
@@ -39,7 +49,7 @@ MacroGrid::MacroGrid(QWidget* parent) : QTableWidget(kRows, kColumns, parent) {
     setContextMenuPolicy(Qt::PreventContextMenu);
     setWordWrap(false);
     setTextElideMode(Qt::ElideNone);
-    setStyleSheet("QTableWidget { background-color: black; color: navy; }");
+    SetClassicColours(false);
     // Small enough for "^@  00h" and "Dly 500" to fit a cell.
     QFont f = font();
     f.setBold(true);
@@ -71,7 +81,21 @@ void MacroGrid::SetCursorIndex(int index) {
 }
 
 void MacroGrid::SetCellText(int index, const QString& text) {
-    item(index / kColumns, index % kColumns)->setText(text);
+    QTableWidgetItem* cell = item(index / kColumns, index % kColumns);
+    cell->setText(text);
+    // Shrink only the texts that would be cut off; the others keep the grid's font.
+    QFont f = font();
+    while (QFontMetrics(f).horizontalAdvance(text) > kCellWidth - kCellMargin &&
+           f.pixelSize() > kSmallestPixels) {
+        f.setPixelSize(f.pixelSize() - 1);
+    }
+    cell->setData(Qt::FontRole, f == font() ? QVariant() : QVariant(f));
+    const QString shown = text.trimmed().isEmpty() ? QString("empty") : text;
+    cell->setData(Qt::AccessibleTextRole, QString("Entry %1: %2").arg(index + 1).arg(shown));
+}
+
+void MacroGrid::SetClassicColours(bool classic) {
+    setStyleSheet(classic ? kClassicStyle : kReadableStyle);
 }
 
 QString MacroGrid::CellText(int index) const {
@@ -91,11 +115,17 @@ QRect MacroGrid::SelectionRect() const {
 }
 
 bool MacroGrid::event(QEvent* e) {
-    // Tab types a Tab into the macro instead of moving the focus on.
+    // Tab types a Tab into the macro instead of moving the focus on; Ctrl+Tab and
+    // Ctrl+Shift+Tab leave the grid.
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
-            keyPressEvent(k);
+            if (k->modifiers() & Qt::ControlModifier) {
+                focusNextPrevChild(k->key() == Qt::Key_Tab &&
+                                   !(k->modifiers() & Qt::ShiftModifier));
+            } else {
+                keyPressEvent(k);
+            }
             return true;
         }
     }

@@ -19,11 +19,16 @@ public:
     // Cell index of the cursor (0 when there is none).
     int CursorIndex() const;
     void SetCursorIndex(int index);
+    // The text shown in a cell, in a smaller font where it would not fit ("Beep1020"), and
+    // the cell's accessible name ("Entry 3: Dly 200"; empty cells "Entry 3: empty").
     void SetCellText(int index, const QString& text);
     QString CellText(int index) const;
     // The bounding rectangle of the selection, in columns and rows; the cursor cell when
     // nothing is selected.
     QRect SelectionRect() const;
+
+    // Light text on the black grid (the default), or the classic bold navy.
+    void SetClassicColours(bool classic);
 
 signals:
     void DeletePressed();

@@ -4,14 +4,14 @@
 #include "editor/ui/editor_startup.h"
 #include "editor/ui/file_dialogs.h"
 #include "editor/ui/program_launcher.h"
-#include "editor/ui/qt_prompter.h"
+#include "ui_common/qt_prompter.h"
 #include "editor/ui/startup_form.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Padwright317");
 
-    editor::QtPrompter prompter;
+    ui::QtPrompter prompter;
     editor::QtFileDialogs fileDialogs;
     editor::QtProgramLauncher launcher;
     editor::EditorServices services;

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -14,17 +15,21 @@
 #include <QSlider>
 #include <QTabBar>
 #include <QToolButton>
+#include <QUndoStack>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "editor/model/key_translation.h"
 #include "editor/model/macro_entry.h"
+#include "editor/ui/editor_settings.h"
 #include "editor/ui/keyboard_picker.h"
 #include "editor/ui/level_images.h"
 #include "editor/ui/macro_grid.h"
 #include "editor/ui/manual_input.h"
 #include "editor/ui/parameters_dialog.h"
+#include "editor/ui/pc_caps_lock.h"
 #include "editor/ui/typed_key_codes.h"
+#include "ui_common/light_palette.h"
 
 namespace editor {
 
@@ -46,6 +51,7 @@ bool IsShiftedChar(int keyCode, int charCode) {
 TfrmMain::TfrmMain(EditorServices services, const QStringList& arguments, QWidget* parent)
     : QMainWindow(parent), services_(std::move(services)), levelImages_(MakeLevelImages()) {
     ModifierState = 0;
+    undoStack_ = new QUndoStack(this);
     setWindowTitle("Padwright317");
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
@@ -56,10 +62,8 @@ TfrmMain::TfrmMain(EditorServices services, const QStringList& arguments, QWidge
     ToolBtnSave->setEnabled(false);
 
     auto* central = new QWidget(this);
-    central->setAutoFillBackground(true);
-    QPalette white = central->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    central->setPalette(white);
+    // White, with dark text whatever the desktop theme.
+    ui_common::SetLightBackground(central, Qt::white);
     auto* layout = new QVBoxLayout(central);
     auto* top = new QHBoxLayout();
     top->addWidget(BuildKeypad(), 0, Qt::AlignTop);
@@ -76,13 +80,23 @@ TfrmMain::TfrmMain(EditorServices services, const QStringList& arguments, QWidge
     setCentralWidget(central);
 
     BuildGridMenu();
+    BuildMenus();
     ConnectEntryControls();
     frmParameters = new TfrmParameters(
-        model_, [this] { ChangesPending(true); }, this);
+        model_,
+        [this] {
+            RecordEdit(propertiesBase_, CurrentPlace(), "change properties", EditRun::None);
+            propertiesBase_ = model_.Content();
+        },
+        this);
+    SetClassicColours(ReadClassicColours(services_.folders.data));
 
     CopyDataToScreen(0);
+    ShowAllKeyTypes();
+    ResetHistory();
     if (!arguments.isEmpty()) {
-        LoadDefinition(arguments.first());
+        // Absolute, so that Download and Save As find the file from any folder.
+        LoadDefinition(QFileInfo(arguments.first()).absoluteFilePath());
     } else {
         ChangesPending(false);
         SetCaption("untitled.ckd");
@@ -124,24 +138,29 @@ void TfrmMain::ConnectEntryControls() {
     connect(TabControlLevel, &QTabBar::currentChanged, this, &TfrmMain::LevelTabChange);
     connect(chkboxAutoRepeat, &QCheckBox::clicked, this, [this](bool checked) {
         if (checked != model_.CanAutoRepeat()) {
-            model_.SetCanAutoRepeat(checked);
-            ChangesPending(true);
+            Edit("change auto-repeat", [&] { model_.SetCanAutoRepeat(checked); });
         }
         Grid->setFocus();
     });
-    // Every edit of the name, typed or pasted, goes into the macro.
+    // Every edit of the name, typed or pasted, goes into the macro; one name, one step.
     connect(EditName, &QLineEdit::textEdited, this, [this](const QString& text) {
-        model_.SetMacroName(text.toStdString());
-        ChangesPending(true);
+        Edit(
+            "rename macro", [&] { model_.SetMacroName(text.toStdString()); }, EditRun::Name);
     });
     connect(EditName, &QLineEdit::returnPressed, this, [this] { Grid->setFocus(); });
 }
 
 void TfrmMain::ChangesPending(bool value) {
+    if (!value) {
+        savedContent_ = model_.Content();  // the definition as it is now counts as saved
+    }
     changesPending_ = value;
     ToolBtnSave->setEnabled(value);
     if (value && !windowTitle().endsWith('*')) {
         setWindowTitle(windowTitle() + "*");
+    } else if (!value && windowTitle().endsWith('*')) {
+        // Undone back to the saved definition.
+        setWindowTitle(windowTitle().chopped(1));
     }
 }
 
@@ -166,6 +185,8 @@ void TfrmMain::CopyKeyParametersToScreen(QToolButton* sender) {
     if (type == ktShift || type == ktToggle) {
         sender->setIcon(levelImages_[type]);
     }
+    static const char* const kTypeNames[] = {"", ", shift level", ", toggle level"};
+    sender->setAccessibleName("Key " + sender->text() + (type <= ktToggle ? kTypeNames[type] : ""));
 }
 
 void TfrmMain::UpdateKeyboard(TSetModifierKeys mkset) {
@@ -182,23 +203,42 @@ void TfrmMain::UpdateKeyboard(TSetModifierKeys mkset) {
 }
 
 bool TfrmMain::AddData(int32_t value) {
-    return InsertKeyEntry(
-        value, (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) != 0, ModifierState);
+    // The PC keyboard as it is now: Shift held, Caps Lock where the platform tells it.
+    return InsertKeyEntry(value,
+                          (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) != 0,
+                          ModifierState, PcCapsLockOn());
 }
 
 bool TfrmMain::AddByte(int32_t value) {
-    int32_t position = Grid->CursorIndex();
-    const TInsertResult result = model_.TryInsertByte(position, value);
-    return FinishInsert(result, value, position);
+    bool stored = false;
+    Edit("insert byte", [&] {
+        int32_t position = Grid->CursorIndex();
+        const TInsertResult result = model_.TryInsertByte(position, value);
+        stored = FinishInsert(result, value, position);
+    });
+    return stored;
 }
 
-bool TfrmMain::InsertKeyEntry(int32_t value, bool pcShiftDown, int32_t modifiers) {
-    int32_t position = Grid->CursorIndex();
-    TInsertKeyState state;
-    state.ModifierState = modifiers;
-    state.PcShiftDown = pcShiftDown;
-    const TInsertResult result = model_.TryInsertKey(position, value, state);
-    return FinishInsert(result, value, position);
+bool TfrmMain::InsertKeyEntry(int32_t value, bool pcShiftDown, int32_t modifiers,
+                              bool pcCapsLockOn) {
+    const bool command = IsDelayOrBeep(value) || IsCommand(value);
+    const QString text = IsDelayOrBeep(value) ? "insert delay"
+                         : command            ? "insert LED command"
+                                              : "typing";
+    bool stored = false;
+    Edit(
+        text,
+        [&] {
+            int32_t position = Grid->CursorIndex();
+            TInsertKeyState state;
+            state.ModifierState = modifiers;
+            state.PcShiftDown = pcShiftDown;
+            state.PcCapsLockOn = pcCapsLockOn;
+            const TInsertResult result = model_.TryInsertKey(position, value, state);
+            stored = FinishInsert(result, value, position);
+        },
+        command ? EditRun::None : EditRun::Typing);
+    return stored;
 }
 
 bool TfrmMain::FinishInsert(TInsertResult result, int32_t value, int32_t position) {
@@ -211,27 +251,27 @@ bool TfrmMain::FinishInsert(TInsertResult result, int32_t value, int32_t positio
         ModifierState = 0;
     }
     CopyDataToScreen(position);
-    ChangesPending(true);
     return true;
 }
 
 void TfrmMain::RemoveData(int index) {
     const QRect sel = Grid->SelectionRect();
     const int width = sel.width();
-    uint8_t p = static_cast<uint8_t>(index);
-    for (int row = sel.top(); row <= sel.bottom(); ++row) {
-        for (int i = 0; i < width; ++i) {
-            model_.RemoveKey(p);
+    Edit("delete", [&] {
+        uint8_t p = static_cast<uint8_t>(index);
+        for (int row = sel.top(); row <= sel.bottom(); ++row) {
+            for (int i = 0; i < width; ++i) {
+                model_.RemoveKey(p);
+            }
+            p = static_cast<uint8_t>(p + MacroGrid::kColumns - width);
         }
-        p = static_cast<uint8_t>(p + MacroGrid::kColumns - width);
-    }
-    Grid->setCurrentCell(sel.top(), sel.left());
-    CopyDataToScreen(index);
-    ChangesPending(true);
+        Grid->setCurrentCell(sel.top(), sel.left());
+        CopyDataToScreen(index);
+    });
 }
 
 void TfrmMain::KeypadButtonClick(int key) {
-    model_.SetKey(static_cast<uint8_t>(key));
+    SelectKey(key);
     CopyDataToScreen(model_.NumOfElements());
     Grid->setFocus();
 }
@@ -251,9 +291,8 @@ void TfrmMain::KeyTypeMenuItemClick(QAction* item, bool checked) {
     if (checked) {
         type = item == ShiftKeyMenuItem ? ktShift : ktToggle;
     }
-    model_.SetKeytype(type);
+    Edit("change key type", [&] { model_.SetKeytype(type); });
     CopyKeyParametersToScreen(keyMenuButton_ ? keyMenuButton_ : keypadButtons[model_.Key()]);
-    ChangesPending(true);
 }
 
 void TfrmMain::LevelTabChange(int index) {
@@ -303,13 +342,14 @@ void TfrmMain::GridCharTyped(uint code) {
     if (code >= 128) {
         // The character already carries its Shift, so the PC Shift key must not turn it into
         // nothing.
-        InsertKeyEntry(static_cast<int32_t>(code), false, ModifierState & ~kPcShiftBits);
+        InsertKeyEntry(static_cast<int32_t>(code), false, ModifierState & ~kPcShiftBits, false);
         return;
     }
     const int keyCode = KeyCodeForTypedChar(static_cast<int>(code));
     if (keyCode > 0) {
         // The character itself tells whether it was typed shifted (with Shift or Caps Lock).
-        InsertKeyEntry(keyCode, IsShiftedChar(keyCode, static_cast<int>(code)), ModifierState);
+        InsertKeyEntry(keyCode, IsShiftedChar(keyCode, static_cast<int>(code)), ModifierState,
+                       false);
     }
 }
 

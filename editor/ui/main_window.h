@@ -8,6 +8,7 @@
 
 #include "common/prompter.h"
 #include "editor/model/keypad_model.h"
+#include "editor/ui/edit_command.h"
 #include "editor/ui/editor_folders.h"
 #include "editor/ui/file_dialogs.h"
 #include "editor/ui/program_launcher.h"
@@ -24,6 +25,7 @@ class QProgressBar;
 class QTabBar;
 class QToolBar;
 class QToolButton;
+class QUndoStack;
 
 namespace editor {
 
@@ -79,9 +81,33 @@ public:
     void ToolButtonTestClick();
     void ToolBtnSetPortClick();
     void ToolButtonKeyLabelsClick();
+    void PrintKeyLabelsClick();
+    // Writes printable labels of the definition at path; an error text, empty on success.
+    QString WriteKeyLabels(const QString& path, double keycapMm);
     void GettingStartedClick();
     void UserManualClick();
     void AboutMenuItemClick();
+
+    // Edit commands (main_window_clipboard.cpp). Cut, Copy and Paste act on the whole key
+    // while a keypad key has the focus, else on the grid's selection.
+    void CutClick();
+    void CopyClick();
+    void PasteClick();
+    void SelectAllClick();
+    void CutMacroClick();
+    void CopyMacroClick();
+    void PasteMacroClick();
+    void CutKeyClick();
+    void CopyKeyClick();
+    void PasteKeyClick();
+    void CopyLevelToOtherClick();
+    void SwapWithKeyClick();  // asks for the other key
+    void SwapCurrentKeyWith(int other);
+    // The View menu's choice, applied and kept in Padwright317.ini.
+    void ClassicColoursClick(bool classic);
+    void SetClassicColours(bool classic);
+
+    QUndoStack* UndoStack() const { return undoStack_; }
 
     // Controls, named as the window's design names them.
     QToolBar* ToolBar1 = nullptr;
@@ -92,6 +118,8 @@ public:
     QAction* ToolBtnParameters = nullptr;
     QToolButton* ToolBtnHelp = nullptr;
     QAction* ToolButtonKeyLabels = nullptr;
+    QAction* OpenKeyLabelsMenuItem = nullptr;
+    QAction* PrintKeyLabelsMenuItem = nullptr;
     QAction* ToolBtnSetPort = nullptr;
     QAction* ToolBtnDownload = nullptr;
     QAction* ToolButtonTest = nullptr;
@@ -123,6 +151,29 @@ public:
     QAction* urnLEDOn2 = nullptr;
     QAction* FlashLED1 = nullptr;
 
+    // Menu bar (main_window_menus.cpp). File holds the toolbar's document commands.
+    QMenu* mnuFile = nullptr;
+    QMenu* mnuEdit = nullptr;
+    QMenu* mnuView = nullptr;
+    QAction* mnuExit = nullptr;
+    QAction* mnuUndo = nullptr;  // also on the toolbar; its text names the step
+    QAction* mnuRedo = nullptr;
+    QAction* mnuCut = nullptr;
+    QAction* mnuCopy = nullptr;
+    QAction* mnuPaste = nullptr;
+    QAction* mnuSelectAll = nullptr;
+    QAction* mnuCutMacro = nullptr;
+    QAction* mnuCopyMacro = nullptr;
+    QAction* mnuPasteMacro = nullptr;
+    QAction* mnuCutKey = nullptr;
+    QAction* mnuCopyKey = nullptr;
+    QAction* mnuPasteKey = nullptr;
+    QAction* mnuCopyLevel = nullptr;
+    QAction* mnuSwapKey = nullptr;
+    QAction* mnuLevel1 = nullptr;
+    QAction* mnuLevel2 = nullptr;
+    QAction* mnuClassicColours = nullptr;
+
     KeyboardPicker* picker = nullptr;
     ManualInputGroup* manualInput = nullptr;
     TfrmParameters* frmParameters = nullptr;
@@ -138,6 +189,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     // Layout (main_window_layout.cpp).
@@ -147,8 +199,36 @@ private:
     void BuildGridMenu();
     void ConnectEntryControls();
 
+    // Menus and keyboard use (main_window_menus.cpp).
+    void BuildMenus();
+    bool KeypadKeyPressed(int key, QKeyEvent* e);
+    bool KeypadHasFocus() const;
+    void SelectKey(int key);  // the key becomes current and pressed; the focus stays
+    void ShowKeyType(int key);
+
+    // History (main_window_history.cpp): every change of the definition is one step, named
+    // by text ("typing" gives "Undo typing"). Edits made inside another belong to it.
+    template <class F>
+    void Edit(const QString& text, F&& change, EditRun run = EditRun::None);
+    void RecordEdit(const TKeypadContent& before, const EditPlace& place, const QString& text,
+                    EditRun run);
+    void ApplyHistory(const TKeypadChange& change, bool undo, const EditPlace& place);
+    EditPlace CurrentPlace() const;
+    void ShowPlace(const EditPlace& place);
+    // Changes are pending exactly while the definition differs from the one last loaded,
+    // saved or begun.
+    void UpdateChangesPending();
+    void MarkSaved();
+    void ResetHistory();
+
+    // Clipboard (main_window_clipboard.cpp).
+    std::vector<int32_t> SelectedEntries() const;
+    bool PasteEntries(const std::vector<int32_t>& entries, const QString& text);
+    bool CheckKeyFits(const TKeyDataRec& key, const char* what);
+    void ReplaceCurrentKey(const TKeyDataRec& key, const QString& text);
+
     // Editing.
-    bool InsertKeyEntry(int32_t value, bool pcShiftDown, int32_t modifiers);
+    bool InsertKeyEntry(int32_t value, bool pcShiftDown, int32_t modifiers, bool pcCapsLockOn);
     bool FinishInsert(TInsertResult result, int32_t value, int32_t position);
     void KeypadButtonClick(int key);
     void LevelTabChange(int index);
@@ -172,6 +252,8 @@ private:
     // Tools (main_window_tools.cpp).
     void ShowError(const std::string& text);
     QString ProgramPath(const QString& baseName) const;
+    void OpenShippedDocument(const QString& relative, const std::string& missingText);
+    void ShowNoViewer(const QString& path);
 
     EditorServices services_;
     TKeypadClass model_;
@@ -180,6 +262,24 @@ private:
     std::string downloadPath_;
     QString saveFileName_ = "untitled.ckd";
     QToolButton* keyMenuButton_ = nullptr;  // the keypad button the key-type menu belongs to
+    QUndoStack* undoStack_ = nullptr;
+    TKeypadContent savedContent_;
+    TKeypadContent propertiesBase_;  // the definition before the next Apply of the properties
+    int editDepth_ = 0;
 };
+
+template <class F>
+void TfrmMain::Edit(const QString& text, F&& change, EditRun run) {
+    if (editDepth_ > 0) {
+        change();
+        return;
+    }
+    const TKeypadContent before = model_.Content();
+    const EditPlace place = CurrentPlace();
+    ++editDepth_;
+    change();
+    --editDepth_;
+    RecordEdit(before, place, text, run);
+}
 
 }  // namespace editor

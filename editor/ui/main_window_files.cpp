@@ -74,8 +74,7 @@ bool TfrmMain::AskToSave() {
 
 void TfrmMain::ShowAllKeyTypes() {
     for (int key = 0; key < kKeyCount; ++key) {
-        model_.SetKey(static_cast<uint8_t>(key));
-        CopyKeyParametersToScreen(keypadButtons[key]);
+        ShowKeyType(key);
     }
 }
 
@@ -84,9 +83,8 @@ void TfrmMain::SelectKeyAndLevelOne() {
         const QSignalBlocker blocker(TabControlLevel);
         TabControlLevel->setCurrentIndex(0);
     }
-    model_.SetKey(0);
     model_.SetLevel(0);
-    keypadButtons[0]->setChecked(true);
+    SelectKey(0);
     CopyDataToScreen(model_.NumOfElements());
 }
 
@@ -94,8 +92,8 @@ void TfrmMain::ToolBtnNewClick() {
     if (!AskToSave()) {
         return;
     }
-    ChangesPending(false);
     model_.Initialize();
+    ResetHistory();
     ShowAllKeyTypes();
     SelectKeyAndLevelOne();
     SetCaption(kUntitled);
@@ -144,7 +142,7 @@ void TfrmMain::RefreshAfterLoad(const QString& path) {
     SetCaption(QFileInfo(path).fileName());
     ShowAllKeyTypes();
     SelectKeyAndLevelOne();
-    ChangesPending(false);
+    ResetHistory();
     saveFileName_ = path;
 }
 
@@ -184,7 +182,7 @@ bool TfrmMain::SaveTo(const QString& path) {
         return false;
     }
     SetCaption(QFileInfo(path).fileName());
-    ChangesPending(false);
+    MarkSaved();
 
     const std::string hex = DownloadPathFor(ckd);
     FileResult exported =

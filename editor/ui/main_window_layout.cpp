@@ -31,8 +31,10 @@ constexpr int kKeyButtonHeight = 36;
 constexpr int kVisibleGridRows = 7;
 // The selected key stands out from the others.
 constexpr const char* kKeypadButtonStyle =
-    "QToolButton { background-color: #f4f4f4; border: 1px solid #707070; border-radius: 3px; }"
-    "QToolButton:checked { background-color: #1c3f8c; color: white; }";
+    "QToolButton { background-color: #f4f4f4; color: black; border: 1px solid #707070; "
+    "border-radius: 3px; }"
+    "QToolButton:checked { background-color: #1c3f8c; color: white; }"
+    "QToolButton:focus { border: 2px solid #e07000; }";
 
 }  // namespace
 
@@ -44,18 +46,44 @@ void TfrmMain::BuildToolBar() {
     ToolBar1->setContextMenuPolicy(Qt::PreventContextMenu);
     QStyle* s = style();
 
-    ToolBtnNew = ToolBar1->addAction(s->standardIcon(QStyle::SP_FileIcon), "  New ");
-    ToolBtnOpen = ToolBar1->addAction(s->standardIcon(QStyle::SP_DialogOpenButton), " Open ");
-    ToolBtnSave = ToolBar1->addAction(s->standardIcon(QStyle::SP_DialogSaveButton), " Save ");
-    ToolBtnSaveAs = ToolBar1->addAction(s->standardIcon(QStyle::SP_DriveFDIcon), "Save As");
+    // The menu shows an action's text, the toolbar its icon text.
+    auto document = [this, s](QStyle::StandardPixmap icon, const char* text, const char* caption,
+                              const QList<QKeySequence>& keys) {
+        QAction* action = ToolBar1->addAction(s->standardIcon(icon), text);
+        action->setIconText(caption);
+        action->setShortcuts(keys);
+        return action;
+    };
+    ToolBtnNew = document(QStyle::SP_FileIcon, "&New", "  New ", {QKeySequence::New});
+    ToolBtnOpen = document(QStyle::SP_DialogOpenButton, "&Open...", " Open ", {QKeySequence::Open});
+    ToolBtnSave = document(QStyle::SP_DialogSaveButton, "&Save", " Save ", {QKeySequence::Save});
+    ToolBtnSaveAs = document(QStyle::SP_DriveFDIcon, "Save &As...", "Save As",
+                             {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
+    ToolBar1->addSeparator();
+
+    // Undo and redo name the step in their text, and so in the toolbar's tooltips.
+    mnuUndo = undoStack_->createUndoAction(this, "&Undo");
+    mnuUndo->setIcon(QIcon::fromTheme("edit-undo", s->standardIcon(QStyle::SP_ArrowBack)));
+    mnuUndo->setIconText("Undo");
+    mnuUndo->setShortcuts({QKeySequence::Undo});
+    mnuRedo = undoStack_->createRedoAction(this, "&Redo");
+    mnuRedo->setIcon(QIcon::fromTheme("edit-redo", s->standardIcon(QStyle::SP_ArrowForward)));
+    mnuRedo->setIconText("Redo");
+    mnuRedo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    ToolBar1->addAction(mnuUndo);
+    ToolBar1->addAction(mnuRedo);
     ToolBar1->addSeparator();
     ToolBtnParameters =
         ToolBar1->addAction(s->standardIcon(QStyle::SP_FileDialogDetailedView), "Properties");
+    ToolBtnParameters->setText("&Properties...");
+    ToolBtnParameters->setIconText("Properties");
     ToolBar1->addSeparator();
 
     HelpMenu = new QMenu(this);
     GettingStarted = HelpMenu->addAction("&Getting Started");
     UserManual = HelpMenu->addAction("&User Manual");
+    UserManual->setShortcut(QKeySequence::HelpContents);
     AboutMenuItem = HelpMenu->addAction("&About Padwright");
     ToolBtnHelp = new QToolButton(ToolBar1);
     ToolBtnHelp->setText(" Help  ");
@@ -67,6 +95,16 @@ void TfrmMain::BuildToolBar() {
 
     ToolButtonKeyLabels =
         ToolBar1->addAction(s->standardIcon(QStyle::SP_FileDialogContentsView), "Key Labels");
+    // The button opens the labels folder; its arrow also offers to print labels.
+    auto* labelsMenu = new QMenu(this);
+    OpenKeyLabelsMenuItem = labelsMenu->addAction("&Open key labels…");
+    PrintKeyLabelsMenuItem = labelsMenu->addAction("&Print key labels…");
+    ToolButtonKeyLabels->setMenu(labelsMenu);
+    if (auto* b = qobject_cast<QToolButton*>(ToolBar1->widgetForAction(ToolButtonKeyLabels))) {
+        b->setPopupMode(QToolButton::MenuButtonPopup);
+    }
+    connect(OpenKeyLabelsMenuItem, &QAction::triggered, this, &TfrmMain::ToolButtonKeyLabelsClick);
+    connect(PrintKeyLabelsMenuItem, &QAction::triggered, this, &TfrmMain::PrintKeyLabelsClick);
     ToolBar1->addSeparator();
     ToolBtnSetPort = ToolBar1->addAction(s->standardIcon(QStyle::SP_ComputerIcon), "Set Port");
     ToolBtnDownload = ToolBar1->addAction(s->standardIcon(QStyle::SP_ArrowDown), "Download");
@@ -119,7 +157,9 @@ QWidget* TfrmMain::BuildKeypad() {
         button->setText(QString::number(key + 1));
         button->setCheckable(true);
         button->setStyleSheet(kKeypadButtonStyle);
-        button->setFocusPolicy(Qt::NoFocus);
+        // Only the pressed key takes the focus with Tab; arrows move over the keypad.
+        button->setFocusPolicy(key == 0 ? Qt::TabFocus : Qt::NoFocus);
+        button->installEventFilter(this);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setFixedSize(kKeyButtonWidth, kKeyButtonHeight);
         button->setProperty("tag", key);
@@ -145,7 +185,7 @@ QWidget* TfrmMain::BuildMacroArea() {
     TabControlLevel = new QTabBar(area);
     TabControlLevel->addTab("Level 1");
     TabControlLevel->addTab("Level 2");
-    TabControlLevel->setFocusPolicy(Qt::NoFocus);
+    TabControlLevel->setFocusPolicy(Qt::StrongFocus);
     layout->addWidget(TabControlLevel);
 
     auto* page = new QFrame(area);
@@ -214,9 +254,11 @@ void TfrmMain::BuildGridMenu() {
     FlashLED1 = popmenuClearMacro->addAction("Flash LED");
 
     connect(menuitemClearMacro, &QAction::triggered, this, [this] {
-        while (model_.NumOfElements() > 0) {
-            RemoveData(0);
-        }
+        Edit("erase macro", [this] {
+            while (model_.NumOfElements() > 0) {
+                RemoveData(0);
+            }
+        });
     });
     connect(menuitemViewKeysAsText, &QAction::triggered, this, [this] {
         model_.bViewInHex = false;

@@ -3,22 +3,27 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 
 #include "editor/ui/about_dialog.h"
 #include "editor/ui/editor_settings.h"
 #include "editor/ui/main_window.h"
 #include "editor/ui/parameters_dialog.h"
+#include "editor/ui/shipped_files.h"
+#include "ui_common/light_palette.h"
 
 namespace editor {
 
 namespace {
 
 const QColor kPortSetColour(0, 128, 0);
-const QColor kPortNotSetColour(255, 0, 0);
+const QColor kClassicRed(255, 0, 0);
 
+// Our labels are PDF files; the other kinds are kept for labels made elsewhere.
 constexpr const char* kKeyCapsFilter =
-    "Keycap Documents (*.doc)|*.doc|Keycap Templates (*.bmp)|*.bmp|All Files (*.*)|*.*";
+    "Keycap Labels (*.pdf)|*.pdf|Keycap Documents (*.doc)|*.doc|Keycap Templates (*.bmp)|*.bmp|"
+    "All Files (*.*)|*.*";
 
 std::string Unquoted(const std::string& path) {
     if (path.size() >= 2 && path.front() == '"' && path.back() == '"') {
@@ -45,12 +50,15 @@ void TfrmMain::UpdatePortPanel() {
     panelPort->setText(QString::fromStdString(status->text));
     panelPort->setToolTip(kPortPanelHint);
     QPalette p = panelPort->palette();
+    // Pure red is hard to read on the white; the classic colours keep it.
+    const QColor red = mnuClassicColours->isChecked() ? kClassicRed : ui_common::kReadableRed;
     p.setColor(QPalette::WindowText,
-               status->colour == PortStatus::Colour::Green ? kPortSetColour : kPortNotSetColour);
+               status->colour == PortStatus::Colour::Green ? kPortSetColour : red);
     panelPort->setPalette(p);
 }
 
 void TfrmMain::ToolBtnParametersClick() {
+    propertiesBase_ = model_.Content();
     frmParameters->Execute();
     UpdatePortPanel();
 }
@@ -74,22 +82,42 @@ void TfrmMain::ToolBtnDownloadClick() {
 }
 
 void TfrmMain::ToolButtonTestClick() {
+    // The testers check a definition against the keypad: hand them the saved one, which is
+    // what was downloaded.
+    QStringList definition;
+    if (!downloadPath_.empty() && QFileInfo(saveFileName_).isFile()) {
+        definition = {"--definition", saveFileName_};
+    }
     bool started = false;
+    QString program = "Tapcheck";
+    const int port = ReadConfiguredComPort(services_.folders.data);
     if (model_.OpMode() == kOpModePcKeyboard) {
-        started = services_.launcher->Start(ProgramPath("Tapcheck"), {});
+        started = services_.launcher->Start(ProgramPath(program), definition);
     } else {
-        const int port = ReadConfiguredComPort(services_.folders.data);
+        program = "Pyx";
         if (port == 0) {
-            started = services_.launcher->Start(ProgramPath("Pyx"), {});
+            started = services_.launcher->Start(ProgramPath(program), definition);
         } else if (port > 0) {
-            started = services_.launcher->Start(ProgramPath("Pyx"), {QString::number(port)});
+            started = services_.launcher->Start(ProgramPath(program),
+                                                QStringList{QString::number(port)} + definition);
         }
     }
-    if (!started) {
-        ShowError(
-            "Could not find the Windows Tapcheck Program.  Make sure it is located in the same "
-            "directory as this application.");
+    if (started) {
+        return;
     }
+#ifdef Q_OS_WIN
+    ShowError(
+        "Could not find the Windows Tapcheck Program.  Make sure it is located in the same "
+        "directory as this application.");
+#else
+    if (model_.OpMode() != kOpModePcKeyboard && port < 0) {
+        ShowError("The keypad port in Kavlo.ini is not valid (ComPort=" + std::to_string(port) +
+                  ").  Use \"Set Port\" to choose it.");
+        return;
+    }
+    ShowError("Could not find the key test program \"" + ExecutableName(program).toStdString() +
+              "\".  Make sure it is located in the same directory as this application.");
+#endif
 }
 
 void TfrmMain::ToolBtnSetPortClick() {
@@ -105,26 +133,52 @@ void TfrmMain::ToolBtnSetPortClick() {
     UpdatePortPanel();
 }
 
-void TfrmMain::GettingStartedClick() {
-    const QString path = QDir(services_.programFolder).filePath("Help/Getting Started.pdf");
-    if (!services_.launcher->OpenDocument(path)) {
-        ShowError("Could not find \"Getting Started.pdf\" help file.");
+void TfrmMain::OpenShippedDocument(const QString& relative, const std::string& missingText) {
+    const QString path = FindShippedFile(services_.programFolder, relative);
+    switch (services_.launcher->OpenDocument(path)) {
+        case DocumentOpen::kOpened:
+            break;
+        case DocumentOpen::kMissing:
+            ShowError(missingText);
+            break;
+        case DocumentOpen::kNoViewer:
+            ShowNoViewer(path);
+            break;
     }
 }
 
+void TfrmMain::ShowNoViewer(const QString& path) {
+    ShowError(
+        "No program to show this document was found.  Install a PDF viewer, or open "
+        "the file yourself:\n" +
+        QDir::toNativeSeparators(path).toStdString());
+}
+
+void TfrmMain::GettingStartedClick() {
+    OpenShippedDocument("Help/Getting Started.pdf",
+                        "Could not find \"Getting Started.pdf\" help file.");
+}
+
 void TfrmMain::UserManualClick() {
-    const QString path = QDir(services_.programFolder).filePath("Help/Padwright317.pdf");
-    if (!services_.launcher->OpenDocument(path)) {
-        ShowError("Could not find \"Padwright317.pdf\" help file.");
-    }
+    OpenShippedDocument("Help/Padwright317.pdf", "Could not find \"Padwright317.pdf\" help file.");
 }
 
 void TfrmMain::ToolButtonKeyLabelsClick() {
     FileDialogSetup setup{
         "Open", kKeyCapsFilter, {}, QString::fromStdString(services_.folders.keycapLabels), {}};
     auto path = services_.fileDialogs->OpenFile(this, setup);
-    if (path && !services_.launcher->OpenDocument(*path)) {
-        ShowError("Could not find \"Create Keycaps.doc\" file.");
+    if (!path) {
+        return;
+    }
+    switch (services_.launcher->OpenDocument(*path)) {
+        case DocumentOpen::kOpened:
+            break;
+        case DocumentOpen::kMissing:
+            ShowError("Could not find \"Create Keycaps.doc\" file.");
+            break;
+        case DocumentOpen::kNoViewer:
+            ShowNoViewer(*path);
+            break;
     }
 }
 

@@ -67,11 +67,13 @@ bool QtProgramLauncher::RunAndWait(const QString& program, const QStringList& ar
     return true;
 }
 
-bool QtProgramLauncher::OpenDocument(const QString& path) {
+DocumentOpen QtProgramLauncher::OpenDocument(const QString& path) {
     if (!QFileInfo(path).isFile()) {
-        return false;
+        return DocumentOpen::kMissing;
     }
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()))
+               ? DocumentOpen::kOpened
+               : DocumentOpen::kNoViewer;
 }
 
 }  // namespace editor

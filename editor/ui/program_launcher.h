@@ -6,6 +6,9 @@
 
 namespace editor {
 
+// How opening a document went.
+enum class DocumentOpen { kOpened, kMissing, kNoViewer };
+
 // Starts other programs and opens documents. Programs get an argument list, never a shell
 // command line, so a path cannot change what is run.
 class ProgramLauncher {
@@ -17,9 +20,8 @@ public:
     // 500 ms meanwhile; false when it could not be started.
     virtual bool RunAndWait(const QString& program, const QStringList& arguments,
                             const std::function<void()>& tick) = 0;
-    // Opens a document with the desktop's program for it; false when the file is missing or
-    // nothing could open it.
-    virtual bool OpenDocument(const QString& path) = 0;
+    // Opens a document with the desktop's program for it.
+    virtual DocumentOpen OpenDocument(const QString& path) = 0;
 };
 
 class QtProgramLauncher : public ProgramLauncher {
@@ -27,7 +29,7 @@ public:
     bool Start(const QString& program, const QStringList& arguments) override;
     bool RunAndWait(const QString& program, const QStringList& arguments,
                     const std::function<void()>& tick) override;
-    bool OpenDocument(const QString& path) override;
+    DocumentOpen OpenDocument(const QString& path) override;
 };
 
 // The file name of one of the tool set's programs on this platform: "Kavlo" gives

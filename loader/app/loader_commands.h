@@ -11,7 +11,7 @@
 #include "loader/app/loader_view.h"
 #include "loader/link/hid_backend.h"
 #include "loader/link/hid_link.h"
-#include "loader/link/serial_port.h"
+#include "wire/serial_port.h"
 #include "loader/link/serial_transport.h"
 
 namespace loader {

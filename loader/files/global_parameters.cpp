@@ -9,7 +9,9 @@ namespace {
 
 const std::string kSection = "GLOBAL_PARAMETERS";
 
-uint8_t LowByte(int value) {
+// Values from the file are combined in 64 bits, which no two ints can overflow; the low byte
+// is the one the 32-bit arithmetic of the format gives, wrap included.
+uint8_t LowByte(int64_t value) {
     return static_cast<uint8_t>(value & 0xFF);
 }
 
@@ -27,7 +29,7 @@ void FillCardReader(const common::ProfileFile& ini, GlobalParameters out) {
         out[15] = LowByte(mode);
         return;
     }
-    out[15] = LowByte(4 * read("CardReader_Tracks", 3) + mode);
+    out[15] = LowByte(4 * int64_t{read("CardReader_Tracks", 3)} + mode);
     if (type == 2) {
         card[0] = LowByte(read("CardReader_StartSentinel", 0));
         card[1] = LowByte(read("CardReader_EndSentinel", 0));

@@ -19,7 +19,9 @@ constexpr int kScreenCount = 8;
 constexpr int kScreenRecordSize = 64;
 constexpr int kOneLinePosition = 16;
 
-uint8_t LowByte(int value) {
+// Values from the file are combined in 64 bits, which no two ints can overflow; the low byte
+// is the one the 32-bit arithmetic of the format gives, wrap included.
+uint8_t LowByte(int64_t value) {
     return static_cast<uint8_t>(value & 0xFF);
 }
 
@@ -70,7 +72,7 @@ private:
         a[0] = 0x15;
         a[1] = 0x1D;
         a[2] = 0x80;
-        a[3] = Flag(s, "ScreenEnable") ? LowByte(Int(s, "StartScreen", 0) + 64) : 0;
+        a[3] = Flag(s, "ScreenEnable") ? LowByte(int64_t{Int(s, "StartScreen", 0)} + 64) : 0;
         a[4] = LowByte(Int(s, "bHostEcho", 0));
         a[5] = LowByte(Int(s, "MaskChar", 0));
         a[6] = LowByte(Int(s, "CalcPrefix", 0));
@@ -194,7 +196,7 @@ private:
             r[43] = LowByte(period >> 8);
             r[44] = LowByte(period);
             r[45] = action("TimeOutAction", timeoutAction);
-            const int led = Int(s, "LedModes", 0);
+            const int64_t led = Int(s, "LedModes", 0);
             r[46] = LowByte((led / 10) * 16 + led % 10);
             r[47] = Flag(s, "bSaveDataForNextScreen") ? 1 : 0;
             r[48] = LowByte(Int(s, "OnShowChar", 0));

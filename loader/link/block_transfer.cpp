@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "loader/link/device_commands.h"
+#include "wire/device_commands.h"
 
 namespace loader {
 

@@ -1,4 +1,4 @@
-#include "loader/link/device_commands.h"
+#include "wire/device_commands.h"
 #include "loader/link/device_protocol.h"
 
 namespace loader {

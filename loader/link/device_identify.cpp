@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "loader/link/device_commands.h"
+#include "wire/device_commands.h"
 #include "loader/link/device_protocol.h"
 
 namespace loader {

@@ -8,7 +8,7 @@
 #include "loader/link/device_identity.h"
 #include "loader/link/hid_link.h"
 #include "loader/link/port_settings.h"
-#include "loader/link/serial_port.h"
+#include "wire/serial_port.h"
 
 namespace loader {
 

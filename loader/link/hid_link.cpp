@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "loader/link/device_commands.h"
+#include "wire/device_commands.h"
 #include "loader/link/device_protocol.h"
 
 namespace loader {

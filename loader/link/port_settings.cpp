@@ -87,11 +87,11 @@ PortSettings LoadPortSettings(const std::string& iniPath) {
     return settings;
 }
 
-void SavePortSettings(const std::string& iniPath, const PortSettings& settings) {
+void SavePortSettings(const std::string& iniPath, const PortSettings& settings, char comType) {
     common::ProfileFile ini(iniPath);
     const char* s = kPortSettingsSection;
     ini.WriteInteger(s, "ComPort", settings.ComPort);
-    ini.WriteString(s, "ComType", "R");
+    ini.WriteString(s, "ComType", std::string(1, comType));
     ini.WriteInteger(s, "BaudRate", settings.BaudRate);
     ini.WriteInteger(s, "DataBits", settings.DataBits);
     ini.WriteInteger(s, "StopBits", settings.StopBits == kTwoStopBits ? 2 : 1);

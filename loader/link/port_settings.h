@@ -37,10 +37,11 @@ struct PortSettings {
 // file, section or key gives the default.
 PortSettings LoadPortSettings(const std::string& iniPath);
 
-// Writes ComPort, ComType ("R"), BaudRate, DataBits, StopBits, Parity, bBrontelK, in this
-// order, keeping everything else in the file. DownloadDelay and PortPaths are not written.
+// Writes ComPort, ComType, BaudRate, DataBits, StopBits, Parity, bBrontelK, in this order,
+// keeping everything else in the file. DownloadDelay and PortPaths are not written. The
+// loader always writes ComType "R"; the port setter writes the kind of port it found.
 // Throws std::system_error naming the file when it cannot be written.
-void SavePortSettings(const std::string& iniPath, const PortSettings& settings);
+void SavePortSettings(const std::string& iniPath, const PortSettings& settings, char comType = 'R');
 
 // Writes "COM<n>=path" into "Port Paths", keeping every other key and section. The key
 // written is the one the loader reads for n (an existing "COM03" for 3, say). Throws

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "loader/link/block_transfer.h"
-#include "loader/link/device_commands.h"
+#include "wire/device_commands.h"
 #include "loader/link/device_protocol.h"
 
 namespace loader {

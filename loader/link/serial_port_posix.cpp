@@ -16,6 +16,8 @@
 #include <linux/serial.h>
 #endif
 
+#include "loader/link/port_interrupt.h"
+
 namespace loader {
 
 namespace {
@@ -140,8 +142,11 @@ int OpenExclusive(const std::string& path, bool& isCharDevice) {
     if (fd < 0) {
         return -1;
     }
+    // Known before exclusive mode is set, so that Ctrl+C at any moment clears it.
+    RegisterOpenPort(fd);
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         int err = errno == EWOULDBLOCK ? EBUSY : errno;
+        UnregisterOpenPort(fd);
         ::close(fd);
         errno = err;
         return -1;
@@ -157,6 +162,7 @@ int OpenExclusive(const std::string& path, bool& isCharDevice) {
 // A pseudo-terminal keeps TIOCEXCL after the last close; clear it so others can open it.
 void CloseExclusive(int fd) {
     ioctl(fd, TIOCNXCL);
+    UnregisterOpenPort(fd);
     ::close(fd);
 }
 
@@ -179,6 +185,7 @@ SerialPort::OpenResult PosixSerialPort::Open(const std::string& path,
         return kCannotOpen;
     }
     if (!isCharDevice) {
+        UnregisterOpenPort(fd);
         ::close(fd);
         lastOpenError_ = ENOTTY;
         return kNotCharDevice;
@@ -208,6 +215,7 @@ bool PosixSerialPort::Probe(const std::string& path) {
     if (isCharDevice) {
         CloseExclusive(fd);
     } else {
+        UnregisterOpenPort(fd);
         ::close(fd);
     }
     return isCharDevice;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "loader/link/serial_port.h"
+#include "wire/serial_port.h"
 
 namespace loader {
 

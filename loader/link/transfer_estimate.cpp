@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "loader/link/device_commands.h"
+#include "wire/device_commands.h"
 #include "loader/link/firmware_upgrade.h"
 #include "loader/link/rom_download.h"
 

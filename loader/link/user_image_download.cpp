@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "loader/link/device_commands.h"
+#include "wire/device_commands.h"
 
 namespace loader {
 

@@ -6,9 +6,10 @@
 
 #include "common/clock.h"
 #include "common/data_folder.h"
-#include "editor/ui/qt_prompter.h"
+#include "ui_common/qt_prompter.h"
 #include "loader/app/command_line.h"
 #include "loader/link/hid_hidapi_backend.h"
+#include "loader/link/port_interrupt.h"
 #include "loader/link/serial_port_posix.h"
 #include "loader/ui/about_window.h"
 #include "loader/ui/main_window.h"
@@ -37,6 +38,8 @@ public:
 // the device, downloads and closes itself on success.
 int main(int argc, char** argv) {
     KavloApplication app(argc, argv);
+    // Ctrl+C or SIGTERM during a transfer must not leave the port in exclusive mode.
+    loader::InstallInterruptHandlers();
     QApplication::setApplicationName("Kavlo");
     try {
         std::vector<std::string> argv8;
@@ -48,7 +51,7 @@ int main(int argc, char** argv) {
         common::SystemClock clock;
         loader::PosixSerialPort serialPort;
         loader::HidapiBackend hidBackend;
-        editor::QtPrompter prompter;
+        ui::QtPrompter prompter;
 
         loader::TfrmMain frmMain(prompter, {serialPort, hidBackend, clock});
         prompter.SetParent(&frmMain);

@@ -22,6 +22,7 @@
 #include "loader/ui/about_window.h"
 #include "loader/ui/port_params_dialog.h"
 #include "loader/ui/window_style.h"
+#include "ui_common/light_palette.h"
 
 namespace loader {
 
@@ -235,8 +236,9 @@ QWidget* TfrmMain::BuildTargetBox() {
           std::pair{Box::Nv, "edNV"}, std::pair{Box::Rom, "edROM"}}) {
         QLineEdit* edit = MakeEdit(name, true);
         edit->setFont(statusFont);
+        // Grey, dark enough to read on the sky blue.
         QPalette p = edit->palette();
-        p.setColor(QPalette::Text, Qt::gray);
+        p.setColor(QPalette::Text, ui_common::kQuietText);
         edit->setPalette(p);
         boxes_[box] = edit;
     }
@@ -357,8 +359,8 @@ void TfrmMain::SetBoxText(Box box, const std::string& text) {
 void TfrmMain::SetLabelColor(Label label, LabelColor color) {
     QLabel* l = labels_.at(label);
     QPalette p = l->palette();
-    QColor c = color == LabelColor::Green ? QColor(0, 128, 0)
-               : color == LabelColor::Red ? QColor(255, 0, 0)
+    QColor c = color == LabelColor::Green ? ui_common::kReadableGreen
+               : color == LabelColor::Red ? ui_common::kReadableRed
                                           : palette().color(QPalette::WindowText);
     p.setColor(QPalette::WindowText, c);
     l->setPalette(p);

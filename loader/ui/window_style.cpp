@@ -3,13 +3,13 @@
 #include <QPalette>
 #include <QWidget>
 
+#include "ui_common/light_palette.h"
+
 namespace loader {
 
 void SetWhiteBackground(QWidget* widget) {
-    QPalette p = widget->palette();
-    p.setColor(QPalette::Window, Qt::white);
-    widget->setPalette(p);
-    widget->setAutoFillBackground(true);
+    // With the text colours too: a dark desktop theme would give light text on the white.
+    ui_common::SetLightBackground(widget, Qt::white);
 }
 
 void SetBoxColor(QWidget* box, const QColor& color) {

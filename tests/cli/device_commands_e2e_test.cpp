@@ -1,5 +1,15 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
 
 #include <chrono>
 #include <filesystem>
@@ -75,6 +85,71 @@ TEST_F(DeviceCommandsE2eTest, CliDownloadPutsTheImageIntoTheDevice) {
               std::string::npos)
         << log;
     EXPECT_EQ(device.StopAndReadUserArea(), expected);
+}
+
+// Whether an ordinary user can open the port now (root ignores exclusive mode, which would
+// hide the fault): the errno of the open, 0 when it opened.
+int OpenAsOrdinaryUser(const fs::path& tty) {
+    const fs::path device = fs::canonical(tty);
+    chmod(device.c_str(), 0666);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+            _exit(255);
+        }
+        const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        _exit(fd >= 0 ? 0 : errno);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Ctrl+C or SIGTERM during a transfer stops it, releases the port and says so.
+TEST_F(DeviceCommandsE2eTest, InterruptedTransferReleasesThePort) {
+    SimulatedDevice device(folder_);
+    ASSERT_TRUE(device.Ready()) << ReadText(folder_ / "sim.err");
+    device.WriteIni(folder_ / "Kavlo.ini");
+    WriteHexFile(folder_ / "big.hex", 4000);
+    // Held open here, so the device cannot clear exclusive mode itself: only the loader can.
+    const int keep = open((folder_ / "tty").c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(keep, 0);
+    for (int signal : {SIGINT, SIGTERM}) {
+        Child cli({KAVLO_CLI, "--ini", (folder_ / "Kavlo.ini").string(), "download",
+                   (folder_ / "big.hex").string()},
+                  folder_ / "cli.out", folder_ / "cli.err");
+        for (int i = 0; i < 1000 && ReadText(folder_ / "cli.err").find("Downloading USER HEX") ==
+                                        std::string::npos;
+             ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        cli.Send(signal);
+        EXPECT_EQ(cli.Wait(std::chrono::seconds(20)), 128 + signal);
+        const std::string err = ReadText(folder_ / "cli.err");
+        EXPECT_NE(err.find("Downloading USER HEX"), std::string::npos) << err;
+        EXPECT_NE(err.find("\r\n...Transfer interrupted."), std::string::npos) << err;
+        EXPECT_EQ(OpenAsOrdinaryUser(folder_ / "tty"), 0) << signal;
+    }
+    close(keep);
+}
+
+// A loader killed outright cannot clean up: the device clears exclusive mode when the last
+// program that had the port open is gone.
+TEST_F(DeviceCommandsE2eTest, DeviceClearsExclusiveModeOfAKilledHost) {
+    SimulatedDevice device(folder_);
+    ASSERT_TRUE(device.Ready()) << ReadText(folder_ / "sim.err");
+    const pid_t host = fork();
+    if (host == 0) {
+        const int fd = open((folder_ / "tty").c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        ioctl(fd, TIOCEXCL);
+        raise(SIGKILL);
+    }
+    waitpid(host, nullptr, 0);
+    int result = -1;
+    for (int i = 0; i < 100 && (result = OpenAsOrdinaryUser(folder_ / "tty")) != 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(result, 0) << std::strerror(result);
 }
 
 TEST_F(DeviceCommandsE2eTest, CliPortOverrideReachesTheDeviceAndIsNotSaved) {

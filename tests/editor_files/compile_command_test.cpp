@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -63,6 +64,41 @@ TEST(CompileCommand, ExitStatusAndJson) {
     }
     const CliRun failedJson = RunCli("--json compile " + folder.File("none.ckd"));
     EXPECT_EQ(nlohmann::json::parse(failedJson.out)["ok"], false);
+}
+
+// A file the system refuses is named with the system's own reason, not called missing.
+TEST(CompileCommand, FileErrorsGiveTheSystemsReason) {
+    TempFolder folder;
+    const std::string defs = folder.File("defs.ckd");
+    WriteText(defs, "[KEY1]\r\nLevel_1_Codes=41\r\n");
+    const std::string longName = folder.File(std::string(300, 'n') + ".ckd");
+    std::filesystem::create_directory(folder.File("closed"));
+    WriteText(folder.File("closed/defs.ckd"), "[KEY1]\r\n");
+    std::filesystem::permissions(folder.File("closed"), std::filesystem::perms::none);
+    struct Case {
+        std::string arguments;
+        std::string message;
+    };
+    std::vector<Case> cases = {
+        {"compile " + longName, "Cannot read \"" + longName + "\": File name too long"},
+        {"compile " + defs + "/x.ckd", "Cannot read \"" + defs + "/x.ckd\": Not a directory"},
+        {"compile " + defs + " -o " + longName,
+         "Cannot write \"" + longName + "\": File name too long"},
+        {"compile " + folder.File("none.ckd"),
+         "Cannot read \"" + folder.File("none.ckd") + "\": No such file or directory"},
+        {"read " + longName, "Cannot read \"" + longName + "\": File name too long"},
+    };
+    if (::geteuid() != 0) {  // root may enter any folder
+        cases.push_back(
+            {"compile " + folder.File("closed/defs.ckd"),
+             "Cannot read \"" + folder.File("closed/defs.ckd") + "\": Permission denied"});
+    }
+    for (const Case& c : cases) {
+        const CliRun run = RunCli(c.arguments);
+        EXPECT_EQ(run.exitCode, 1) << c.arguments;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
+    std::filesystem::permissions(folder.File("closed"), std::filesystem::perms::owner_all);
 }
 
 TEST(CompileCommand, ReadOnlyFilesAreRefusedAndLinksWrittenThrough) {

@@ -28,6 +28,12 @@ TEST(EntryDisplay, TextAndHexViews) {
         {10, "LF", "0x0A"},
         {255, "\xC3\xBF", "0xFF"},
         {233, "\xC3\xA9", "0xE9"},
+        // No glyph of their own: shown by their code, so no two look alike.
+        {128, "80h", "0x80"},
+        {159, "9Fh", "0x9F"},
+        {160, "A0h", "0xA0"},
+        {173, "ADh", "0xAD"},
+        {161, "\xC2\xA1", "0xA1"},
         {MakeDelay(1), "Dly 4", "0x1001"},
         {MakeDelay(50), "Dly 200", "0x1032"},
         {MakeDelay(125), "Dly 500", "0x107D"},

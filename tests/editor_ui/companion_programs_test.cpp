@@ -25,9 +25,12 @@ void SaveSomething(EditorFixture& f, TfrmMain& w, const QString& name) {
     QVERIFY(w.ToolBtnSaveClick());
 }
 
-const QString kTestMissing =
-    "Could not find the Windows Tapcheck Program.  Make sure it is located in the same "
-    "directory as this application.";
+QString TestMissing(const char* program) {
+    return QString(
+               "Could not find the key test program \"%1\".  Make sure it is located in "
+               "the same directory as this application.")
+        .arg(program);
+}
 
 }  // namespace
 
@@ -38,7 +41,13 @@ private slots:
         EditorFixture f;
         auto w = f.MakeWindow();
         QCOMPARE(w->panelPort->text(), QString("Port: <not set>"));
+        // Pure red reads at only 4:1 on the white; the classic colours keep it.
+        QCOMPARE(w->panelPort->palette().color(QPalette::WindowText), QColor(200, 0, 0));
+        w->mnuClassicColours->trigger();
         QCOMPARE(w->panelPort->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        QVERIFY2(f.MakeWindow()->mnuClassicColours->isChecked(), "kept for the next start");
+        w->mnuClassicColours->trigger();
+        QVERIFY(!f.MakeWindow()->mnuClassicColours->isChecked());
         QCOMPARE(w->panelPort->toolTip(), QString("Click \"Set Port\" to set the keypad COM port"));
         WriteKavloIni(f, "ComPort=3\r\nComType=v\r\n");
         w->ToolBtnNewClick();
@@ -91,6 +100,16 @@ private slots:
             QStringList arguments;
         } cases[] = {
             {"USB keyboard mode", 48, "ComPort=4\r\n", "Tapcheck", {"0"}},
+            {"keyboard mode, a saved definition",
+             48,
+             {},
+             "Tapcheck",
+             {"2", "--definition", "k.ckd"}},
+            {"serial mode, a saved definition",
+             0,
+             "ComPort=2\r\n",
+             "Pyx",
+             {"3", "2", "--definition", "k.ckd"}},
             {"serial mode with a port", 0, "ComPort=4\r\n", "Pyx", {"1", "4"}},
             {"serial mode, no port file", 32, {}, "Pyx", {"0"}},
             {"serial mode, port 0", 0, "ComPort=0\r\n", "Pyx", {"0"}},
@@ -103,9 +122,14 @@ private slots:
                 WriteKavloIni(f, c.ini);
             }
             auto w = f.MakeWindow();
+            QStringList expected = c.arguments;
+            if (expected.contains("k.ckd")) {
+                SaveSomething(f, *w, "k.ckd");  // the saved file goes to the tester
+                expected.last() = f.Path("k.ckd");
+            }
             w->Model().SetOpMode(static_cast<uint8_t>(c.opMode));
             w->ToolButtonTestClick();
-            QVERIFY2(f.StubArguments(c.program) == c.arguments, c.name);
+            QVERIFY2(f.StubArguments(c.program) == expected, c.name);
             QVERIFY2(f.prompter.Records().empty(), c.name);
         }
         EditorFixture f;
@@ -117,7 +141,10 @@ private slots:
         WriteKavloIni(f, "ComPort=-3\r\n");
         w->Model().SetOpMode(0);
         w->ToolButtonTestClick();  // a negative port starts nothing
-        QCOMPARE(Messages(f.prompter), (QStringList{kTestMissing, kTestMissing, kTestMissing}));
+        QCOMPARE(Messages(f.prompter),
+                 (QStringList{TestMissing("pyx"), TestMissing("tapcheck"),
+                              "The keypad port in Kavlo.ini is not valid (ComPort=-3).  Use "
+                              "\"Set Port\" to choose it."}));
     }
 
     void setPortWaitsForTheProgramThenRefreshesThePanel() {
@@ -146,21 +173,34 @@ private slots:
         QDir(f.ProgramFolder()).mkpath("Help");
         f.WriteFile(f.ProgramFolder() + "/Help/Getting Started.pdf", "%PDF");
         w->GettingStartedClick();
+        // Installed: the share folder beside the program's folder.
+        QDir(f.ProgramFolder()).mkpath("../share/brontel/Help");
+        const QString shared = QDir::cleanPath(f.ProgramFolder() + "/../share/brontel/Help");
+        f.WriteFile(shared + "/Padwright317.pdf", "%PDF");
+        w->UserManualClick();
         QCOMPARE(f.launcher.documents,
                  (std::vector<QString>{f.ProgramFolder() + "/Help/Getting Started.pdf",
                                        f.ProgramFolder() + "/Help/Padwright317.pdf",
-                                       f.ProgramFolder() + "/Help/Getting Started.pdf"}));
+                                       f.ProgramFolder() + "/Help/Getting Started.pdf",
+                                       shared + "/Padwright317.pdf"}));
+        // No viewer: the message names the file instead of claiming it is missing.
+        f.launcher.viewer = false;
+        w->UserManualClick();
 
         w->ToolButtonKeyLabelsClick();  // cancelled: nothing
         f.dialogs.Push(f.Path("gone.bmp"));
         w->ToolButtonKeyLabelsClick();
         const FileDialogSetup& setup = f.dialogs.opened.back();
         QCOMPARE(setup.directory, f.DataFolder() + "Keycap_Labels/");
-        QCOMPARE(setup.filter, QString("Keycap Documents (*.doc)|*.doc|Keycap Templates (*.bmp)|"
-                                       "*.bmp|All Files (*.*)|*.*"));
+        QCOMPARE(setup.filter,
+                 QString("Keycap Labels (*.pdf)|*.pdf|Keycap Documents (*.doc)|*.doc|Keycap "
+                         "Templates (*.bmp)|*.bmp|All Files (*.*)|*.*"));
         QCOMPARE(Messages(f.prompter),
                  (QStringList{"Could not find \"Getting Started.pdf\" help file.",
                               "Could not find \"Padwright317.pdf\" help file.",
+                              "No program to show this document was found.  Install a PDF "
+                              "viewer, or open the file yourself:\n" +
+                                  shared + "/Padwright317.pdf",
                               "Could not find \"Create Keycaps.doc\" file."}));
         QCOMPARE(f.launcher.documents.back(), f.Path("gone.bmp"));
     }

@@ -340,6 +340,16 @@ private slots:
         QCOMPARE(QString::fromStdString(w->DownloadPath()), "\"" + f.Path("defs.hex") + "\"");
         QVERIFY(!w->IsChangesPending());
 
+        // A relative name becomes absolute: the loader starts in another folder, and Save As
+        // opens where the file is.
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(f.Path(""));
+        auto relative = f.MakeWindow({"defs.ckd"});
+        QDir::setCurrent(before);
+        QCOMPARE(QString::fromStdString(relative->DownloadPath()),
+                 "\"" + QFileInfo(f.Path("defs.hex")).absoluteFilePath() + "\"");
+        QCOMPARE(relative->SaveFileName(), QFileInfo(f.Path("defs.ckd")).absoluteFilePath());
+
         auto missing = f.MakeWindow({f.Path("nothing.ckd")});
         QCOMPARE(missing->windowTitle(), QString("Padwright317"));
         QVERIFY(missing->DownloadPath().empty());

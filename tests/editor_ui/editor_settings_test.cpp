@@ -91,6 +91,24 @@ TEST_F(EditorSettingsTest, HideStartBoxIsWrittenOnceAndReadBack) {
               "Hide_StartBox=1\r\n");
 }
 
+TEST_F(EditorSettingsTest, ClassicColoursKeepTheOtherSettings) {
+    EXPECT_FALSE(ReadClassicColours(data_));
+    WriteHideStartBox(data_);
+    WriteClassicColours(data_, true);
+    EXPECT_TRUE(ReadClassicColours(data_));
+    EXPECT_TRUE(ReadHideStartBox(data_));
+    WriteClassicColours(data_, false);
+    EXPECT_FALSE(ReadClassicColours(data_));
+    EXPECT_EQ(ReadFile(root_ / "Padwright317.ini"),
+              "[CONFIGURATION]\r\nModel_Number=Padwright317\r\nHide_StartBox=1\r\n"
+              "Classic_Colours=0\r\n");
+
+    // The colour choice alone does not turn the start-up notice off.
+    fs::remove(root_ / "Padwright317.ini");
+    WriteClassicColours(data_, true);
+    EXPECT_FALSE(ReadHideStartBox(data_));
+}
+
 TEST_F(EditorSettingsTest, FoldersAreCreatedWithTheirParents) {
     const std::string data = data_ + "Docs/Quorvel/Padwright317/";
     EditorFolders f = BuildEditorFolders(data, true);

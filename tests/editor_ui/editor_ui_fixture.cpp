@@ -67,7 +67,11 @@ QByteArray EditorFixture::ReadFile(const QString& path) const {
 }
 
 std::vector<int32_t> Entries(TKeypadClass& model) {
-    const TMacroData& m = model.MacroAt(model.Key(), model.Level());
+    return Entries(model, model.Key(), model.Level());
+}
+
+std::vector<int32_t> Entries(const TKeypadClass& model, int key, int level) {
+    const TMacroData& m = model.MacroAt(key, level);
     std::vector<int32_t> out;
     for (int32_t v : m.Values) {
         if (v == -1) {

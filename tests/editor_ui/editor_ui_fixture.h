@@ -48,14 +48,19 @@ private:
 };
 
 // Starts programs for real (tests put stub scripts in the program folder) but only records
-// the documents it is asked to open; a document "opens" when the file exists.
+// the documents it is asked to open; a document "opens" when the file exists and a viewer is
+// said to be there.
 class RecordingLauncher : public QtProgramLauncher {
 public:
-    bool OpenDocument(const QString& path) override {
+    DocumentOpen OpenDocument(const QString& path) override {
         documents.push_back(path);
-        return QFileInfo(path).isFile();
+        if (!QFileInfo(path).isFile()) {
+            return DocumentOpen::kMissing;
+        }
+        return viewer ? DocumentOpen::kOpened : DocumentOpen::kNoViewer;
     }
     std::vector<QString> documents;
+    bool viewer = true;
 };
 
 // A temporary data folder and program folder, the fakes, and a main window over them.
@@ -87,6 +92,8 @@ private:
 
 // The entries of the model's current macro, up to the end marker.
 std::vector<int32_t> Entries(TKeypadClass& model);
+// The entries of any key and level.
+std::vector<int32_t> Entries(const TKeypadClass& model, int key, int level);
 // The texts of the prompter's messages, in order.
 QStringList Messages(const common::ScriptedPrompter& prompter);
 

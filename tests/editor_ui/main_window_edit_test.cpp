@@ -89,10 +89,11 @@ private slots:
             {"Backspace removes the entry before the cursor",
              [](MacroGrid* g) { g->SetCursorIndex(3); }, Qt::Key_Backspace,
              Letters({0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}), 2, true},
+            // Nothing changed, so nothing is pending.
             {"Delete behind the end removes nothing", [](MacroGrid* g) { g->SetCursorIndex(40); },
              Qt::Key_Delete,
              Letters({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}), 40,
-             true},
+             false},
             {"Delete a 2 x 2 block from its top left",
              [](MacroGrid* g) {
                  g->SetCursorIndex(8);

@@ -124,7 +124,7 @@ private slots:
         QVERIFY(!w->IsChangesPending());
         QCOMPARE(w->panelPort->text(), QString("Port: COM2"));
 
-        // Values changed and changed back still count as a change once applied.
+        // Values changed and changed back leave the definition as it was.
         QTimer::singleShot(0, [&] {
             w->frmParameters->spinRollover->setValue(5);
             w->frmParameters->spinRollover->setValue(2);
@@ -132,8 +132,25 @@ private slots:
             w->frmParameters->btnCancel->click();
         });
         w->ToolBtnParametersClick();
+        QVERIFY(!w->IsChangesPending());
+
+        // Each Apply is one step of the history.
+        QTimer::singleShot(0, [&] {
+            w->frmParameters->spinRollover->setValue(5);
+            w->frmParameters->btnApply->click();
+            w->frmParameters->spinCharacterPacing->setValue(40);
+            w->frmParameters->btnOK->click();
+        });
+        w->ToolBtnParametersClick();
         QVERIFY(w->IsChangesPending());
         QCOMPARE(w->windowTitle(), QString("Padwright317 - untitled.ckd*"));
+        QCOMPARE(w->mnuUndo->text(), QString("&Undo change properties"));
+        w->mnuUndo->trigger();
+        QCOMPARE(int(w->Model().CharacterPacing()), 2);
+        QCOMPARE(int(w->Model().KeyRollOver()), 5);
+        w->mnuUndo->trigger();
+        QCOMPARE(int(w->Model().KeyRollOver()), 2);
+        QVERIFY(!w->IsChangesPending());
     }
 };
 

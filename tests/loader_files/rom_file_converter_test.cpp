@@ -211,6 +211,31 @@ TEST(ConvertRomFile, RefusesWhatTheBlocksCannotHold) {
     EXPECT_EQ(c.rom.keyData[15 * 255 + 100], 1);
 }
 
+// Values near the integer limits are combined without overflow and store the low byte of the
+// 32-bit wrapped result.
+TEST(ConvertRomFile, ValuesNearTheIntegerLimits) {
+    struct Case {
+        const char* lines;
+        int offset;  // in the advanced block, or 1000 + offset in the NV block
+        uint8_t expected;
+    };
+    const Case cases[] = {
+        {"[ADVANCED_PARAMETERS]\r\nScreenEnable=1\r\nStartScreen=2147483647", 3, 0x3F},
+        {"[SCREEN1]\r\nLedModes=2147483647", 2046, 0xC7},
+        {"[SCREEN1]\r\nLedModes=-2147483648", 2046, 0x38},
+        {"[GLOBAL_PARAMETERS]\r\nCardReader_Tracks=2147483647", 1017, 0xFD},
+        {"[GLOBAL_PARAMETERS]\r\nCardReader_Tracks=-2147483648\r\nOperating_Mode=-1", 1017, 0xFF},
+    };
+    for (const Case& k : cases) {
+        Converted c = Convert(std::string(k.lines) + "\r\n");
+        ASSERT_EQ(c.result, kRomConvertOk) << k.lines;
+        const uint8_t got = k.offset >= 2000   ? c.rom.screens[k.offset - 2000]
+                            : k.offset >= 1000 ? c.rom.nv[k.offset - 1000]
+                                               : c.rom.advanced[k.offset];
+        EXPECT_EQ(got, k.expected) << k.lines;
+    }
+}
+
 TEST(ConvertRomFile, FileWithoutRomSectionsFails) {
     const char* noSettings =
         "\r\nNo ROM settings found: the file has no ADVANCED_PARAMETERS, GLOBAL_PARAMETERS, "

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/clock.h"
-#include "loader/link/serial_port.h"
+#include "wire/serial_port.h"
 
 namespace loader::testing {
 

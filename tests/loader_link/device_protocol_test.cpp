@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "loader/link/device_commands.h"
+#include "wire/device_commands.h"
 #include "loader/link/firmware_upgrade.h"
 #include "loader/link/rom_download.h"
 #include "loader/link/scanner_transfer.h"

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "loader/link/device_commands.h"
+#include "wire/device_commands.h"
 #include "loader/link/device_protocol.h"
 #include "sim_link_fixture.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "loader/link/block_transfer.h"
-#include "loader/link/device_commands.h"
+#include "wire/device_commands.h"
 #include "loader/link/rom_download.h"
 #include "sim_link_fixture.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "loader/link/device_commands.h"
+#include "wire/device_commands.h"
 #include "sim_link_fixture.h"
 
 namespace loader {

@@ -237,8 +237,9 @@ private slots:
         r.main->Commands().mnuPingBrontelClick();
         QVERIFY(!r.Find<QToolButton>("btnDownload")->isEnabled());
         QVERIFY(!r.Find<QToolButton>("btnEraseNv")->isEnabled());
+        // A red that can be read on the white (pure red has a contrast of only 4:1).
         QCOMPARE(r.Find<QLabel>("lblFilePort")->palette().color(QPalette::WindowText),
-                 QColor(255, 0, 0));
+                 QColor(200, 0, 0));
     }
 
     void startupTimersShowSplashAndIdentify() {

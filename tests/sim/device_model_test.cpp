@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "loader/link/device_commands.h"
+#include "wire/device_commands.h"
 #include "sim_test_util.h"
 
 namespace sim::test {

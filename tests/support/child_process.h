@@ -90,9 +90,10 @@ public:
         }
         return std::nullopt;
     }
-    void Terminate() {
+    void Terminate() { Send(SIGTERM); }
+    void Send(int signal) {
         if (pid_ > 0) {
-            kill(pid_, SIGTERM);
+            kill(pid_, signal);
         }
     }
     bool Started() const { return pid_ > 0; }

@@ -1,9 +1,9 @@
-#include "editor/ui/qt_prompter.h"
+#include "ui_common/qt_prompter.h"
 
 #include <QMessageBox>
 #include <QString>
 
-namespace editor {
+namespace ui {
 
 namespace {
 
@@ -57,4 +57,4 @@ common::Answer QtPrompter::YesNoCancel(const std::string& caption, const std::st
     return b == QMessageBox::No ? common::Answer::No : common::Answer::Cancel;
 }
 
-}  // namespace editor
+}  // namespace ui

@@ -4,9 +4,9 @@
 
 class QWidget;
 
-namespace editor {
+namespace ui {
 
-// Message boxes of the editor's windows, shown with QMessageBox.
+// Message boxes of both window programs, shown with QMessageBox.
 class QtPrompter : public common::Prompter {
 public:
     // Boxes are centred over parent (may be null).
@@ -24,4 +24,4 @@ private:
     QWidget* parent_;
 };
 
-}  // namespace editor
+}  // namespace ui

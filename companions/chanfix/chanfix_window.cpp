@@ -1,0 +1,286 @@
+#include "companions/chanfix/chanfix_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QThread>
+#include <QVBoxLayout>
+#include <system_error>
+
+#include "common/clock.h"
+#include "companions/core/port_choice.h"
+#include "loader/link/com_port_path.h"
+#include "loader/link/device_search.h"
+#include "loader/link/hid_hidapi_backend.h"
+#include "loader/link/serial_port_posix.h"
+
+namespace companions {
+
+namespace {
+
+const int kBaudRates[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
+const QColor kFreeColour(0, 128, 0);
+const QColor kProblemColour(200, 0, 0);
+
+enum Column { kPort, kPath, kState, kColumns };
+
+}  // namespace
+
+ChanfixWindow::ChanfixWindow(std::string iniPath, QWidget* parent)
+    : QDialog(parent), iniPath_(std::move(iniPath)) {
+    setWindowTitle("Chanfix - keypad port");
+    auto* intro =
+        new QLabel("Pick the COM port your keypad is on, or let Search find it. OK saves it in " +
+                       QDir::toNativeSeparators(QString::fromStdString(iniPath_)) +
+                       " for the editor and the loader.",
+                   this);
+    intro->setWordWrap(true);
+
+    ports_ = new QTableWidget(loader::kMaxComPort, kColumns, this);
+    ports_->setHorizontalHeaderLabels({"Port", "Device", "State"});
+    ports_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ports_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ports_->setSelectionMode(QAbstractItemView::SingleSelection);
+    ports_->verticalHeader()->setVisible(false);
+    // All sixteen ports in view.
+    ports_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    ports_->horizontalHeader()->setSectionResizeMode(kPath, QHeaderView::Stretch);
+
+    baud_ = new QComboBox(this);
+    for (int rate : kBaudRates) {
+        baud_->addItem(QString::number(rate), rate);
+    }
+    parity_ = new QComboBox(this);
+    for (int code = loader::kParityNone; code <= loader::kParitySpace; ++code) {
+        parity_->addItem(loader::ParityName(code), code);
+    }
+    dataBits_ = new QComboBox(this);
+    dataBits_->addItems({"7", "8"});
+    stopBits_ = new QComboBox(this);
+    stopBits_->addItems({"1", "2"});
+    auto* line = new QGroupBox("Line settings", this);
+    auto* form = new QFormLayout(line);
+    form->addRow("Baud rate:", baud_);
+    form->addRow("Parity:", parity_);
+    form->addRow("Data bits:", dataBits_);
+    form->addRow("Stop bits:", stopBits_);
+    hid_ = new QCheckBox("The keypad is a USB keyboard (Brontel-K over USB HID)", this);
+
+    status_ = new QLabel(this);
+    status_->setWordWrap(true);
+    status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    refresh_ = new QPushButton("&Refresh", this);
+    search_ = new QPushButton("&Search", this);
+    search_->setToolTip("Looks for the keypad on COM1 to COM16, then on USB HID");
+    ok_ = new QPushButton("&OK", this);
+    ok_->setDefault(true);
+    cancel_ = new QPushButton("&Cancel", this);
+
+    auto* side = new QVBoxLayout;
+    side->addWidget(line);
+    side->addWidget(hid_);
+    side->addStretch(1);
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(ports_, 1);
+    middle->addLayout(side);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(refresh_);
+    buttons->addWidget(search_);
+    buttons->addStretch(1);
+    buttons->addWidget(ok_);
+    buttons->addWidget(cancel_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(intro);
+    layout->addLayout(middle, 1);
+    layout->addWidget(status_);
+    layout->addLayout(buttons);
+    resize(760, 560);
+
+    connect(refresh_, &QPushButton::clicked, this, &ChanfixWindow::Refresh);
+    connect(search_, &QPushButton::clicked, this, &ChanfixWindow::Search);
+    connect(ok_, &QPushButton::clicked, this, [this] {
+        if (Save()) {
+            accept();
+        }
+    });
+    connect(cancel_, &QPushButton::clicked, this, &ChanfixWindow::reject);
+    connect(hid_, &QCheckBox::toggled, this, [this](bool on) { ports_->setEnabled(!on); });
+
+    settings_ = loader::LoadPortSettings(iniPath_);
+    ShowSettings();
+    Refresh();
+}
+
+void ChanfixWindow::ShowSettings() {
+    baud_->setCurrentIndex(baud_->findData(settings_.BaudRate));
+    parity_->setCurrentIndex(parity_->findData(settings_.Parity));
+    dataBits_->setCurrentIndex(settings_.DataBits == 7 ? 0 : 1);
+    stopBits_->setCurrentIndex(settings_.StopBits == loader::kTwoStopBits ? 1 : 0);
+    hid_->setChecked(settings_.bBrontelK);
+}
+
+void ChanfixWindow::Refresh() {
+    loader::PosixSerialPort port;
+    for (const PortRow& row : ListPorts(port, settings_)) {
+        const int r = row.comPort - 1;
+        ports_->setItem(r, kPort, new QTableWidgetItem("COM" + QString::number(row.comPort)));
+        ports_->setItem(r, kPath, new QTableWidgetItem(QString::fromStdString(row.path)));
+        auto* state = new QTableWidgetItem(PortStateName(row.state));
+        if (row.state == PortState::kFree) {
+            state->setForeground(kFreeColour);
+        } else if (row.state != PortState::kMissing) {
+            state->setForeground(kProblemColour);
+        }
+        if (row.state == PortState::kNoPermission) {
+            state->setToolTip(
+                "Serial ports belong to the \"dialout\" group: sudo usermod -aG dialout $USER, "
+                "then log in again.");
+        } else if (row.state == PortState::kBusy) {
+            state->setToolTip("Another program has this port open.");
+        }
+        ports_->setItem(r, kState, state);
+    }
+    SelectPort(settings_.ComPort);
+}
+
+void ChanfixWindow::SelectPort(int comPort) {
+    if (comPort >= 1 && comPort <= loader::kMaxComPort) {
+        ports_->selectRow(comPort - 1);
+    } else {
+        ports_->clearSelection();
+    }
+}
+
+loader::PortSettings ChanfixWindow::FormSettings() const {
+    loader::PortSettings s = settings_;
+    const int row = ports_->currentRow();
+    if (ports_->selectionModel()->hasSelection() && row >= 0) {
+        s.ComPort = row + 1;
+    }
+    s.BaudRate = baud_->currentData().toInt();
+    s.Parity = parity_->currentData().toInt();
+    s.DataBits = dataBits_->currentIndex() == 0 ? 7 : 8;
+    s.StopBits = stopBits_->currentIndex() == 1 ? loader::kTwoStopBits : loader::kOneStopBit;
+    s.bBrontelK = hid_->isChecked();
+    return s;
+}
+
+void ChanfixWindow::SetBusy(bool busy) {
+    searching_ = busy;
+    for (QWidget* w : std::initializer_list<QWidget*>{ports_, baud_, parity_, dataBits_, stopBits_,
+                                                      hid_, refresh_, search_, ok_, cancel_}) {
+        w->setEnabled(!busy);
+    }
+    if (!busy) {
+        ports_->setEnabled(!hid_->isChecked());
+    }
+    search_->setText(busy ? "Searching..." : "&Search");
+    if (busy) {
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    } else {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+void ChanfixWindow::Search() {
+    if (searching_) {
+        return;
+    }
+    SetBusy(true);
+    status_->setText("Searching...");
+    const loader::PortSettings start = FormSettings();
+    QThread* worker = QThread::create([this, start] {
+        common::SystemClock clock;
+        loader::PosixSerialPort port;
+        loader::HidapiBackend backend;
+        loader::HidLink hid(backend, clock);
+        loader::PortSettings settings = start;
+        loader::PortSettings found;
+        loader::DeviceIdentity identity;
+        // The search's save keeps what it found for OK; the file is written only then.
+        loader::DeviceSearchLinks links{
+            port, clock, hid, [&found](const loader::PortSettings& s) { found = s; },
+            [this](int n) {
+                QMetaObject::invokeMethod(this, [this, n] {
+                    status_->setText("Searching COM" + QString::number(n) + "...");
+                });
+            }};
+        loader::DeviceSearchResult result = loader::SearchDevice(settings, identity, links);
+        const std::string message = result.Found() ? "" : loader::SearchFailureText(result);
+        const int outcome = result.outcome;
+        const int comPort = result.comPort;
+        const uint8_t letter = identity.ConnectionLetter;
+        QMetaObject::invokeMethod(this, [this, outcome, comPort, letter, found, message] {
+            SearchDone(outcome, comPort, letter, found, message);
+        });
+    });
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    worker->start();
+}
+
+void ChanfixWindow::SearchDone(int outcome, int comPort, uint8_t letter,
+                               const loader::PortSettings& found, const std::string& message) {
+    SetBusy(false);
+    if (outcome == loader::DeviceSearchResult::kNotFound) {
+        foundPort_ = 0;
+        status_->setText(QString::fromStdString(message));
+        return;
+    }
+    settings_ = found;
+    ShowSettings();
+    if (outcome == loader::DeviceSearchResult::kFoundSerial) {
+        foundPort_ = comPort;
+        foundLetter_ = letter;
+        SelectPort(comPort);
+        status_->setText(
+            "Found the keypad on COM" + QString::number(comPort) + " (" +
+            QString::fromStdString(loader::ComPortOpenName(comPort, settings_.PortPaths)) +
+            "). OK saves it.");
+    } else {
+        foundPort_ = 0;
+        status_->setText("Found the keypad as a USB keyboard (Brontel-K). OK saves it.");
+    }
+}
+
+bool ChanfixWindow::Save() {
+    const loader::PortSettings s = FormSettings();
+    if (!s.bBrontelK && (s.ComPort < 1 || s.ComPort > loader::kMaxComPort)) {
+        QMessageBox::warning(this, "Chanfix", "Pick the keypad's COM port first.");
+        return false;
+    }
+    const std::string path = loader::ComPortOpenName(s.ComPort, s.PortPaths);
+    const char comType = ComTypeFor(path, s.ComPort == foundPort_ ? foundLetter_ : 0);
+    try {
+        SavePortChoice(iniPath_, s, comType);
+    } catch (const std::system_error& e) {
+        QMessageBox::critical(this, "Chanfix", QString::fromLocal8Bit(e.what()));
+        return false;
+    }
+    return true;
+}
+
+void ChanfixWindow::closeEvent(QCloseEvent* e) {
+    if (searching_) {
+        e->ignore();  // the search thread still uses this window
+        return;
+    }
+    QDialog::closeEvent(e);
+}
+
+void ChanfixWindow::reject() {
+    if (!searching_) {
+        QDialog::reject();
+    }
+}
+
+}  // namespace companions

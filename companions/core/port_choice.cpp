@@ -1,0 +1,88 @@
+#include "companions/core/port_choice.h"
+
+#include <cctype>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "loader/link/com_port_path.h"
+#include "loader/link/device_search_ports.h"
+
+namespace companions {
+
+std::vector<PortRow> ListPorts(loader::SerialPort& port, const loader::PortSettings& settings) {
+    std::vector<PortRow> rows;
+    for (const loader::ComPortState& s : loader::SurveyComPorts(port, settings)) {
+        rows.push_back({s.comPort, s.path, PortStateOf(s.available, s.error), s.error});
+    }
+    return rows;
+}
+
+PortState PortStateOf(bool opened, int error) {
+    if (opened) {
+        return PortState::kFree;
+    }
+    switch (error) {
+        case EBUSY:
+            return PortState::kBusy;
+        case EACCES:
+        case EPERM:
+            return PortState::kNoPermission;
+        case 0:  // no path for the number
+        case ENOENT:
+        case ENXIO:
+        case ENODEV:
+        case EIO:  // a serial port without hardware behind it
+            return PortState::kMissing;
+        case ENOTTY:
+            return PortState::kNotSerial;
+        default:
+            return PortState::kUnknown;
+    }
+}
+
+const char* PortStateName(PortState state) {
+    switch (state) {
+        case PortState::kFree:
+            return "free";
+        case PortState::kBusy:
+            return "busy";
+        case PortState::kNoPermission:
+            return "no permission";
+        case PortState::kMissing:
+            return "missing";
+        case PortState::kNotSerial:
+            return "not a serial device";
+        case PortState::kUnknown:
+            break;
+    }
+    return "cannot open";
+}
+
+char ComTypeFor(const std::string& path, uint8_t connectionLetter) {
+    const char letter = static_cast<char>(std::toupper(connectionLetter));
+    if (letter == 'R' || letter == 'U' || letter == 'V') {
+        return letter;
+    }
+    std::error_code ec;
+    std::string device = std::filesystem::weakly_canonical(path, ec).filename().string();
+    if (ec || device.empty()) {
+        device = std::filesystem::path(path).filename().string();
+    }
+    return device.rfind("ttyACM", 0) == 0 ? 'V' : 'R';
+}
+
+void SavePortChoice(const std::string& iniPath, const loader::PortSettings& settings,
+                    char comType) {
+    const std::filesystem::path folder = std::filesystem::path(iniPath).parent_path();
+    if (!folder.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        if (ec) {
+            throw std::system_error(ec, folder.string());
+        }
+    }
+    loader::SavePortSettings(iniPath, settings, comType);
+}
+
+}  // namespace companions

@@ -1,0 +1,5 @@
+#include "companions/tester/tester_window.h"
+
+int main(int argc, char** argv) {
+    return companions::RunTester(argc, argv, companions::TesterSource::kSerial);
+}

@@ -1,0 +1,104 @@
+// Renders a Markdown help document to PDF at build time: QTextDocument reads the Markdown,
+// QPdfWriter writes the pages. Runs without a display.
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPdfWriter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <QTextImageFormat>
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+constexpr int kResolution = 300;  // dots per inch of the layout
+constexpr double kMarginMm = 18.0;
+constexpr double kBodyPoints = 10.5;
+// The document is laid out in screen units (96 per inch); printing scales it to the page.
+constexpr double kLayoutDpi = 96.0;
+constexpr double kScreenshotScale = 0.8;
+
+// Screenshots are wider than a page; shrink every image to the text width (in layout units).
+void FitImages(QTextDocument& doc, double widthPx) {
+    QList<QPair<QTextCursor, QTextImageFormat>> images;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.charFormat().isImageFormat()) {
+                continue;
+            }
+            QTextImageFormat format = fragment.charFormat().toImageFormat();
+            const QImage image =
+                doc.resource(QTextDocument::ImageResource, QUrl(format.name())).value<QImage>();
+            if (image.isNull()) {
+                std::fprintf(stderr, "render_pdf: missing image %s\n", qPrintable(format.name()));
+                continue;
+            }
+            // Kept in the document itself: printing works on a copy that loads nothing.
+            doc.addResource(QTextDocument::ImageResource, QUrl(format.name()), image);
+            // Screenshots are shown somewhat smaller than on screen, never wider than the text.
+            const double width = std::min(widthPx, image.width() * kScreenshotScale);
+            format.setWidth(width);
+            format.setHeight(width * image.height() / image.width());
+            QTextCursor cursor(&doc);
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            images.append({cursor, format});
+        }
+    }
+    for (auto& [cursor, format] : images) {
+        cursor.setCharFormat(format);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QGuiApplication app(argc, argv);
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: render_pdf INPUT.md OUTPUT.pdf TITLE\n");
+        return 2;
+    }
+    QFile input(QString::fromLocal8Bit(argv[1]));
+    if (!input.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "render_pdf: cannot read %s\n", argv[1]);
+        return 1;
+    }
+    const QString markdown = QString::fromUtf8(input.readAll());
+    const QString output = QString::fromLocal8Bit(argv[2]);
+
+    QTextDocument doc;
+    QFont font("DejaVu Sans");
+    font.setPointSizeF(kBodyPoints);
+    doc.setDefaultFont(font);
+    doc.setBaseUrl(QUrl::fromLocalFile(QFileInfo(input).absolutePath() + "/"));
+    doc.setMarkdown(markdown);
+    const QString partial = output + ".part";
+    {
+        QPdfWriter writer(partial);
+        writer.setResolution(kResolution);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm),
+                              QPageLayout::Millimeter);
+        writer.setTitle(QString::fromLocal8Bit(argv[3]));
+        writer.setCreator("Brontel tool set");
+        const QRectF page = writer.pageLayout().paintRectPixels(kResolution);
+        FitImages(doc, page.width() * kLayoutDpi / kResolution - 2 * doc.documentMargin());
+        doc.print(&writer);
+    }
+    // Whole or not at all: a build never sees half a document.
+    std::error_code ec;
+    std::filesystem::rename(partial.toStdString(), output.toStdString(), ec);
+    if (ec) {
+        std::fprintf(stderr, "render_pdf: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}

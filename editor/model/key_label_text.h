@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "editor/model/keypad_model.h"
+
+namespace editor {
+
+// The text printed on a key's label for one level: the macro's name, else the start of what
+// it types (characters as they are, Enter as "⏎", Tab as "⇥", other control codes as "^X";
+// delays, beeps and LED commands leave no trace), cut to maxChars with "…". A level key
+// without a name reads "Shift" or "Toggle". UTF-8.
+std::string KeyLabelText(const TKeypadClass& model, int key, int level, size_t maxChars);
+
+}  // namespace editor

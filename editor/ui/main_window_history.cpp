@@ -1,0 +1,69 @@
+// The main window's undo history and the changes-pending state that follows from it.
+#include <QSignalBlocker>
+#include <QTabBar>
+#include <QUndoStack>
+
+#include "editor/ui/macro_grid.h"
+#include "editor/ui/main_window.h"
+
+namespace editor {
+
+EditPlace TfrmMain::CurrentPlace() const {
+    return {model_.Key(), model_.Level(), Grid->CursorIndex()};
+}
+
+void TfrmMain::RecordEdit(const TKeypadContent& before, const EditPlace& place, const QString& text,
+                          EditRun run) {
+    TKeypadChange change = TKeypadChange::Between(before, model_);
+    if (change.IsEmpty()) {
+        return;  // nothing changed: no step, and the pending state is what it was
+    }
+    undoStack_->push(new EditCommand(text, std::move(change), place, CurrentPlace(), run,
+                                     [this](const TKeypadChange& c, bool undo, const EditPlace& p) {
+                                         ApplyHistory(c, undo, p);
+                                     }));
+    UpdateChangesPending();
+}
+
+void TfrmMain::ApplyHistory(const TKeypadChange& change, bool undo, const EditPlace& place) {
+    if (undo) {
+        change.Undo(model_);
+    } else {
+        change.Redo(model_);
+    }
+    for (int key : change.Keys()) {
+        ShowKeyType(key);
+    }
+    ShowPlace(place);
+    UpdateChangesPending();
+}
+
+void TfrmMain::ShowPlace(const EditPlace& place) {
+    SelectKey(place.key);
+    if (place.level != model_.Level()) {
+        const QSignalBlocker blocker(TabControlLevel);
+        TabControlLevel->setCurrentIndex(place.level);
+        model_.SetLevel(static_cast<uint8_t>(place.level));
+        SetKeypadColour();
+    }
+    CopyDataToScreen(place.cell);
+}
+
+void TfrmMain::UpdateChangesPending() {
+    const bool differs = !(model_.Content() == savedContent_);
+    if (differs != changesPending_) {
+        ChangesPending(differs);
+    }
+}
+
+void TfrmMain::MarkSaved() {
+    undoStack_->setClean();
+    ChangesPending(false);
+}
+
+void TfrmMain::ResetHistory() {
+    undoStack_->clear();
+    MarkSaved();
+}
+
+}  // namespace editor

@@ -1,0 +1,88 @@
+// The port setter against the simulated keypad: the port list, the loader's search, and what
+// OK writes.
+#include <QApplication>
+#include <QLabel>
+#include <QTableWidget>
+#include <QTest>
+
+#include "common/profile_file.h"
+#include "companion_fixture.h"
+#include "companions/chanfix/chanfix_window.h"
+#include "loader/link/serial_port_posix.h"
+
+namespace companions::test {
+
+class ChanfixTest : public QObject {
+    Q_OBJECT
+private slots:
+    void listsSearchesAndSaves() {
+        SimFolder sim({}, "v");
+        QVERIFY2(sim.Ready(), sim.SimErrors().c_str());
+        // COM1 is the keypad, so the search ends there at once; COM2 is missing.
+        common::ProfileFile ini(sim.Path("data/Quorvel/Padwright317/Kavlo.ini"));
+        const std::string iniPath = sim.Path("data/Quorvel/Padwright317/Kavlo.ini");
+        std::filesystem::create_directories(sim.Path("data/Quorvel/Padwright317"));
+        std::ofstream(iniPath) << "[Com Port Configuration]\r\nComPort=0\r\nBaudRate=19200\r\n"
+                                  "DownloadDelay=20\r\n[Port Paths]\r\nCOM1="
+                               << sim.Tty() << "\r\nCOM2=" << sim.Path("absent") << "\r\n";
+        ChanfixWindow w(iniPath);
+        auto state = [&w](int com) { return w.Ports()->item(com - 1, 2)->text(); };
+        QCOMPARE(w.Ports()->item(0, 1)->text(), QString::fromStdString(sim.Tty()));
+        QCOMPARE(state(1), QString("free"));
+        QCOMPARE(state(2), QString("missing"));
+        QCOMPARE(w.Ports()->item(14, 1)->text(), QString("/dev/ttyACM4"));
+
+        {
+            loader::PosixSerialPort holder;  // another program has the keypad's port
+            QCOMPARE(holder.Open(sim.Tty(), {}), loader::SerialPort::kOpened);
+            w.Refresh();
+            QCOMPARE(state(1), QString("busy"));
+        }
+        w.Refresh();
+        QCOMPARE(state(1), QString("free"));
+
+        w.Search();
+        QVERIFY(w.Searching());
+        QVERIFY(WaitFor([&w] { return !w.Searching(); }, 30000));
+        QVERIFY2(w.Status()->text().startsWith("Found the keypad on COM1"),
+                 qPrintable(w.Status()->text()));
+        QCOMPARE(w.Ports()->currentRow(), 0);
+        QVERIFY(w.Save());
+        common::ProfileFile saved(iniPath);
+        const char* s = "Com Port Configuration";
+        QCOMPARE(saved.ReadInteger(s, "ComPort", 0), 1);
+        QCOMPARE(saved.ReadString(s, "ComType", ""), std::string("V"));  // the device's letter
+        QCOMPARE(saved.ReadInteger(s, "BaudRate", 0), 9600);             // the search's speed
+        QCOMPARE(saved.ReadInteger(s, "DownloadDelay", 0), 20);
+        QCOMPARE(saved.ReadString("Port Paths", "COM1", ""), sim.Tty());
+
+        // A port picked by hand: its kind comes from its device.
+        w.SelectPort(12);
+        QVERIFY(w.Save());
+        QCOMPARE(common::ProfileFile(iniPath).ReadString(s, "ComType", ""), std::string("V"));
+        w.SelectPort(6);
+        QVERIFY(w.Save());
+        QCOMPARE(common::ProfileFile(iniPath).ReadString(s, "ComType", ""), std::string("R"));
+        QCOMPARE(common::ProfileFile(iniPath).ReadInteger(s, "ComPort", 0), 6);
+    }
+
+    void createsTheDataFolder() {
+        QTemporaryDir dir;
+        const std::string iniPath =
+            dir.filePath("Documents/Quorvel/Padwright317/Kavlo.ini").toStdString();
+        ChanfixWindow w(iniPath);
+        w.SelectPort(5);
+        QVERIFY(w.Save());
+        QCOMPARE(loader::LoadPortSettings(iniPath).ComPort, 5);
+    }
+};
+
+}  // namespace companions::test
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    companions::test::ChanfixTest t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "chanfix_test.moc"

@@ -1,0 +1,108 @@
+// Printable key labels: the command, the file it makes and what that file shows.
+#include <QInputDialog>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+
+#include "common/profile_file.h"
+#include "editor/ui/editor_startup.h"
+#include "editor/ui/shipped_files.h"
+#include "editor_ui_fixture.h"
+
+namespace editor::test {
+
+namespace {
+
+// The text of a PDF as a reader sees it, white space made single blanks.
+QString PdfText(const QString& path) {
+    QProcess p;
+    p.start("pdftotext", {path, "-"});
+    if (!p.waitForFinished(20000)) {
+        return "(pdftotext did not run: install poppler-utils)";
+    }
+    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+}
+
+// Answers the next modal input dialog with value, or cancels it.
+void AnswerInputDialog(double value, bool accept) {
+    QTimer::singleShot(0, [value, accept] {
+        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            return;
+        }
+        dialog->setDoubleValue(value);
+        accept ? dialog->accept() : dialog->reject();
+    });
+}
+
+}  // namespace
+
+class KeyLabelsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void printsLabelsOfTheDefinitionAndOpensThem() {
+        EditorFixture f;
+        auto w = f.MakeWindow();
+        w->Model().SetKey(0);
+        w->AddByte('H');
+        w->AddByte('i');
+        w->Model().SetMacroName("Greeting");
+        w->Model().SetKey(23);
+        w->Model().SetLevel(1);
+        w->AddByte('z');
+        w->AddByte('\r');
+
+        AnswerInputDialog(12.5, false);
+        w->PrintKeyLabelsClick();  // cancelled: nothing asked further
+        QVERIFY(f.dialogs.saved.empty());
+
+        const QString pdf = f.DataFolder() + "Keycap_Labels/untitled labels.pdf";
+        f.dialogs.Push(pdf);
+        AnswerInputDialog(12.5, true);
+        w->PrintKeyLabelsClick();
+        QCOMPARE(f.dialogs.saved.back().directory, f.DataFolder() + "Keycap_Labels/");
+        QCOMPARE(f.dialogs.saved.back().fileName, QString("untitled labels.pdf"));
+        QCOMPARE(f.launcher.documents.back(), pdf);
+        QVERIFY(f.prompter.Records().empty());
+        const QString text = PdfText(pdf);
+        for (const char* part : {"Key labels: untitled.ckd (12.5 mm keycaps)", "Level 1",
+                                    "Level 2", "Greeting", "z\u23CE", "24"}) {
+            QVERIFY2(text.contains(part), qPrintable(QString(part) + " missing in: " + text));
+        }
+        QVERIFY(!QFile::exists(pdf + ".part"));
+        // The size is offered again next time.
+        common::ProfileFile ini((f.DataFolder() + "Padwright317.ini").toStdString());
+        QCOMPARE(ini.ReadString("Key Labels", "Keycap_Size_mm", ""), std::string("12.5"));
+
+        // A folder that cannot take the file: the message names it, nothing is opened.
+        f.dialogs.Push(f.Path("no/such/folder/labels.pdf"));
+        AnswerInputDialog(15, true);
+        w->PrintKeyLabelsClick();
+        QCOMPARE(Messages(f.prompter),
+                 QStringList{"Could not write " + f.Path("no/such/folder/labels.pdf") + "."});
+        QCOMPARE(f.launcher.documents.size(), size_t{1});
+    }
+
+    void startUpPutsTheBlankTemplateInTheLabelsFolder() {
+        EditorFixture f;
+        QDir(f.ProgramFolder()).mkpath("Keycap_Labels");
+        f.WriteFile(f.ProgramFolder() + "/" + kLabelTemplate, "%PDF template");
+        const std::string data = f.Path("d/Quorvel/Padwright317/").toStdString();
+        const QString copy = f.Path("d/Quorvel/Padwright317/Keycap_Labels/Blank Keycap Labels.pdf");
+        {
+            EditorStartup s = StartEditor(f.Services(), data, {});
+        }
+        QCOMPARE(f.ReadFile(copy), QByteArray("%PDF template"));
+        f.WriteFile(copy, "the user's own");  // kept as the user left it
+        {
+            EditorStartup s = StartEditor(f.Services(), data, {});
+        }
+        QCOMPARE(f.ReadFile(copy), QByteArray("the user's own"));
+    }
+};
+
+static Registration<KeyLabelsTest> registration;
+
+}  // namespace editor::test
+
+#include "key_labels_test.moc"

@@ -1,0 +1,159 @@
+#include "include_rules.h"
+
+#include <elf.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <regex>
+
+namespace layers {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsSource(const fs::path& path) {
+    const std::string ext = path.extension().string();
+    return ext == ".h" || ext == ".hpp" || ext == ".cpp" || ext == ".cc";
+}
+
+// Hidden folders and build trees (wherever they are) hold no sources of ours.
+bool IsSkipped(const fs::path& dir) {
+    const std::string name = dir.filename().string();
+    return (!name.empty() && name[0] == '.') || fs::exists(dir / "CMakeCache.txt");
+}
+
+bool IsQtHeader(const std::string& name) {
+    static const std::regex qt("^Q(t[A-Z][A-Za-z]*(/.*)?|[A-Z][A-Za-z]*)$");
+    return std::regex_match(name, qt);
+}
+
+// The rule of the longest folder that holds folder, or nullptr.
+const FolderRule* RuleOf(const std::string& folder, const std::vector<FolderRule>& rules) {
+    const FolderRule* best = nullptr;
+    for (const FolderRule& rule : rules) {
+        const bool holds = folder == rule.folder ||
+                           (folder.size() > rule.folder.size() &&
+                            folder.compare(0, rule.folder.size(), rule.folder) == 0 &&
+                            folder[rule.folder.size()] == '/');
+        if (holds && (best == nullptr || rule.folder.size() > best->folder.size())) {
+            best = &rule;
+        }
+    }
+    return best;
+}
+
+std::string Relative(const fs::path& path, const fs::path& root) {
+    return path.lexically_normal().lexically_relative(root).generic_string();
+}
+
+void CheckFile(const fs::path& root, const fs::path& file, const FolderRule& rule,
+               const std::vector<FolderRule>& rules, std::vector<std::string>& breaches) {
+    static const std::regex include(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
+    const std::string name = Relative(file, root);
+    std::ifstream in(file);
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        std::smatch m;
+        if (!std::regex_search(line, m, include)) {
+            continue;
+        }
+        const std::string header = m[2];
+        const std::string where = name + ":" + std::to_string(number) + ": ";
+        if (m[1] == "<") {
+            if (IsQtHeader(header) && !rule.qt) {
+                breaches.push_back(where + "Qt header <" + header + "> in " + rule.folder);
+            }
+            continue;
+        }
+        // As the compiler looks: beside the file first, then from the top of the tree.
+        fs::path target = file.parent_path() / header;
+        if (!fs::exists(target)) {
+            target = root / header;
+        }
+        if (!fs::exists(target)) {
+            continue;  // a generated header
+        }
+        const std::string targetFolder = Relative(target.parent_path(), root);
+        const FolderRule* targetRule = RuleOf(targetFolder, rules);
+        if (targetRule == nullptr || targetRule == &rule) {
+            continue;  // a folder without a rule is reported once, by the walk
+        }
+        const auto& allowed = rule.mayInclude;
+        if (std::find(allowed.begin(), allowed.end(), targetRule->folder) == allowed.end()) {
+            breaches.push_back(where + rule.folder + " may not include " + header);
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> CheckIncludes(const fs::path& root,
+                                       const std::vector<FolderRule>& rules) {
+    std::vector<std::string> breaches;
+    std::vector<std::string> folders;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::end(it); ++it) {
+        if (it->is_directory()) {
+            if (IsSkipped(it->path())) {
+                it.disable_recursion_pending();
+            }
+            continue;
+        }
+        if (!it->is_regular_file() || !IsSource(it->path())) {
+            continue;
+        }
+        const std::string folder = Relative(it->path().parent_path(), root);
+        const FolderRule* rule = RuleOf(folder, rules);
+        if (rule == nullptr) {
+            if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+                folders.push_back(folder);
+                breaches.push_back(folder + ": a folder with sources but no rule");
+            }
+            continue;
+        }
+        CheckFile(root, it->path(), *rule, rules, breaches);
+    }
+    std::sort(breaches.begin(), breaches.end());
+    return breaches;
+}
+
+std::vector<std::string> NeededLibraries(const fs::path& program) {
+    std::vector<std::string> needed;
+    std::ifstream in(program, std::ios::binary);
+    // Reads count bytes at offset into out; false when the file is shorter.
+    auto read = [&in](uint64_t offset, void* out, uint64_t count) {
+        in.seekg(static_cast<std::streamoff>(offset));
+        return static_cast<bool>(in.read(static_cast<char*>(out),
+                                         static_cast<std::streamsize>(count)));
+    };
+    Elf64_Ehdr header;
+    if (!read(0, &header, sizeof header) ||
+        std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
+        header.e_ident[EI_CLASS] != ELFCLASS64) {
+        return needed;
+    }
+    std::vector<Elf64_Shdr> sections(header.e_shnum);
+    if (!read(header.e_shoff, sections.data(), sections.size() * sizeof(Elf64_Shdr))) {
+        return needed;
+    }
+    for (const Elf64_Shdr& section : sections) {
+        if (section.sh_type != SHT_DYNAMIC || section.sh_link >= sections.size()) {
+            continue;
+        }
+        std::vector<Elf64_Dyn> entries(section.sh_size / sizeof(Elf64_Dyn));
+        std::string strings(sections[section.sh_link].sh_size, '\0');
+        if (!read(section.sh_offset, entries.data(), entries.size() * sizeof(Elf64_Dyn)) ||
+            !read(sections[section.sh_link].sh_offset, strings.data(), strings.size())) {
+            continue;
+        }
+        for (const Elf64_Dyn& entry : entries) {
+            if (entry.d_tag == DT_NEEDED && entry.d_un.d_val < strings.size()) {
+                needed.emplace_back(strings.c_str() + entry.d_un.d_val);
+            }
+        }
+    }
+    return needed;
+}
+
+}  // namespace layers
