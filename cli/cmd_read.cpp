@@ -5,7 +5,6 @@
 #include <string>
 
 #include "cli/commands.h"
-#include "common/atomic_file.h"
 #include "loader/files/device_file_reader.h"
 
 namespace cli {
@@ -45,6 +44,7 @@ nlohmann::ordered_json ReadJson(const loader::OpenFileOutcome& outcome,
     }
     json["log"] = log;
     if (!outcome.Succeeded()) {
+        json["error"] = outcome.problem;
         return json;
     }
     auto image = [](const loader::UserImage& i) {
@@ -90,15 +90,8 @@ int RunRead(const std::string& path, bool json) {
     loader::OpenFileOutcome outcome =
         loader::OpenDeviceFile(path, loader::OpenOrigin::kOpenCommand, *files, log);
     std::cerr << "\n";
-    if (outcome.result && !outcome.Succeeded()) {
-        // The loader's log says only that the read failed; a script also wants to know why
-        // when the system refused the file itself.
-        std::string bytes;
-        int error = 0;
-        if (!common::ReadWholeFile(path, bytes, &error)) {
-            std::cerr << "kavlo-cli read: " << common::FileErrorMessage("Cannot read", path, error)
-                      << "\n";
-        }
+    if (!json && !outcome.Succeeded()) {
+        std::cerr << "kavlo-cli: " << outcome.problem << "\n";
     }
     if (json) {
         // The log is 8-bit text; bytes that are not UTF-8 (a title line, say) become U+FFFD.

@@ -1,7 +1,62 @@
 #include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "cli/commands.h"
+#include "common/program_info.h"
 #include "loader/link/port_interrupt.h"
+
+namespace {
+
+// The options before the command that take a value (as "--ini FILE" or "--ini=FILE").
+bool TakesValue(std::string_view option) {
+    for (std::string_view name : {"--ini", "--port", "--baud", "--delay"}) {
+        if (option == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The first word that is neither an option nor an option's value: the command.
+std::string_view CommandWord(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--") {
+            return i + 1 < argc ? std::string_view(argv[i + 1]) : std::string_view();
+        }
+        if (arg.starts_with("-")) {
+            i += TakesValue(arg) ? 1 : 0;
+            continue;
+        }
+        return arg;
+    }
+    return {};
+}
+
+std::vector<const CLI::App*> Commands(const CLI::App& app) {
+    return app.get_subcommands([](const CLI::App*) { return true; });
+}
+
+bool IsCommand(const CLI::App& app, std::string_view word) {
+    for (const CLI::App* sub : Commands(app)) {
+        if (sub->get_name() == word) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string CommandList(const CLI::App& app) {
+    std::string list;
+    for (const CLI::App* sub : Commands(app)) {
+        list += (list.empty() ? "" : ", ") + sub->get_name();
+    }
+    return list;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // Ctrl+C or SIGTERM during a transfer must not leave the port in exclusive mode.
@@ -12,8 +67,10 @@ int main(int argc, char** argv) {
     CLI::App app{"kavlo-cli: the Brontel loader's commands for scripts"};
     app.require_subcommand(1);
     app.fallthrough();
+    app.set_version_flag("--version", common::VersionLine("kavlo-cli"));
     app.add_option("--ini", options.ini, "Use this file instead of Kavlo.ini in the data folder");
-    app.add_option("--port", options.port, "COM port for this run: COMn, n or a device path");
+    app.add_option("--port", options.port,
+                   "COM port for this run: COMn, n or a device path (relative to here)");
     app.add_option("--baud", options.baud, "Baud rate for this run");
     app.add_option("--delay", options.delay, "Download delay in ms for this run");
     app.add_flag("--hid", options.hid, "Use the USB HID device for this run");
@@ -27,11 +84,21 @@ int main(int argc, char** argv) {
     cli::AddPortsCommand(app, options, exitCode);
     cli::AddDoctorCommand(app, options, exitCode);
 
+    const std::string_view command = CommandWord(argc, argv);
+    if (!command.empty() && !IsCommand(app, command)) {
+        std::cerr << "kavlo-cli: unknown command " << command << "\n"
+                  << "Commands: " << CommandList(app) << "\n"
+                  << "Run kavlo-cli --help for the options.\n";
+        return cli::kExitUsage;
+    }
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         std::cerr << "kavlo-cli: " << e.what() << "\n" << app.help("", CLI::AppFormatMode::Normal);

@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "common/program_info.h"
+
 namespace sim {
 
 namespace {
@@ -175,10 +177,13 @@ int ParseSimOptions(int argc, char** argv, SimOptions& options) {
     app.add_option("--late-reply", lateReply, "Reply MS late: TARGET[@N]=MS");
     app.add_option("--hang-up", hangUp, "Hang up instead of replying: TARGET[@N]");
     app.add_flag("-v,--verbose", options.verbose, "Show the bytes on the line on stderr");
+    app.set_version_flag("--version", common::VersionLine("brontel-sim"));
 
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         std::cerr << "brontel-sim: " << e.what() << "\n"

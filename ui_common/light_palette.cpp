@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-namespace ui_common {
+namespace ui {
 
 QPalette LightPalette(const QColor& window) {
     // Built from a light button and window colour, Qt derives black text, white fields and
@@ -25,4 +25,4 @@ void SetLightBackground(QWidget* widget, const QColor& window) {
     widget->setAutoFillBackground(true);
 }
 
-}  // namespace ui_common
+}  // namespace ui

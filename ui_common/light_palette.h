@@ -5,7 +5,7 @@
 
 class QWidget;
 
-namespace ui_common {
+namespace ui {
 
 // Text colours that stay readable (contrast at least 4.5:1) on the light backgrounds the
 // windows set: red and green for states, dark grey for quiet text on sky blue.
@@ -21,4 +21,4 @@ QPalette LightPalette(const QColor& window = Qt::white);
 // Gives the widget (and everything in it) that palette and paints its background.
 void SetLightBackground(QWidget* widget, const QColor& window = Qt::white);
 
-}  // namespace ui_common
+}  // namespace ui

@@ -1,13 +1,29 @@
 #include <QApplication>
+#include <optional>
 
 #include "common/data_folder.h"
+#include "common/program_info.h"
 #include "editor/ui/editor_startup.h"
 #include "editor/ui/file_dialogs.h"
 #include "editor/ui/program_launcher.h"
 #include "ui_common/qt_prompter.h"
 #include "editor/ui/startup_form.h"
 
+namespace {
+
+const char* kUsage =
+    "Usage: padwright317 [DEFINITION.ckd]\n"
+    "The Brontel keypad macro editor; opens DEFINITION.ckd when one is given.\n"
+    "\n"
+    "  -h, --help  show this text and exit\n"
+    "  --version   show the version and exit\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (std::optional<int> code = common::HandleInfoOptions(argc, argv, "padwright317", kUsage)) {
+        return *code;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName("Padwright317");
 

@@ -63,7 +63,7 @@ TfrmMain::TfrmMain(EditorServices services, const QStringList& arguments, QWidge
 
     auto* central = new QWidget(this);
     // White, with dark text whatever the desktop theme.
-    ui_common::SetLightBackground(central, Qt::white);
+    ui::SetLightBackground(central, Qt::white);
     auto* layout = new QVBoxLayout(central);
     auto* top = new QHBoxLayout();
     top->addWidget(BuildKeypad(), 0, Qt::AlignTop);

@@ -139,6 +139,14 @@ bool TfrmMain::KeypadKeyPressed(int key, QKeyEvent* e) {
         case Qt::Key_Space:
             keypadButtons[key]->click();  // as a click: on to the grid
             return true;
+        case Qt::Key_Menu:
+        case Qt::Key_F10:
+            if (e->key() == Qt::Key_F10 && e->modifiers() != Qt::ShiftModifier) {
+                return false;
+            }
+            KeypadButtonRightClick(
+                key, keypadButtons[key]->mapToGlobal(keypadButtons[key]->rect().center()));
+            return true;
         default:
             return false;
     }

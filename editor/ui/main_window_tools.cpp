@@ -51,7 +51,7 @@ void TfrmMain::UpdatePortPanel() {
     panelPort->setToolTip(kPortPanelHint);
     QPalette p = panelPort->palette();
     // Pure red is hard to read on the white; the classic colours keep it.
-    const QColor red = mnuClassicColours->isChecked() ? kClassicRed : ui_common::kReadableRed;
+    const QColor red = mnuClassicColours->isChecked() ? kClassicRed : ui::kReadableRed;
     p.setColor(QPalette::WindowText,
                status->colour == PortStatus::Colour::Green ? kPortSetColour : red);
     panelPort->setPalette(p);

@@ -1,5 +1,8 @@
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 
+#include "loader/app/identity_summary.h"
 #include "loader/app/loader_commands.h"
 #include "loader/link/device_protocol.h"
 
@@ -13,43 +16,97 @@ std::string FamilyLabel(uint16_t hardwareWord) {
     return (hardwareWord & 1) != 0 ? "712/716/717/718/721" : "711/715";
 }
 
+std::string PortErrorText(int error) {
+    switch (error) {
+        case 0:
+            return "cannot be opened";
+        case ENOTTY:
+            return "not a serial device";
+        default:
+            return std::strerror(error);
+    }
+}
+
+std::string HidProblem(HidFindStatus status) {
+    switch (status) {
+        case HidFindStatus::kPermissionDenied:
+            return "USB HID: a Brontel-K is present, but this user may not open it";
+        case HidFindStatus::kNoLibrary:
+            return "USB HID: the HID library is not installed";
+        default:
+            return "USB HID: no Brontel-K found";
+    }
+}
+
 }  // namespace
 
+bool LoaderCommands::Identify() {
+    failure_.clear();
+    DetectDevice();
+    return state_.DeviceConnection != 0;
+}
+
+bool LoaderCommands::Ping() {
+    ClearStatusBoxes();
+    ClearLog();
+    return Identify();
+}
+
+// A port that did not open looks like an absent device; say which and why.
+void LoaderCommands::LogPortProblem() {
+    const int error = devices_.serialPort.LastOpenError();
+    const std::string path = transport_.PortName();
+    const std::string problem = "Cannot open \"" + path + "\": " + PortErrorText(error);
+    if (error == EACCES || error == EPERM) {
+        log_.LogProgress("\r\n ===> Permission denied on " + path +
+                         ": add your user to the \"dialout\" group (sudo usermod -aG dialout "
+                         "$USER), then log in again.");
+    } else {
+        log_.LogProgress("\r\n ===> " + problem + ".");
+    }
+    Fail(problem);
+}
+
 void LoaderCommands::DetectDevice() {
-    view_.LogProgress("Reading KAVLO.INI:");
+    log_.LogProgress("Reading KAVLO.INI:");
     LoadPortSettings();
     const PortSettings& s = state_.Settings;
     if (s.bBrontelK) {
-        view_.LogProgress("\r\n INI   : Found port setting Brontel-K");
-        view_.LogProgress("\r\nChecking for Brontel-K on USB HID:");
+        log_.LogProgress("\r\n INI   : Found port setting Brontel-K");
+        log_.LogProgress("\r\nChecking for Brontel-K on USB HID:");
         IdentifyDevice();
         if (state_.Identity.ConnectionLetter != 0) {
             return;
         }
-        view_.LogProgress("\r\n USB   : ERROR! Brontel not found.");
-        view_.LogProgress(kNotFoundHint);
+        log_.LogProgress("\r\n USB   : ERROR! Brontel not found.");
+        log_.LogProgress(kNotFoundHint);
         if (hid_.LastFindStatus() == HidFindStatus::kPermissionDenied) {
-            view_.LogProgress(kHidPermissionDeniedText);
+            log_.LogProgress(kHidPermissionDeniedText);
         }
+        Fail(HidProblem(hid_.LastFindStatus()));
     } else if (s.ComPort != 0) {
-        view_.LogProgress("\r\n INI   : Found port setting (COM" + std::to_string(s.ComPort) +
-                          ", Baud=" + std::to_string(s.BaudRate) + ").");
+        log_.LogProgress("\r\n INI   : Found port setting (COM" + std::to_string(s.ComPort) +
+                         ", Baud=" + std::to_string(s.BaudRate) + ").");
         if (s.DownloadDelay != 0) {
-            view_.LogProgress("\r\n       : DownloadDelay = " + std::to_string(s.DownloadDelay));
+            log_.LogProgress("\r\n       : DownloadDelay = " + std::to_string(s.DownloadDelay));
         }
-        view_.LogProgress("\r\nChecking for Brontel on COM port:");
+        log_.LogProgress("\r\nChecking for Brontel on COM port:");
         IdentifyDevice();
         if (state_.Identity.ConnectionLetter != 0) {
             return;
         }
-        view_.LogProgress("\r\n RS232 : ERROR! Brontel not found.");
-        view_.LogProgress(kNotFoundHint);
+        log_.LogProgress("\r\n RS232 : ERROR! Brontel not found.");
+        log_.LogProgress(kNotFoundHint);
         if (!state_.Identity.PortOpened) {
-            LogPortPermissionHint();
+            LogPortProblem();
+        } else {
+            Fail("no Brontel answered on COM" + std::to_string(s.ComPort) + " (" +
+                 transport_.PortName() + ")");
         }
     } else {
-        view_.LogProgress("\r\nINI   : ERROR! No Kavlo.ini ComPort value.");
-        view_.LogProgress("\r\n        Click on \"Port Setup\" to change port settings.");
+        log_.LogProgress("\r\nINI   : ERROR! No Kavlo.ini ComPort value.");
+        log_.LogProgress("\r\n        Click on \"Port Setup\" to change port settings.");
+        Fail("no COM port set in " + paths_.iniPath);
     }
 }
 
@@ -57,28 +114,28 @@ void LoaderCommands::IdentifyDevice() {
     const PortSettings& s = state_.Settings;
     DeviceIdentity& id = state_.Identity;
     if (s.bBrontelK) {
-        view_.SetBoxText(Box::FilePort, "Keyboard Port (Brontel-K)");
+        SetBox(Box::FilePort, "Keyboard Port (Brontel-K)");
     } else {
-        view_.SetBoxText(Box::FilePort, "Port = COM" + std::to_string(s.ComPort) + "  (" +
-                                            std::to_string(s.BaudRate) + " baud)");
+        SetBox(Box::FilePort, "Port = COM" + std::to_string(s.ComPort) + "  (" +
+                                  std::to_string(s.BaudRate) + " baud)");
     }
     state_.DeviceConnection = 0;
     id.ConnectionLetter = 0;
 
-    view_.SetBusy(true);
+    SetBusy(true);
     if (s.bBrontelK) {
-        view_.LogProgress("\r\n USB   : Contacting device. ");
+        log_.LogProgress("\r\n USB   : Contacting device. ");
         if (hid_.FindHidDevice()) {
             id.ConnectionLetter = 'K';
         }
     } else {
-        view_.LogProgress("\r\n RS232 : Contacting device. ");
+        log_.LogProgress("\r\n RS232 : Contacting device. ");
         IdentifySerialDevice(transport_, false, id);
         if (!id.PortOpened) {
-            view_.LogProgress("Can't open COM. ");
+            log_.LogProgress("Can't open COM. ");
         }
     }
-    view_.SetBusy(false);
+    SetBusy(false);
 
     ShowConnection();
     ShowMemoryStates();
@@ -87,138 +144,141 @@ void LoaderCommands::IdentifyDevice() {
     } else {
         ShowSerialVersion();
     }
-    bool erasable = id.FirmwareVersion >= 0x40;
-    view_.SetButtonEnabled(ToolButton::EraseRom, erasable);
-    view_.SetButtonEnabled(ToolButton::EraseNv, erasable);
+    SetButton(ToolButton::EraseRom, CanErase());
+    SetButton(ToolButton::EraseNv, CanErase());
+}
+
+namespace {
+
+struct Connection {
+    char letter;
+    const char* name;
+    char stored;        // DeviceConnection
+    bool brontelGreen;  // the version label turns green too
+};
+
+const Connection kConnections[] = {
+    {'K', "USB HID", 'K', true},           {'R', "RS232", 'R', true},
+    {'U', "Virtual COM", 'V', false},      {'V', "USB CDC Virtual COM", 'V', false},
+    {'X', "TCP/IP (Ethernet)", 'X', true},
+};
+
+const Connection* FindConnection(uint8_t letter) {
+    const char upper = static_cast<char>(std::toupper(letter));
+    for (const Connection& c : kConnections) {
+        if (c.letter == upper) {
+            return &c;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::string ConnectionTypeName(uint8_t letter) {
+    const Connection* c = FindConnection(letter);
+    return c != nullptr ? c->name : "unknown";
 }
 
 void LoaderCommands::ShowConnection() {
-    struct Connection {
-        char letter;
-        const char* text;
-        char stored;
-        bool brontelGreen;
-    };
-    static const Connection kConnections[] = {
-        {'K', "Connection type = USB HID", 'K', true},
-        {'R', "Connection type = RS232", 'R', true},
-        {'U', "Connection type = Virtual COM", 'V', false},
-        {'V', "Connection type = USB CDC Virtual COM", 'V', false},
-        {'X', "Connection type = TCP/IP (Ethernet)", 'X', true},
-    };
-    char letter = static_cast<char>(std::toupper(state_.Identity.ConnectionLetter));
-    for (const Connection& c : kConnections) {
-        if (c.letter == letter) {
-            view_.SetBoxText(Box::FilePort2, c.text);
-            view_.LogProgress("SUCCESS.");
-            state_.DeviceConnection = c.stored;
-            view_.SetLabelColor(Label::FilePort, LabelColor::Green);
-            if (c.brontelGreen) {
-                view_.SetLabelColor(Label::Brontel, LabelColor::Green);
-            }
-            view_.SetButtonEnabled(ToolButton::Download, true);
-            return;
-        }
+    const Connection* c = FindConnection(state_.Identity.ConnectionLetter);
+    SetBox(Box::FilePort2,
+           "Connection type = " + ConnectionTypeName(state_.Identity.ConnectionLetter));
+    if (c == nullptr) {
+        log_.LogProgress("Failed.");
+        SetLabel(Label::FilePort, LabelColor::Red);
+        SetButton(ToolButton::Download, false);
+        return;
     }
-    view_.SetBoxText(Box::FilePort2, "Connection type = unknown");
-    view_.LogProgress("Failed.");
-    view_.SetLabelColor(Label::FilePort, LabelColor::Red);
-    view_.SetButtonEnabled(ToolButton::Download, false);
+    log_.LogProgress("SUCCESS.");
+    state_.DeviceConnection = c->stored;
+    SetLabel(Label::FilePort, LabelColor::Green);
+    if (c->brontelGreen) {
+        SetLabel(Label::Brontel, LabelColor::Green);
+    }
+    SetButton(ToolButton::Download, true);
 }
 
 void LoaderCommands::ShowMemoryStates() {
     const DeviceIdentity& id = state_.Identity;
     switch (id.BootloaderState) {
         case 'N':
-            view_.SetBoxText(Box::Bootloader, "No");
+            SetBox(Box::Bootloader, "No");
             break;
         case 'Y':
-            view_.SetBoxText(Box::Bootloader, "Installed");
+            SetBox(Box::Bootloader, "Installed");
             break;
         case 'y':
-            view_.SetBoxText(Box::Bootloader, "installed");
+            SetBox(Box::Bootloader, "installed");
             break;
         default:
-            view_.SetBoxText(Box::Bootloader, "n/a");
+            SetBox(Box::Bootloader, "n/a");
     }
     if (id.FirmwareVersion >= 0x60) {
         bool lowerCase = (id.ConnectionLetter & 0x20) != 0;
-        view_.SetBoxText(Box::Nv, lowerCase ? "Programmed" : "Blank");
+        SetBox(Box::Nv, lowerCase ? "Programmed" : "Blank");
     } else {
-        view_.SetBoxText(Box::Nv, (id.StatusFlags & kStatusUserBlank) != 0 ? "Blank" : "Unknown");
+        SetBox(Box::Nv, (id.StatusFlags & kStatusUserBlank) != 0 ? "Blank" : "Unknown");
     }
     if (id.FirmwareVersion < 0x50) {
-        view_.SetBoxText(Box::Rom, "Unknown");
+        SetBox(Box::Rom, "Unknown");
     } else {
-        view_.SetBoxText(Box::Rom, (id.StatusFlags & kStatusRomBlank) != 0 ? "Blank" : "Unknown");
+        SetBox(Box::Rom, (id.StatusFlags & kStatusRomBlank) != 0 ? "Blank" : "Unknown");
     }
 }
 
 void LoaderCommands::ShowHidVersion() {
     DeviceIdentity& id = state_.Identity;
-    view_.LogProgress("\r\n USB   : Getting version data. ");
+    log_.LogProgress("\r\n USB   : Getting version data. ");
     std::optional<HidStatusReport> report = hid_.ReadHidStatus();
     if (!report) {
         id.FirmwareVersion = 0;
         id.HardwareWord = 0;
-        view_.LogProgress("Failed.");
-        view_.SetBoxText(Box::Brontel, "Version = unknown");
-        view_.SetLabelColor(Label::Brontel, LabelColor::Red);
+        log_.LogProgress("Failed.");
+        SetBox(Box::Brontel, "Version = unknown");
+        SetLabel(Label::Brontel, LabelColor::Red);
         return;
     }
     id.FirmwareVersion = report->FirmwareVersion();
     id.HardwareWord = report->HardwareWord();
     if (report->BootloaderInstalled()) {
         id.BootloaderState = 'Y';
-        view_.SetBoxText(Box::Bootloader, "Yes");
+        SetBox(Box::Bootloader, "Yes");
     } else {
         id.BootloaderState = '?';
-        view_.SetBoxText(Box::Bootloader, "?");
+        SetBox(Box::Bootloader, "?");
     }
-    view_.LogProgress("SUCCESS.");
-    view_.SetBoxText(Box::Firmware, HexByte(id.FirmwareVersion));
-    view_.SetBoxText(Box::ModelNumber, FamilyLabel(id.HardwareWord));
-    view_.SetBoxText(Box::Brontel, "Brontel-K v" + std::to_string(id.FirmwareVersion >> 4) + "." +
-                                       std::to_string(id.FirmwareVersion & 0x0F));
+    log_.LogProgress("SUCCESS.");
+    SetBox(Box::Firmware, HexByte(id.FirmwareVersion));
+    SetBox(Box::ModelNumber, FamilyLabel(id.HardwareWord));
+    SetBox(Box::Brontel, "Brontel-K v" + std::to_string(id.FirmwareVersion >> 4) + "." +
+                             std::to_string(id.FirmwareVersion & 0x0F));
 }
 
 void LoaderCommands::ShowSerialVersion() {
     const DeviceIdentity& id = state_.Identity;
-    view_.LogProgress("\r\n RS232 : Getting version information. ");
+    log_.LogProgress("\r\n RS232 : Getting version information. ");
     if (id.VersionText.empty()) {
-        view_.LogProgress("Failed.");
-        view_.SetBoxText(Box::Brontel, "Version = unknown");
-        view_.SetLabelColor(Label::Brontel, LabelColor::Red);
+        log_.LogProgress("Failed.");
+        SetBox(Box::Brontel, "Version = unknown");
+        SetLabel(Label::Brontel, LabelColor::Red);
         return;
     }
-    view_.LogProgress("SUCCESS.");
+    log_.LogProgress("SUCCESS.");
     std::string version = id.VersionText;
     if (id.FirmwareVersion >= 0x60 && !id.SuffixText.empty()) {
         version += "    (" + id.SuffixText + ")";
     }
-    view_.SetBoxText(Box::Brontel, version);
-    view_.SetLabelColor(Label::Brontel, LabelColor::Green);
+    SetBox(Box::Brontel, version);
+    SetLabel(Label::Brontel, LabelColor::Green);
     if (!id.InfoText.empty()) {
-        view_.SetBoxText(Box::Brontel2, id.InfoText);
+        SetBox(Box::Brontel2, id.InfoText);
     }
     if (id.FirmwareVersion != 0) {
-        view_.SetBoxText(Box::Firmware, HexByte(id.FirmwareVersion));
+        SetBox(Box::Firmware, HexByte(id.FirmwareVersion));
     }
     if (id.HardwareWord != 0) {
-        view_.SetBoxText(Box::ModelNumber, FamilyLabel(id.HardwareWord));
-    }
-}
-
-void LoaderCommands::mnuPingBrontelClick() {
-    ClearStatusBoxes();
-    view_.ClearLog();
-    view_.Repaint();
-    DetectDevice();
-}
-
-void LoaderCommands::mnuPortSettingsClick() {
-    if (view_.ShowPortSettings()) {
-        mnuPingBrontelClick();
+        SetBox(Box::ModelNumber, FamilyLabel(id.HardwareWord));
     }
 }
 

@@ -29,7 +29,7 @@ bool IsRs232(uint8_t letter) {
 struct TransferPlan {
     const char* firstLine;
     const char* successLines;
-    const char* failurePrefix;
+    std::string failurePrefix;
 };
 
 TransferPlan PlanFor(int fileType) {
@@ -61,7 +61,17 @@ bool Confirm(common::Prompter& prompter, const char* text) {
 }  // namespace
 
 void LoaderCommands::Cancelled() {
-    view_.LogProgress("\r\n...Cancelled.");
+    log_.LogProgress("\r\n...Cancelled.");
+    if (failure_.empty()) {
+        Fail("cancelled");
+    }
+}
+
+// A notice that stops the command; its text is the reason.
+void LoaderCommands::Refuse(const std::string& caption, const std::string& text,
+                            common::MessageIcon icon) {
+    prompter_.Notice(caption, text, icon);
+    Fail(text);
 }
 
 bool LoaderCommands::CheckUserImage(const UserImage& image) {
@@ -92,7 +102,7 @@ bool LoaderCommands::CheckUserImage(const UserImage& image) {
         return false;
     }
     if (h == 0x70 && v < 0x56) {
-        prompter_.Notice(kConflictCaption, kCdcNeedsV560, MessageIcon::Warning);
+        Refuse(kConflictCaption, kCdcNeedsV560, MessageIcon::Warning);
         Cancelled();
         return false;
     }
@@ -102,12 +112,12 @@ bool LoaderCommands::CheckUserImage(const UserImage& image) {
 bool LoaderCommands::CheckRom() {
     uint8_t v = state_.Identity.FirmwareVersion;
     if (v < 0x40) {
-        prompter_.Notice(kDownloadCaption, "ROM download requires firmware v4.0 or higher.",
-                         MessageIcon::Warning);
+        Refuse(kDownloadCaption, "ROM download requires firmware v4.0 or higher.",
+               MessageIcon::Warning);
         return false;
     }
     if (state_.Files.romImage.hostType == 7 && v < 0x56) {
-        prompter_.Notice(kConflictCaption, kCdcNeedsV560, MessageIcon::Warning);
+        Refuse(kConflictCaption, kCdcNeedsV560, MessageIcon::Warning);
         Cancelled();
         return false;
     }
@@ -119,7 +129,7 @@ bool LoaderCommands::CheckUpgrade() {
     uint8_t v = id.FirmwareVersion;
     uint8_t u = state_.Files.upgradeImage.version;
     auto refuse = [this](const char* caption, const char* text) {
-        prompter_.Notice(caption, text, MessageIcon::Warning);
+        Refuse(caption, text, MessageIcon::Warning);
         Cancelled();
         return false;
     };
@@ -165,43 +175,48 @@ bool LoaderCommands::CheckUpgrade() {
 
 bool LoaderCommands::CheckScanner() {
     if (state_.Identity.FirmwareVersion < 0x62) {
-        prompter_.Notice(kDownloadCaption, "SCN download requires firmware v6.20 or higher.",
-                         MessageIcon::Warning);
+        Refuse(kDownloadCaption, "SCN download requires firmware v6.20 or higher.",
+               MessageIcon::Warning);
         return false;
     }
     return true;
 }
 
-// A failed read may have left half-overwritten data of that kind; never send it.
+// A failed read may have left half-overwritten data of that kind, and an image without
+// bytes has nothing to send: never send either, and never call it a success.
 bool LoaderCommands::RefuseUnreadFile() {
-    if (state_.ReadOk[state_.Files.fileType]) {
+    const int type = state_.Files.fileType;
+    const bool emptyImage = (type == kFileHex && state_.Files.hexImage.length == 0) ||
+                            (type == kFileCkd && state_.Files.ckdImage.length == 0);
+    if (state_.ReadOk[type] && !emptyImage) {
         return false;
     }
-    prompter_.Notice(kDownloadCaption,
-                     "The file could not be read, so there is nothing valid to download. "
-                     "Open a file that reads successfully and try again.",
-                     MessageIcon::Warning);
-    view_.LogProgress("\r\nDownload cancelled: the file could not be read.");
+    Refuse(kDownloadCaption,
+           "The file could not be read, so there is nothing valid to download. "
+           "Open a file that reads successfully and try again.",
+           MessageIcon::Warning);
+    log_.LogProgress("\r\nDownload cancelled: the file could not be read.");
     return true;
 }
 
-std::optional<int> LoaderCommands::btnDownloadClick() {
+DownloadOutcome LoaderCommands::Download() {
+    failure_.clear();
     if (state_.Settings.bBrontelK) {
-        prompter_.Notice("Kavlo Command Rejected",
-                         "Brontel cannot be in HID (Brontel-K) mode for this operation.\r\nErase "
-                         "USER, change Port settings to COM and try again.",
-                         MessageIcon::None);
-        return std::nullopt;
+        Refuse("Kavlo Command Rejected",
+               "Brontel cannot be in HID (Brontel-K) mode for this operation.\r\nErase "
+               "USER, change Port settings to COM and try again.",
+               MessageIcon::None);
+        return {};
     }
     int type = state_.Files.fileType;
     if (type < kFileHex || type > kFileScn) {
-        prompter_.Notice(kDownloadCaption, "You must open a file before you can download!",
-                         MessageIcon::Warning);
-        view_.LogProgress("\r\nDownload cancelled: no data file specified.");
-        return std::nullopt;
+        Refuse(kDownloadCaption, "You must open a file before you can download!",
+               MessageIcon::Warning);
+        log_.LogProgress("\r\nDownload cancelled: no data file specified.");
+        return {};
     }
     if (RefuseUnreadFile()) {
-        return std::nullopt;
+        return {};
     }
     bool go = false;
     switch (type) {
@@ -221,104 +236,107 @@ std::optional<int> LoaderCommands::btnDownloadClick() {
             go = CheckScanner();
     }
     if (!go) {
-        return std::nullopt;
+        return {};
     }
     return RunTransfer();
 }
 
-int LoaderCommands::RunTransfer() {
+DownloadOutcome LoaderCommands::RunTransfer() {
     const int type = state_.Files.fileType;
     const bool scanner = type == kFileScn;
     const uint8_t v = state_.Identity.FirmwareVersion;
     const TransferPlan plan = PlanFor(type);
 
-    for (ToolButton b : {ToolButton::Open, ToolButton::Download, ToolButton::Port,
-                         ToolButton::EraseRom, ToolButton::EraseNv, ToolButton::Exit}) {
-        view_.SetButtonEnabled(b, false);
-    }
-    view_.ClearLog();
-    view_.LogProgress(plan.firstLine);
-    view_.Repaint();
+    panel_.buttons.fill(false);
+    ShowPanel();
+    ClearLog();
+    log_.LogProgress(plan.firstLine);
     if (!scanner) {
-        int maximum = type == kFileHex   ? state_.Files.hexImage.length
-                      : type == kFileCkd ? state_.Files.ckdImage.length
-                      : type == kFileRom ? 75
-                                         : 708;
-        view_.SetProgressMaximum(maximum);
-        view_.SetProgressEnabled(true);
-        view_.SetProgressPosition(0);
+        bar_.maximum = type == kFileHex   ? state_.Files.hexImage.length
+                       : type == kFileCkd ? state_.Files.ckdImage.length
+                       : type == kFileRom ? 75
+                                          : 708;
+        bar_.enabled = true;
+        bar_.position = 0;
+        ShowBar();
     }
 
-    view_.SetBusy(true);
+    SetBusy(true);
     int result = 0;
     switch (type) {
         case kFileHex:
-            result = DownloadUserImage(transport_, view_, state_.Files.hexImage.data.data(),
+            result = DownloadUserImage(transport_, log_, state_.Files.hexImage.data.data(),
                                        state_.Files.hexImage.length);
             break;
         case kFileCkd:
-            result = DownloadUserImage(transport_, view_, state_.Files.ckdImage.data.data(),
+            result = DownloadUserImage(transport_, log_, state_.Files.ckdImage.data.data(),
                                        state_.Files.ckdImage.length);
             break;
         case kFileRom:
-            result = DownloadRom(transport_, view_, state_.Files.romImage, v);
+            result = DownloadRom(transport_, log_, state_.Files.romImage, v);
             break;
         case kFileUpg:
-            result = UpgradeFirmware(transport_, view_, state_.Files.upgradeImage, state_.Identity);
+            result = UpgradeFirmware(transport_, log_, state_.Files.upgradeImage, state_.Identity);
             break;
         default:
-            result = TransferScannerConfig(transport_, view_, state_.Files.scannerBlock);
+            result = TransferScannerConfig(transport_, log_, state_.Files.scannerBlock);
     }
-    view_.SetBusy(false);
+    SetBusy(false);
 
+    DownloadOutcome outcome;
+    outcome.result = result;
     if (result == 0) {
-        view_.LogProgress(plan.successLines);
+        log_.LogProgress(plan.successLines);
         if (!scanner) {
-            view_.SetProgressPosition(view_.ProgressMaximum());
-            view_.SetProgressEnabled(false);
-            view_.Repaint();
+            bar_.position = bar_.maximum;
+            bar_.enabled = false;
+            ShowBar();
             if (state_.AutoDownload) {
                 if (type == kFileRom) {
                     devices_.clock.Sleep(1000);
                 }
-                view_.CloseMain();
+                outcome.closeLoader = true;
             } else {
-                view_.SetProgressPosition(0);
+                bar_.position = 0;
+                ShowBar();
             }
         }
         if (type == kFileRom || type == kFileUpg) {
             ClearStatusBoxes();
         }
-        view_.Repaint();
     } else {
-        view_.LogProgress(plan.failurePrefix + std::to_string(result));
+        log_.LogProgress(plan.failurePrefix + std::to_string(result));
         if (type == kFileRom && result > 0) {
-            view_.LogProgress("\r\n...Recommend \"Erase ROM\" to clear Brontel!");
+            log_.LogProgress("\r\n...Recommend \"Erase ROM\" to clear Brontel!");
         }
         if (scanner) {
-            view_.LogProgress("\r\n...Please power-cycle the Brontel.");
+            log_.LogProgress("\r\n...Please power-cycle the Brontel.");
         }
         if (result == kPortNotAvailable) {
-            view_.LogProgress(" Could not open COM port.");
-            LogPortPermissionHint();
+            log_.LogProgress(" Could not open COM port.");
+            LogPortProblem();
+        } else {
+            Fail(plan.failurePrefix.substr(5) + std::to_string(result));
         }
         if (type == kFileRom) {
-            view_.SetProgressPosition(0);
+            bar_.position = 0;
         }
         if (!scanner) {
-            view_.SetProgressEnabled(false);
+            bar_.enabled = false;
         }
+        ShowBar();
     }
 
     for (ToolButton b :
          {ToolButton::Open, ToolButton::Download, ToolButton::Port, ToolButton::Exit}) {
-        view_.SetButtonEnabled(b, true);
+        panel_.Enabled(b) = true;
     }
     bool erase = type == kFileRom || type == kFileScn ||
                  ((type == kFileHex || type == kFileCkd) && v >= 0x40);
-    view_.SetButtonEnabled(ToolButton::EraseRom, erase);
-    view_.SetButtonEnabled(ToolButton::EraseNv, erase);
-    return result;
+    panel_.Enabled(ToolButton::EraseRom) = erase;
+    panel_.Enabled(ToolButton::EraseNv) = erase;
+    ShowPanel();
+    return outcome;
 }
 
 }  // namespace loader

@@ -6,40 +6,134 @@
 
 namespace loader {
 
+LoaderPaths LoaderPaths::InDataFolder(const std::string& dataFolder) {
+    return {dataFolder, dataFolder + common::kKavloIniName};
+}
+
 LoaderCommands::LoaderCommands(LoaderView& view, common::Prompter& prompter, LoaderDevices devices,
-                               LoaderState& state)
+                               LoaderPaths paths)
     : view_(view),
       prompter_(prompter),
       devices_(devices),
-      state_(state),
-      transport_(devices.serialPort, devices.clock, state.Settings),
-      hid_(devices.hidBackend, devices.clock) {}
+      paths_(std::move(paths)),
+      log_(view, bar_),
+      transport_(devices.serialPort, devices.clock, state_.Settings),
+      hid_(devices.hidBackend, devices.clock) {
+    state_.DataFolder = paths_.dataFolder;
+}
 
-std::string LoaderCommands::IniPath() const {
-    return iniPath_.empty() ? state_.DataFolder + common::kKavloIniName : iniPath_;
+LoaderCommands::LoaderCommands(WindowView& window, common::Prompter& prompter,
+                               LoaderDevices devices, LoaderPaths paths)
+    : LoaderCommands(static_cast<LoaderView&>(window), prompter, devices, std::move(paths)) {
+    window_ = &window;
 }
 
 void LoaderCommands::LoadPortSettings() {
-    state_.Settings = loader::LoadPortSettings(IniPath());
+    state_.Settings = loader::LoadPortSettings(paths_.iniPath);
     if (override_) {
         override_(state_.Settings);
     }
+}
+
+void LoaderCommands::SavePortSettings() {
+    loader::SavePortSettings(paths_.iniPath, state_.Settings);
+}
+
+DeviceSearchResult LoaderCommands::SearchDevice(std::function<void(int comPort)> beforeProbe) {
+    failure_.clear();
+    const DeviceSearchLinks links{
+        devices_.serialPort, devices_.clock, hid_,
+        [this](const PortSettings& s) { loader::SavePortSettings(paths_.iniPath, s); },
+        std::move(beforeProbe)};
+    DeviceSearchResult result = loader::SearchDevice(state_.Settings, state_.Identity, links);
+    if (!result.Found()) {
+        Fail(SearchFailureText(result));
+    }
+    return result;
 }
 
 std::string LoaderCommands::OpenDialogFolder() const {
     return state_.DataFolder + common::kMacroFilesFolder + "/";
 }
 
-void LoaderCommands::ClearStatusBoxes() {
-    for (Box box : {Box::FilePort, Box::FilePort2, Box::Brontel, Box::Brontel2, Box::Firmware,
-                    Box::ModelNumber, Box::Bootloader, Box::Nv, Box::Rom}) {
-        view_.SetBoxText(box, "");
+bool LoaderCommands::CanErase() const {
+    return state_.Identity.FirmwareVersion >= 0x40;
+}
+
+void LoaderCommands::SetBox(Box box, const std::string& text) {
+    panel_.Text(box) = text;
+    ShowPanel();
+}
+
+void LoaderCommands::SetLabel(Label label, LabelColor color) {
+    panel_.Color(label) = color;
+    ShowPanel();
+}
+
+void LoaderCommands::SetButton(ToolButton button, bool enabled) {
+    panel_.Enabled(button) = enabled;
+    ShowPanel();
+}
+
+// The hourglass around blocking device work; calls nest.
+void LoaderCommands::SetBusy(bool busy) {
+    busyDepth_ += busy ? 1 : -1;
+    if (panel_.busy != (busyDepth_ > 0)) {
+        panel_.busy = busyDepth_ > 0;
+        ShowPanel();
     }
 }
 
+void LoaderCommands::ShowPanel() {
+    if (window_ != nullptr) {
+        window_->ShowPanel(panel_);
+    }
+}
+
+void LoaderCommands::ClearLog() {
+    if (window_ != nullptr) {
+        window_->ClearLog();
+    }
+}
+
+void LoaderCommands::ShowBar() {
+    view_.ShowProgress(bar_);
+}
+
+void LoaderCommands::ClearStatusBoxes() {
+    for (Box box : {Box::FilePort, Box::FilePort2, Box::Brontel, Box::Brontel2, Box::Firmware,
+                    Box::ModelNumber, Box::Bootloader, Box::Nv, Box::Rom}) {
+        panel_.Text(box).clear();
+    }
+    ShowPanel();
+}
+
 void LoaderCommands::SetFileLabels(LabelColor color) {
-    view_.SetLabelColor(Label::FileName, color);
-    view_.SetLabelColor(Label::FileType, color);
+    panel_.Color(Label::FileName) = color;
+    panel_.Color(Label::FileType) = color;
+    ShowPanel();
+}
+
+void LoaderCommands::ClearLogAndBar() {
+    ClearLog();
+    bar_.position = 0;
+    ShowBar();
+}
+
+// Diagnostic: compares the image of the .hex file with the one converted from the .ckd.
+void LoaderCommands::CompareUserImages() {
+    const UserImage& hex = state_.Files.hexImage;
+    const UserImage& ckd = state_.Files.ckdImage;
+    if (hex.length != ckd.length) {
+        prompter_.Notice("File DEBUG", "File lengths do not match!", common::MessageIcon::Warning);
+        return;
+    }
+    for (int i = 0; i < hex.length; ++i) {
+        if (hex.data[i] != ckd.data[i]) {
+            prompter_.Notice("File DEBUG", "File data does not match!",
+                             common::MessageIcon::Warning);
+        }
+    }
 }
 
 std::string HexByte(uint8_t value) {

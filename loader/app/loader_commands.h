@@ -9,6 +9,8 @@
 #include "common/prompter.h"
 #include "loader/app/loader_state.h"
 #include "loader/app/loader_view.h"
+#include "loader/app/progress_channel.h"
+#include "loader/link/device_search.h"
 #include "loader/link/hid_backend.h"
 #include "loader/link/hid_link.h"
 #include "wire/serial_port.h"
@@ -23,54 +25,107 @@ struct LoaderDevices {
     common::Clock& clock;
 };
 
-// The loader's commands, once, for the window and for kavlo-cli. Handlers carry the names of
-// the window's handlers; each runs to completion on the calling thread.
+// Where the loader keeps its files.
+struct LoaderPaths {
+    std::string dataFolder;  // ends with a separator
+    std::string iniPath;     // Kavlo.ini in the data folder, or the file kavlo-cli --ini names
+
+    static LoaderPaths InDataFolder(const std::string& dataFolder);
+};
+
+// What a download did.
+struct DownloadOutcome {
+    std::optional<int> result;  // the transfer's result; nothing when nothing was sent
+    bool closeLoader = false;   // an automatic download succeeded: the loader ends now
+
+    bool Succeeded() const { return result == 0; }
+};
+
+// The loader's commands, once, for the window and for kavlo-cli. Each runs to completion on
+// the calling thread and reports through the view; the window's handlers and the CLI call
+// these verbs, never each other.
 class LoaderCommands {
 public:
-    LoaderCommands(LoaderView& view, common::Prompter& prompter, LoaderDevices devices,
-                   LoaderState& state);
+    // The open dialog: the chosen path, or nothing when the user cancels.
+    using FileChooser = std::function<std::optional<std::string>(const std::string& folder)>;
 
-    // Kavlo.ini to use instead of the one in the data folder (kavlo-cli --ini).
-    void SetIniPath(const std::string& path) { iniPath_ = path; }
-    std::string IniPath() const;
+    // For a view without a panel (a terminal).
+    LoaderCommands(LoaderView& view, common::Prompter& prompter, LoaderDevices devices,
+                   LoaderPaths paths);
+    // For a window: it also shows the panel and clears its log.
+    LoaderCommands(WindowView& window, common::Prompter& prompter, LoaderDevices devices,
+                   LoaderPaths paths);
+
+    const LoaderPaths& Paths() const { return paths_; }
     // Applied to the settings after every load; for run-only overrides, never saved.
     void SetSettingsOverride(std::function<void(PortSettings&)> adjust) {
         override_ = std::move(adjust);
     }
-    // Reads Kavlo.ini into the state (with the override), as identification does.
-    void LoadPortSettings();
 
-    // Window creation: the data folder, the first log line and the command-line file.
-    // Returns false when a command-line file of unknown type stopped creation (then the
-    // start-up timers are not started).
-    bool FormCreate(const std::string& dataFolder, const std::vector<std::string>& args);
+    // Reads Kavlo.ini into the settings (with the override).
+    void LoadPortSettings();
+    // Writes the settings to Kavlo.ini, creating the data folder when it is missing. Throws
+    // std::system_error naming the file when it cannot be written.
+    void SavePortSettings();
+    // Looks for the device on COM1 to COM16 and USB HID and saves where it answered (see
+    // loader::SearchDevice). Throws std::system_error when the settings cannot be saved.
+    DeviceSearchResult SearchDevice(std::function<void(int comPort)> beforeProbe = {});
+
+    // A device file named at start, in three steps: the window runs them from its creation
+    // and its start-up timers; StartWithFile runs them at once.
+    // Logs the data folder and opens a single argument; false when its type is unknown (then
+    // nothing more happens at start-up).
+    bool OpenCommandLine(const std::vector<std::string>& args);
+    // Identifies the device; true when the file read at start should now be downloaded.
+    bool IdentifyAtStartup();
+    // The download of the file read at start; acts once per run.
+    DownloadOutcome AutoDownload();
+    // Opens path, identifies and downloads, as the loader started with a file does. Stops
+    // after a file that cannot be read: nothing would be sent.
+    DownloadOutcome StartWithFile(const std::string& path);
+
+    // Reads the port settings and identifies the device; true when a device answered.
+    bool Identify();
+    // Empties the status boxes and the log, then identifies.
+    bool Ping();
+    // Asks for a device file and reads it; true when it was read.
+    bool OpenFile(const FileChooser& choose);
+    // Sends the file held to the device after the checks and questions of its kind.
+    DownloadOutcome Download();
+    // The erase operation's result, or nothing when it was not attempted.
+    std::optional<int> EraseRom();
+    std::optional<int> EraseUser();
+    // Whether the identified device can erase its memories (firmware v4.0 or later).
+    bool CanErase() const;
+
+    // The hidden diagnostics: empty the log and the bar; compare the .hex and .ckd images.
+    void ClearLogAndBar();
+    void CompareUserImages();
+
     // The folder the open dialog starts in: where the editor saves its definitions.
     std::string OpenDialogFolder() const;
+    // Why the last command did not succeed, in a few words for a script or a status line
+    // (the file or port with the system's reason, say); empty after a success.
+    const std::string& FailureReason() const { return failure_; }
 
-    void DetectDevice();
-    void mnuPingBrontelClick();
-    void mnuPortSettingsClick();
-
-    void btnOpenClick();
-    // The transfer's result, or nothing when no transfer was attempted.
-    std::optional<int> btnDownloadClick();
-    // The erase operation's result, or nothing when it was not attempted.
-    std::optional<int> btnEraseRomClick();
-    std::optional<int> btnEraseNvClick();
-
-    void TimerAboutTimer();
-    void TimerStartupTimer();
-    std::optional<int> TimerAutoDownloadTimer();
-
-    void btnClearClick();
-    void Button1Click();
-
-    HidLink& Hid() { return hid_; }
-    LoaderDevices& Devices() { return devices_; }
-    SerialTransport& Transport() { return transport_; }
     LoaderState& State() { return state_; }
+    const LoaderState& State() const { return state_; }
+    // What the window's panel shows, as the commands left it.
+    TargetPanel& Panel() { return panel_; }
+    const TargetPanel& Panel() const { return panel_; }
+    HidLink& Hid() { return hid_; }
 
 private:
+    // Panel changes, each shown at once.
+    void SetBox(Box box, const std::string& text);
+    void SetLabel(Label label, LabelColor color);
+    void SetButton(ToolButton button, bool enabled);
+    void SetBusy(bool busy);
+    void ShowPanel();
+    void ClearLog();
+    void ShowBar();
+
+    void DetectDevice();
     void IdentifyDevice();
     void ShowConnection();
     void ShowMemoryStates();
@@ -79,10 +134,12 @@ private:
     void ClearStatusBoxes();
     void SetFileLabels(LabelColor color);
     // Reads path into the state's files with the texts of origin; true on success.
-    bool OpenFile(const std::string& path, OpenOrigin origin);
-    void LogPortPermissionHint();
+    bool ReadFile(const std::string& path, OpenOrigin origin);
+    // Logs why the serial port did not open, and remembers it as the failure.
+    void LogPortProblem();
     void LogEraseFailure(int result, const char* failureLine);
     void EndErase();
+    void Fail(const std::string& reason) { failure_ = reason; }
 
     // Download checks by kind; true when the transfer may go ahead.
     bool CheckUserImage(const UserImage& image);
@@ -90,18 +147,25 @@ private:
     bool CheckUpgrade();
     bool CheckScanner();
     bool RefuseUnreadFile();
-    int RunTransfer();
+    DownloadOutcome RunTransfer();
     void Cancelled();
+    void Refuse(const std::string& caption, const std::string& text, common::MessageIcon icon);
 
     LoaderView& view_;
+    WindowView* window_ = nullptr;
     common::Prompter& prompter_;
     LoaderDevices devices_;
-    LoaderState& state_;
+    LoaderPaths paths_;
+    LoaderState state_;
+    TargetPanel panel_;
+    ProgressBar bar_;
+    ProgressChannel log_;
     SerialTransport transport_;
     HidLink hid_;
-    std::string iniPath_;
     std::function<void(PortSettings&)> override_;
     bool autoDownloadDone_ = false;
+    int busyDepth_ = 0;
+    std::string failure_;
 };
 
 // Two upper-case hexadecimal digits of a version byte, as the status panel shows it.

@@ -12,7 +12,7 @@ namespace loader {
 
 // What the main window keeps between commands.
 struct LoaderState {
-    std::string DataFolder;     // ends with a separator
+    std::string DataFolder;     // ends with a separator; set once at creation
     bool FileReadOk = false;    // the command-line file was read (start-up only)
     bool AutoDownload = false;  // set once by the auto-download timer
     char DeviceConnection = 0;  // 'K', 'R', 'V', 'X' or 0

@@ -2,14 +2,16 @@
 
 namespace loader {
 
-bool LoaderCommands::OpenFile(const std::string& path, OpenOrigin origin) {
+bool LoaderCommands::ReadFile(const std::string& path, OpenOrigin origin) {
     FileType type = DeviceFileTypeOfPath(path);
     if (type != kFileNone) {
         // The kind shows before a long read starts.
-        view_.SetBoxText(Box::FileType, DeviceFileTypeText(type, origin));
-        view_.Repaint();
+        SetBox(Box::FileType, DeviceFileTypeText(type, origin));
     }
-    OpenFileOutcome outcome = OpenDeviceFile(path, origin, state_.Files, view_);
+    OpenFileOutcome outcome = OpenDeviceFile(path, origin, state_.Files, log_);
+    if (!outcome.Succeeded()) {
+        Fail(outcome.problem);
+    }
     if (outcome.fileType == kFileNone) {
         return false;
     }
@@ -18,16 +20,18 @@ bool LoaderCommands::OpenFile(const std::string& path, OpenOrigin origin) {
     return outcome.Succeeded();
 }
 
-void LoaderCommands::btnOpenClick() {
-    view_.ClearLog();
-    view_.LogProgress("\r\nOpen data file:");
-    std::optional<std::string> chosen = view_.ChooseDeviceFile(OpenDialogFolder());
+bool LoaderCommands::OpenFile(const FileChooser& choose) {
+    failure_.clear();
+    ClearLog();
+    log_.LogProgress("\r\nOpen data file:");
+    std::optional<std::string> chosen = choose(OpenDialogFolder());
     if (!chosen) {
-        view_.LogProgress("\r\n...Cancelled.");
-        return;
+        log_.LogProgress("\r\n...Cancelled.");
+        Fail("cancelled");
+        return false;
     }
-    view_.SetBoxText(Box::FileName, *chosen);
-    OpenFile(*chosen, OpenOrigin::kOpenCommand);
+    SetBox(Box::FileName, *chosen);
+    return ReadFile(*chosen, OpenOrigin::kOpenCommand);
 }
 
 }  // namespace loader

@@ -2,27 +2,54 @@
 
 namespace loader {
 
-void LoaderCommands::TimerAboutTimer() {
-    view_.ShowSplash();
+bool LoaderCommands::OpenCommandLine(const std::vector<std::string>& args) {
+    failure_.clear();
+    state_.FileReadOk = false;
+    state_.Files.fileType = kFileNone;
+    state_.CommandLineArgs = static_cast<int>(args.size());
+    log_.LogProgress("Path=" + state_.DataFolder + "\r\n\r\n");
+    if (args.size() != 1) {
+        return true;
+    }
+    const std::string& path = args.front();
+    log_.LogProgress("Open data file (from command line):");
+    SetBox(Box::FileName, path);
+    if (DeviceFileTypeOfPath(path) == kFileNone) {
+        ReadFile(path, OpenOrigin::kCommandLine);
+        SetFileLabels(LabelColor::Red);
+        return false;
+    }
+    state_.FileReadOk = ReadFile(path, OpenOrigin::kCommandLine);
+    return true;
 }
 
-void LoaderCommands::TimerStartupTimer() {
+bool LoaderCommands::IdentifyAtStartup() {
     DetectDevice();
-    view_.CloseSplash();
     if (state_.CommandLineArgs == 1 && state_.FileReadOk && state_.DeviceConnection != 0 &&
         state_.Files.fileType >= kFileHex && state_.Files.fileType <= kFileScn) {
-        view_.StartTimer(StartupTimer::AutoDownload, 500);
-        view_.LogProgress("\r\nStarting download. Please wait.");
+        log_.LogProgress("\r\nStarting download. Please wait.");
+        return true;
     }
+    return false;
 }
 
-std::optional<int> LoaderCommands::TimerAutoDownloadTimer() {
+DownloadOutcome LoaderCommands::AutoDownload() {
     if (autoDownloadDone_) {
-        return std::nullopt;
+        return {};
     }
     autoDownloadDone_ = true;
     state_.AutoDownload = true;
-    return btnDownloadClick();
+    return Download();
+}
+
+DownloadOutcome LoaderCommands::StartWithFile(const std::string& path) {
+    if (!OpenCommandLine({path}) || !state_.FileReadOk) {
+        return {};
+    }
+    if (!IdentifyAtStartup()) {
+        return {};
+    }
+    return AutoDownload();
 }
 
 }  // namespace loader

@@ -1,7 +1,9 @@
 #include "loader/files/device_file_reader.h"
 
+#include "common/atomic_file.h"
 #include "common/text_util.h"
 #include "loader/files/ckd_file_converter.h"
+#include "loader/files/file_bytes.h"
 #include "loader/files/hex_file_reader.h"
 #include "loader/files/rom_file_converter.h"
 #include "loader/files/scanner_file_reader.h"
@@ -43,6 +45,26 @@ int RunReader(FileType type, const std::string& path, DeviceFiles& files,
             break;
     }
     return -1;
+}
+
+// Why a file that opens and reads was still refused; the readers of the other kinds log
+// their own reasons where they know one.
+std::string ContentProblem(FileType type, int result) {
+    if (type == kFileHex && result == kHexReadNoData) {
+        return "no download data (a download file holds one quoted byte a line, such as "
+               "\"1B\")";
+    }
+    if (type == kFileHex && result == kHexReadTooLong) {
+        return "more than 8191 bytes, more than the keypad holds";
+    }
+    return std::string("cannot be read as ") + DeviceFileTypeText(type, OpenOrigin::kOpenCommand);
+}
+
+std::string ReadProblem(const std::string& path, FileType type, int result) {
+    if (const int error = FileReadError(path); error != 0) {
+        return common::FileErrorMessage("Cannot read", path, error);
+    }
+    return "Cannot read \"" + path + "\": " + ContentProblem(type, result);
 }
 
 std::string VersionText(uint8_t version) {
@@ -88,6 +110,8 @@ OpenFileOutcome OpenDeviceFile(const std::string& path, OpenOrigin origin, Devic
         log.LogProgress(origin == OpenOrigin::kOpenCommand
                             ? "\r\nINVALID FILE TYPE."
                             : "\r\n... ERROR: INVALID FILE TYPE! *** Use HEX, ROM or CKD ***");
+        outcome.problem =
+            "Cannot read \"" + path + "\": not a device file (.hex .ckd .rom .upg or .scn)";
         return outcome;
     }
     files.fileType = outcome.fileType;
@@ -96,7 +120,9 @@ OpenFileOutcome OpenDeviceFile(const std::string& path, OpenOrigin origin, Devic
     }
     outcome.result = RunReader(outcome.fileType, path, files, log);
     if (!outcome.Succeeded()) {
+        outcome.problem = ReadProblem(path, outcome.fileType, *outcome.result);
         log.LogProgress("\r\n...File read failed.");
+        log.LogProgress("\r\n ===> " + outcome.problem + ".");
     } else if (outcome.fileType == kFileUpg && origin == OpenOrigin::kOpenCommand) {
         // The title line logged by the reader already ended with its line end.
         log.LogProgress("...File read successfully. New version will be: " +

@@ -35,6 +35,8 @@ const char* DeviceFileTypeText(FileType type, OpenOrigin origin);
 struct OpenFileOutcome {
     FileType fileType = kFileNone;  // kFileNone: the extension was not recognised
     std::optional<int> result;      // the reader's result; none when no reader ran
+    // Why the file was not read, naming it: Cannot read "PATH": No such file or directory.
+    std::string problem;
     bool Succeeded() const { return result == 0; }
 };
 
@@ -43,8 +45,8 @@ struct OpenFileOutcome {
 // first for a .upg file, runs the reader, and logs what the reader and the caller write:
 // "\r\n...File read successfully." (from the Open command a .upg logs "...File read
 // successfully. New version will be: 6.2x." without CR LF, after its title line) or
-// "\r\n...File read failed.". An unrecognised extension logs the origin's invalid-type line
-// and changes nothing.
+// "\r\n...File read failed." followed by a line with the problem. An unrecognised extension
+// logs the origin's invalid-type line and changes nothing.
 OpenFileOutcome OpenDeviceFile(const std::string& path, OpenOrigin origin, DeviceFiles& files,
                                common::ProgressLog& log);
 

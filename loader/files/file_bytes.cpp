@@ -1,6 +1,10 @@
 #include "loader/files/file_bytes.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <memory>
@@ -28,6 +32,25 @@ FileBytesStatus ReadFileBytes(const std::string& path, std::string& bytes) {
     }
     bytes = std::move(out);
     return FileBytesStatus::kOk;
+}
+
+int FileReadError(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return errno;
+    }
+    int error = 0;
+    struct stat st {};
+    char byte = 0;
+    if (fstat(fd, &st) != 0) {
+        error = errno;
+    } else if (S_ISDIR(st.st_mode)) {
+        error = EISDIR;
+    } else if (S_ISREG(st.st_mode) && read(fd, &byte, 1) < 0) {
+        error = errno;
+    }
+    close(fd);
+    return error;
 }
 
 }  // namespace loader

@@ -39,6 +39,9 @@ int ReadHexFile(const std::string& path, UserImage& hexImage) {
             return kHexReadTooLong;
         }
     }
+    if (count == 0) {
+        return kHexReadNoData;
+    }
     image.length = count;
     hexImage = image;
     return kHexReadOk;

@@ -1,6 +1,8 @@
 #include "loader/link/port_settings.h"
 
 #include <array>
+#include <filesystem>
+#include <system_error>
 
 #include "common/profile_file.h"
 #include "common/text_util.h"
@@ -40,6 +42,15 @@ std::map<int, std::string> ReadPortPaths(const common::ProfileFile& ini) {
         }
     }
     return paths;
+}
+
+// The editor makes the data folder at its start; the loader may run where it never did.
+void MakeDataFolder(const std::string& iniPath) {
+    const std::filesystem::path folder = std::filesystem::path(iniPath).parent_path();
+    if (std::error_code error;
+        !folder.empty() && !std::filesystem::create_directories(folder, error) && error) {
+        throw std::system_error(error, "Cannot write \"" + iniPath + "\"");
+    }
 }
 
 }  // namespace
@@ -88,6 +99,7 @@ PortSettings LoadPortSettings(const std::string& iniPath) {
 }
 
 void SavePortSettings(const std::string& iniPath, const PortSettings& settings, char comType) {
+    MakeDataFolder(iniPath);
     common::ProfileFile ini(iniPath);
     const char* s = kPortSettingsSection;
     ini.WriteInteger(s, "ComPort", settings.ComPort);
@@ -101,6 +113,7 @@ void SavePortSettings(const std::string& iniPath, const PortSettings& settings, 
 }
 
 void SavePortPath(const std::string& iniPath, int comPort, const std::string& path) {
+    MakeDataFolder(iniPath);
     common::ProfileFile ini(iniPath);
     // The key that is read for this number: the first with a path, else the first at all.
     std::string key, emptyKey;

@@ -40,7 +40,8 @@ PortSettings LoadPortSettings(const std::string& iniPath);
 // Writes ComPort, ComType, BaudRate, DataBits, StopBits, Parity, bBrontelK, in this order,
 // keeping everything else in the file. DownloadDelay and PortPaths are not written. The
 // loader always writes ComType "R"; the port setter writes the kind of port it found.
-// Throws std::system_error naming the file when it cannot be written.
+// Creates the file's folder and its parents when they are missing. Throws std::system_error
+// naming the file when it cannot be written.
 void SavePortSettings(const std::string& iniPath, const PortSettings& settings, char comType = 'R');
 
 // Writes "COM<n>=path" into "Port Paths", keeping every other key and section. The key

@@ -1,11 +1,13 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/clock.h"
 #include "common/data_folder.h"
+#include "common/program_info.h"
 #include "ui_common/qt_prompter.h"
 #include "loader/app/command_line.h"
 #include "loader/link/hid_hidapi_backend.h"
@@ -32,11 +34,25 @@ public:
     }
 };
 
+const char* kUsage =
+    "Usage: kavlo [FILE]\n"
+    "The Brontel loader's window. With FILE (.hex .ckd .rom .upg or .scn) it opens the file,\n"
+    "identifies the device, downloads the file and closes itself when that succeeds.\n"
+    "\n"
+    "  -h, --help  show this text and exit\n"
+    "  --version   show the version and exit\n"
+    "\n"
+    "The port settings are in Kavlo.ini in the data folder; kavlo-cli runs the same commands\n"
+    "from a terminal.\n";
+
 }  // namespace
 
 // kavlo [FILE]: the loader's window. With exactly one argument it opens the file, identifies
 // the device, downloads and closes itself on success.
 int main(int argc, char** argv) {
+    if (std::optional<int> code = common::HandleInfoOptions(argc, argv, "kavlo", kUsage)) {
+        return *code;
+    }
     KavloApplication app(argc, argv);
     // Ctrl+C or SIGTERM during a transfer must not leave the port in exclusive mode.
     loader::InstallInterruptHandlers();
@@ -53,14 +69,15 @@ int main(int argc, char** argv) {
         loader::HidapiBackend hidBackend;
         ui::QtPrompter prompter;
 
-        loader::TfrmMain frmMain(prompter, {serialPort, hidBackend, clock});
+        loader::TfrmMain frmMain(prompter, {serialPort, hidBackend, clock},
+                                 loader::LoaderPaths::InDataFolder(common::DataFolder()));
         prompter.SetParent(&frmMain);
         auto* frmAbout = new loader::TfrmAbout();
         frmMain.SetAboutWindow(frmAbout);
         loader::TfrmPortParams frmPortParams(frmMain.Commands(), prompter, &frmMain);
         frmMain.SetPortParams(&frmPortParams);
 
-        frmMain.FormCreate(common::DataFolder(), loader::ArgumentsFromArgv(argv8));
+        frmMain.FormCreate(loader::ArgumentsFromArgv(argv8));
         frmMain.show();
         return app.exec();
     } catch (const std::exception& e) {

@@ -1,6 +1,7 @@
 #include "loader/ui/main_window.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
@@ -20,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "loader/ui/about_window.h"
+#include "loader/ui/input_discard.h"
 #include "loader/ui/port_params_dialog.h"
 #include "loader/ui/window_style.h"
 #include "ui_common/light_palette.h"
@@ -43,8 +45,9 @@ QString LogText(const std::string& text) {
 
 }  // namespace
 
-TfrmMain::TfrmMain(common::Prompter& prompter, LoaderDevices devices, QWidget* parent)
-    : QMainWindow(parent), commands_(*this, prompter, devices, state_) {
+TfrmMain::TfrmMain(common::Prompter& prompter, LoaderDevices devices, LoaderPaths paths,
+                   QWidget* parent)
+    : QMainWindow(parent), commands_(*this, prompter, devices, std::move(paths)) {
     setObjectName("frmMain");
     // A dialog-like frame without system menu, minimise, maximise or close box.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -60,27 +63,24 @@ TfrmMain::TfrmMain(common::Prompter& prompter, LoaderDevices devices, QWidget* p
     layout->addWidget(BuildProgressBox());
     setCentralWidget(central);
 
-    for (StartupTimer t :
-         {StartupTimer::About, StartupTimer::Startup, StartupTimer::AutoDownload}) {
-        auto* timer = new QTimer(this);
-        timer->setSingleShot(true);
-        timers_[t] = timer;
-    }
-    timers_[StartupTimer::About]->setObjectName("TimerAbout");
-    timers_[StartupTimer::Startup]->setObjectName("TimerStartup");
-    timers_[StartupTimer::AutoDownload]->setObjectName("TimerAutoDownload");
-    connect(timers_[StartupTimer::About], &QTimer::timeout, this,
-            [this] { commands_.TimerAboutTimer(); });
-    connect(timers_[StartupTimer::Startup], &QTimer::timeout, this,
-            [this] { commands_.TimerStartupTimer(); });
-    connect(timers_[StartupTimer::AutoDownload], &QTimer::timeout, this,
-            [this] { commands_.TimerAutoDownloadTimer(); });
+    TimerAbout = MakeTimer("TimerAbout", &TfrmMain::TimerAboutTimer);
+    TimerStartup = MakeTimer("TimerStartup", &TfrmMain::TimerStartupTimer);
+    TimerAutoDownload = MakeTimer("TimerAutoDownload", &TfrmMain::TimerAutoDownloadTimer);
+    ShowPanel(commands_.Panel());
 }
 
 TfrmMain::~TfrmMain() {
-    while (busyDepth_ > 0) {
-        SetBusy(false);
+    if (busy_) {
+        QApplication::restoreOverrideCursor();
     }
+}
+
+QTimer* TfrmMain::MakeTimer(const char* name, void (TfrmMain::*handler)()) {
+    auto* timer = new QTimer(this);
+    timer->setObjectName(name);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this, handler);
+    return timer;
 }
 
 QToolButton* TfrmMain::AddToolButton(const char* name, const QString& caption, const QString& hint,
@@ -113,35 +113,33 @@ void TfrmMain::BuildToolBar() {
         bar->addWidget(gap);
     };
 
-    buttons_[ToolButton::Open] =
+    auto button = [this](ToolButton b) -> QToolButton*& { return buttons_[static_cast<int>(b)]; };
+    button(ToolButton::Open) =
         AddToolButton("btnOpen", "&Open File", "Open User EE file or ROM file", false,
                       QStyle::SP_DialogOpenButton);
-    buttons_[ToolButton::Download] = AddToolButton(
+    button(ToolButton::Download) = AddToolButton(
         "btnDownload", "&Download", "Download open file to Brontel", true, QStyle::SP_ArrowDown);
-    buttons_[ToolButton::Port] =
+    button(ToolButton::Port) =
         AddToolButton("btnPort", "Port Setup", "Change port settings / Ping Brontel", true,
                       QStyle::SP_ComputerIcon);
-    buttons_[ToolButton::EraseRom] = AddToolButton(
+    button(ToolButton::EraseRom) = AddToolButton(
         "btnEraseRom", "Erase ROM", "Return Brontel ROM to factory defaults - Requires v4+", true,
         QStyle::SP_BrowserReload);
-    buttons_[ToolButton::EraseNv] = AddToolButton(
+    button(ToolButton::EraseNv) = AddToolButton(
         "btnEraseNv", "Erase User", "Erase custom key defintions (2-finger reset) - Requires v4+",
         true, QStyle::SP_TrashIcon);
-    buttons_[ToolButton::Exit] =
+    button(ToolButton::Exit) =
         AddToolButton("btnExit", "Exit", "Close Kavlo", false, QStyle::SP_DialogCloseButton);
 
-    bar->addWidget(buttons_[ToolButton::Open]);
-    bar->addWidget(buttons_[ToolButton::Download]);
+    bar->addWidget(button(ToolButton::Open));
+    bar->addWidget(button(ToolButton::Download));
     separator();
-    bar->addWidget(buttons_[ToolButton::Port]);
+    bar->addWidget(button(ToolButton::Port));
     separator();
-    bar->addWidget(buttons_[ToolButton::EraseRom]);
-    bar->addWidget(buttons_[ToolButton::EraseNv]);
+    bar->addWidget(button(ToolButton::EraseRom));
+    bar->addWidget(button(ToolButton::EraseNv));
     separator();
-    bar->addWidget(buttons_[ToolButton::Exit]);
-
-    buttons_[ToolButton::EraseRom]->setEnabled(false);
-    buttons_[ToolButton::EraseNv]->setEnabled(false);
+    bar->addWidget(button(ToolButton::Exit));
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName("PopupMenu1");
@@ -149,21 +147,16 @@ void TfrmMain::BuildToolBar() {
     mnuPortSettings->setObjectName("mnuPortSettings");
     mnuPingBrontel = PopupMenu1->addAction("Ping &Brontel");
     mnuPingBrontel->setObjectName("mnuPingBrontel");
-    buttons_[ToolButton::Port]->setMenu(PopupMenu1);
-    buttons_[ToolButton::Port]->setPopupMode(QToolButton::InstantPopup);
+    button(ToolButton::Port)->setMenu(PopupMenu1);
+    button(ToolButton::Port)->setPopupMode(QToolButton::InstantPopup);
 
-    connect(buttons_[ToolButton::Open], &QToolButton::clicked, this,
-            [this] { commands_.btnOpenClick(); });
-    connect(buttons_[ToolButton::Download], &QToolButton::clicked, this,
-            [this] { commands_.btnDownloadClick(); });
-    connect(buttons_[ToolButton::EraseRom], &QToolButton::clicked, this,
-            [this] { commands_.btnEraseRomClick(); });
-    connect(buttons_[ToolButton::EraseNv], &QToolButton::clicked, this,
-            [this] { commands_.btnEraseNvClick(); });
-    connect(buttons_[ToolButton::Exit], &QToolButton::clicked, this, [this] { close(); });
-    connect(mnuPortSettings, &QAction::triggered, this,
-            [this] { commands_.mnuPortSettingsClick(); });
-    connect(mnuPingBrontel, &QAction::triggered, this, [this] { commands_.mnuPingBrontelClick(); });
+    connect(button(ToolButton::Open), &QToolButton::clicked, this, &TfrmMain::btnOpenClick);
+    connect(button(ToolButton::Download), &QToolButton::clicked, this, &TfrmMain::btnDownloadClick);
+    connect(button(ToolButton::EraseRom), &QToolButton::clicked, this, &TfrmMain::btnEraseRomClick);
+    connect(button(ToolButton::EraseNv), &QToolButton::clicked, this, &TfrmMain::btnEraseNvClick);
+    connect(button(ToolButton::Exit), &QToolButton::clicked, this, &TfrmMain::btnExitClick);
+    connect(mnuPortSettings, &QAction::triggered, this, &TfrmMain::mnuPortSettingsClick);
+    connect(mnuPingBrontel, &QAction::triggered, this, &TfrmMain::mnuPingBrontelClick);
 }
 
 QLineEdit* TfrmMain::MakeEdit(const char* name, bool skyBlue) {
@@ -187,38 +180,40 @@ QWidget* TfrmMain::BuildTargetBox() {
     auto* grid = new QGridLayout(box);
     grid->setHorizontalSpacing(4);
 
-    labels_[Label::FileName] = MakeLabel("lblFilename", "File Name:");
-    labels_[Label::FileType] = MakeLabel("lblFileType", "File Type:");
-    labels_[Label::FilePort] = MakeLabel("lblFilePort", "COM Port:");
-    labels_[Label::Brontel] = MakeLabel("lblBrontel", "Brontel:");
-    boxes_[Box::FileName] = MakeEdit("edFileName", false);
-    boxes_[Box::FileType] = MakeEdit("edFileType", true);
-    boxes_[Box::FilePort] = MakeEdit("edFilePort", false);
-    boxes_[Box::FilePort2] = MakeEdit("edFilePort2", true);
-    boxes_[Box::Brontel] = MakeEdit("edBrontel", true);
-    boxes_[Box::Firmware] = MakeEdit("edFirmware", true);
-    boxes_[Box::Brontel2] = MakeEdit("edBrontel2", true);
-    boxes_[Box::Firmware]->setFixedWidth(34);
-    boxes_[Box::Firmware]->setAlignment(Qt::AlignCenter);
+    auto label = [this](Label l) -> QLabel*& { return labels_[static_cast<int>(l)]; };
+    auto edit = [this](Box b) -> QLineEdit*& { return boxes_[static_cast<int>(b)]; };
+    label(Label::FileName) = MakeLabel("lblFilename", "File Name:");
+    label(Label::FileType) = MakeLabel("lblFileType", "File Type:");
+    label(Label::FilePort) = MakeLabel("lblFilePort", "COM Port:");
+    label(Label::Brontel) = MakeLabel("lblBrontel", "Brontel:");
+    edit(Box::FileName) = MakeEdit("edFileName", false);
+    edit(Box::FileType) = MakeEdit("edFileType", true);
+    edit(Box::FilePort) = MakeEdit("edFilePort", false);
+    edit(Box::FilePort2) = MakeEdit("edFilePort2", true);
+    edit(Box::Brontel) = MakeEdit("edBrontel", true);
+    edit(Box::Firmware) = MakeEdit("edFirmware", true);
+    edit(Box::Brontel2) = MakeEdit("edBrontel2", true);
+    edit(Box::Firmware)->setFixedWidth(34);
+    edit(Box::Firmware)->setAlignment(Qt::AlignCenter);
 
     // Columns: label | left box | firmware box | right box.
-    grid->addWidget(labels_[Label::FileName], 0, 0);
-    grid->addWidget(boxes_[Box::FileName], 0, 1, 1, 3);
-    grid->addWidget(labels_[Label::FileType], 1, 0);
-    grid->addWidget(boxes_[Box::FileType], 1, 1, 1, 3);
-    grid->addWidget(labels_[Label::FilePort], 2, 0);
-    grid->addWidget(boxes_[Box::FilePort], 2, 1, 1, 2);
-    grid->addWidget(boxes_[Box::FilePort2], 2, 3);
-    grid->addWidget(labels_[Label::Brontel], 3, 0);
-    grid->addWidget(boxes_[Box::Brontel], 3, 1);
-    grid->addWidget(boxes_[Box::Firmware], 3, 2);
-    grid->addWidget(boxes_[Box::Brontel2], 3, 3);
+    grid->addWidget(label(Label::FileName), 0, 0);
+    grid->addWidget(edit(Box::FileName), 0, 1, 1, 3);
+    grid->addWidget(label(Label::FileType), 1, 0);
+    grid->addWidget(edit(Box::FileType), 1, 1, 1, 3);
+    grid->addWidget(label(Label::FilePort), 2, 0);
+    grid->addWidget(edit(Box::FilePort), 2, 1, 1, 2);
+    grid->addWidget(edit(Box::FilePort2), 2, 3);
+    grid->addWidget(label(Label::Brontel), 3, 0);
+    grid->addWidget(edit(Box::Brontel), 3, 1);
+    grid->addWidget(edit(Box::Firmware), 3, 2);
+    grid->addWidget(edit(Box::Brontel2), 3, 3);
     grid->setColumnStretch(1, 189);
     grid->setColumnStretch(3, 217);
     for (Box b : {Box::Brontel, Box::Firmware, Box::Brontel2}) {
-        QFont f = boxes_[b]->font();
+        QFont f = edit(b)->font();
         f.setPointSize(8);
-        boxes_[b]->setFont(f);
+        edit(b)->setFont(f);
     }
 
     Bevel1 = new QFrame(this);
@@ -234,13 +229,13 @@ QWidget* TfrmMain::BuildTargetBox() {
     for (auto [box, name] :
          {std::pair{Box::ModelNumber, "edModelNumber"}, std::pair{Box::Bootloader, "edBootloader"},
           std::pair{Box::Nv, "edNV"}, std::pair{Box::Rom, "edROM"}}) {
-        QLineEdit* edit = MakeEdit(name, true);
-        edit->setFont(statusFont);
+        QLineEdit* status = MakeEdit(name, true);
+        status->setFont(statusFont);
+        QPalette p = status->palette();
         // Grey, dark enough to read on the sky blue.
-        QPalette p = edit->palette();
-        p.setColor(QPalette::Text, ui_common::kQuietText);
-        edit->setPalette(p);
-        boxes_[box] = edit;
+        p.setColor(QPalette::Text, ui::kQuietText);
+        status->setPalette(p);
+        edit(box) = status;
     }
     // As designed: family and user memory on the first row, bootloader and ROM below.
     PlaceStatusRow(0, lblFamily, Box::ModelNumber, lblUserMemory, Box::Nv);
@@ -278,8 +273,8 @@ QWidget* TfrmMain::BuildProgressBox() {
     Button1 = new QPushButton("Save", this);
     Button1->setObjectName("Button1");
     Button1->setVisible(false);
-    connect(btnClear, &QPushButton::clicked, this, [this] { commands_.btnClearClick(); });
-    connect(Button1, &QPushButton::clicked, this, [this] { commands_.Button1Click(); });
+    connect(btnClear, &QPushButton::clicked, this, &TfrmMain::btnClearClick);
+    connect(Button1, &QPushButton::clicked, this, &TfrmMain::Button1Click);
 
     auto* side = new QVBoxLayout;
     side->addSpacing(40);
@@ -296,23 +291,23 @@ QWidget* TfrmMain::BuildProgressBox() {
 void TfrmMain::PlaceStatusRow(int row, QLabel* leftLabel, Box leftBox, QLabel* rightLabel,
                               Box rightBox) {
     bevelLayout_->addWidget(leftLabel, row, 0);
-    bevelLayout_->addWidget(boxes_[leftBox], row, 1);
+    bevelLayout_->addWidget(boxes_[static_cast<int>(leftBox)], row, 1);
     bevelLayout_->addWidget(rightLabel, row, 3);
-    bevelLayout_->addWidget(boxes_[rightBox], row, 4);
+    bevelLayout_->addWidget(boxes_[static_cast<int>(rightBox)], row, 4);
 }
 
 void TfrmMain::ArrangeStatusPanel() {
     lblFamily->hide();
-    boxes_[Box::ModelNumber]->hide();
+    boxes_[static_cast<int>(Box::ModelNumber)]->hide();
     lblRomMemory->hide();
-    boxes_[Box::Rom]->hide();
+    boxes_[static_cast<int>(Box::Rom)]->hide();
     // The bootloader and user memory boxes stand on one row in the middle of the frame.
     PlaceStatusRow(0, lblBootloader, Box::Bootloader, lblUserMemory, Box::Nv);
     PlaceStatusRow(1, lblFamily, Box::ModelNumber, lblRomMemory, Box::Rom);
     bevelLayout_->setContentsMargins(3, 18, 5, 18);
 }
 
-void TfrmMain::FormCreate(const std::string& dataFolder, const std::vector<std::string>& args) {
+void TfrmMain::FormCreate(const std::vector<std::string>& args) {
     setWindowTitle(windowTitle() + kCaptionPackage);
     ArrangeStatusPanel();
     adjustSize();
@@ -320,77 +315,153 @@ void TfrmMain::FormCreate(const std::string& dataFolder, const std::vector<std::
     if (QScreen* screen = this->screen()) {
         move(screen->availableGeometry().center() - rect().center());
     }
-    commands_.FormCreate(dataFolder, args);
+    if (commands_.OpenCommandLine(args)) {
+        TimerAbout->start(250);
+        TimerStartup->start(1000);
+    }
+}
+
+void TfrmMain::btnOpenClick() {
+    commands_.OpenFile([this](const std::string& folder) { return ChooseDeviceFile(folder); });
+}
+
+void TfrmMain::btnDownloadClick() {
+    if (commands_.Download().closeLoader) {
+        close();
+    }
+}
+
+void TfrmMain::btnEraseRomClick() {
+    commands_.EraseRom();
+}
+
+void TfrmMain::btnEraseNvClick() {
+    commands_.EraseUser();
+}
+
+void TfrmMain::btnExitClick() {
+    close();
+}
+
+void TfrmMain::btnClearClick() {
+    commands_.ClearLogAndBar();
+}
+
+void TfrmMain::Button1Click() {
+    commands_.CompareUserImages();
+}
+
+void TfrmMain::mnuPingBrontelClick() {
+    commands_.Ping();
+}
+
+void TfrmMain::mnuPortSettingsClick() {
+    if (portParams_ != nullptr && portParams_->exec() == QDialog::Accepted) {
+        mnuPingBrontelClick();
+    }
+}
+
+void TfrmMain::TimerAboutTimer() {
+    if (about_) {
+        about_->show();
+        about_->raise();
+        about_->repaint();
+    }
+}
+
+void TfrmMain::TimerStartupTimer() {
+    const bool download = commands_.IdentifyAtStartup();
+    if (about_) {
+        about_->close();
+    }
+    if (download) {
+        TimerAutoDownload->start(500);
+    }
+}
+
+void TfrmMain::TimerAutoDownloadTimer() {
+    if (commands_.AutoDownload().closeLoader) {
+        close();
+    }
+}
+
+// The window has no close box, but the window manager may still ask: not while device work
+// holds the port.
+void TfrmMain::closeEvent(QCloseEvent* event) {
+    if (busy_) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void TfrmMain::LogProgress(const std::string& text) {
+    if (text.empty()) {
+        return;
+    }
     QString added = LogText(text);
     added.replace("\r\n", "\n");
     QTextCursor cursor = memoProgress->textCursor();
     cursor.clearSelection();
     cursor.movePosition(QTextCursor::End);
-    if (!added.isEmpty()) {
-        cursor.insertText(added);
-    }
+    cursor.insertText(added);
     memoProgress->setTextCursor(cursor);
     memoProgress->ensureCursorVisible();
     memoProgress->verticalScrollBar()->setValue(memoProgress->verticalScrollBar()->maximum());
-    if (ProgressBar1->isEnabled() && ProgressBar1->value() < ProgressBar1->maximum()) {
-        // The bar paints itself at once when its fill changes.
-        ProgressBar1->setValue(ProgressBar1->value() + 1);
-    }
     // A line may come with new box texts: paint the window. The many empty steps of a
-    // transfer only move the bar; painting the whole window for each would slow the
-    // transfer down by milliseconds a byte.
-    if (!added.isEmpty()) {
-        Repaint();
-    }
+    // transfer only move the bar, which paints itself.
+    Repaint();
+}
+
+void TfrmMain::ShowProgress(const ProgressBar& bar) {
+    ProgressBar1->setMaximum(bar.maximum);
+    ProgressBar1->setValue(bar.position);
+    ProgressBar1->setEnabled(bar.enabled);
 }
 
 void TfrmMain::ClearLog() {
     memoProgress->clear();
+    Repaint();
 }
 
-void TfrmMain::SetBoxText(Box box, const std::string& text) {
-    boxes_.at(box)->setText(QString::fromUtf8(text.c_str()));
-    boxes_.at(box)->setCursorPosition(0);
+void TfrmMain::ShowPanel(const TargetPanel& panel) {
+    for (int i = 0; i < kBoxCount; ++i) {
+        const QString text = QString::fromUtf8(panel.boxes[i].c_str());
+        if (boxes_[i]->text() != text) {
+            boxes_[i]->setText(text);
+            boxes_[i]->setCursorPosition(0);
+        }
+    }
+    for (int i = 0; i < kLabelCount; ++i) {
+        const LabelColor color = panel.labels[i];
+        QPalette p = labels_[i]->palette();
+        p.setColor(QPalette::WindowText, color == LabelColor::Green ? ui::kReadableGreen
+                                         : color == LabelColor::Red
+                                             ? ui::kReadableRed
+                                             : palette().color(QPalette::WindowText));
+        labels_[i]->setPalette(p);
+    }
+    for (int i = 0; i < kToolButtonCount; ++i) {
+        buttons_[i]->setEnabled(panel.buttons[i]);
+    }
+    SetBusy(panel.busy);
+    Repaint();
 }
 
-void TfrmMain::SetLabelColor(Label label, LabelColor color) {
-    QLabel* l = labels_.at(label);
-    QPalette p = l->palette();
-    QColor c = color == LabelColor::Green ? ui_common::kReadableGreen
-               : color == LabelColor::Red ? ui_common::kReadableRed
-                                          : palette().color(QPalette::WindowText);
-    p.setColor(QPalette::WindowText, c);
-    l->setPalette(p);
-}
-
-void TfrmMain::SetButtonEnabled(ToolButton button, bool enabled) {
-    buttons_.at(button)->setEnabled(enabled);
-}
-
-void TfrmMain::SetProgressMaximum(int maximum) {
-    ProgressBar1->setMaximum(maximum);
-}
-int TfrmMain::ProgressMaximum() const {
-    return ProgressBar1->maximum();
-}
-void TfrmMain::SetProgressEnabled(bool enabled) {
-    ProgressBar1->setEnabled(enabled);
-}
-void TfrmMain::SetProgressPosition(int position) {
-    ProgressBar1->setValue(position);
-}
-
+// The hourglass while device work blocks the thread. What the user clicked or typed
+// meanwhile is dropped when the work ends, rather than carried out afterwards.
 void TfrmMain::SetBusy(bool busy) {
+    if (busy == busy_) {
+        return;
+    }
     if (busy) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        ++busyDepth_;
-    } else if (busyDepth_ > 0) {
-        QApplication::restoreOverrideCursor();
-        --busyDepth_;
+        busy_ = true;
+        return;
     }
+    DiscardQueuedInput();
+    QApplication::restoreOverrideCursor();
+    busy_ = false;
 }
 
 void TfrmMain::Repaint() {
@@ -399,10 +470,6 @@ void TfrmMain::Repaint() {
     if (about_ && about_->isVisible()) {
         about_->repaint();
     }
-}
-
-void TfrmMain::CloseMain() {
-    close();
 }
 
 std::optional<std::string> TfrmMain::ChooseDeviceFile(const std::string& initialFolder) {
@@ -421,28 +488,6 @@ std::optional<std::string> TfrmMain::ChooseDeviceFile(const std::string& initial
         return std::nullopt;
     }
     return dialog.selectedFiles().first().toStdString();
-}
-
-bool TfrmMain::ShowPortSettings() {
-    return portParams_ != nullptr && portParams_->exec() == QDialog::Accepted;
-}
-
-void TfrmMain::ShowSplash() {
-    if (about_) {
-        about_->show();
-        about_->raise();
-        about_->repaint();
-    }
-}
-
-void TfrmMain::CloseSplash() {
-    if (about_) {
-        about_->close();
-    }
-}
-
-void TfrmMain::StartTimer(StartupTimer timer, int intervalMs) {
-    timers_.at(timer)->start(intervalMs);
 }
 
 }  // namespace loader

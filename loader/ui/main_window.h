@@ -2,15 +2,12 @@
 
 #include <QMainWindow>
 #include <QPointer>
-#include <functional>
-#include <map>
-#include <memory>
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "loader/app/loader_commands.h"
-#include "loader/app/loader_state.h"
 #include "loader/app/loader_view.h"
 
 class QLabel;
@@ -31,46 +28,48 @@ class TfrmAbout;
 class TfrmPortParams;
 
 // The loader's main window: the tool bar, the "Target" panel and the progress log. It shows
-// what the commands report and hands every click and timer to them.
-class TfrmMain : public QMainWindow, public LoaderView {
+// what the commands report, and each handler hands its click or timer to one command.
+class TfrmMain : public QMainWindow, public WindowView {
     Q_OBJECT
 
 public:
-    using FileChooser = std::function<std::optional<std::string>(const std::string& folder)>;
-
-    TfrmMain(common::Prompter& prompter, LoaderDevices devices, QWidget* parent = nullptr);
+    TfrmMain(common::Prompter& prompter, LoaderDevices devices, LoaderPaths paths,
+             QWidget* parent = nullptr);
     ~TfrmMain() override;
 
     void SetAboutWindow(TfrmAbout* about) { about_ = about; }
     void SetPortParams(TfrmPortParams* params) { portParams_ = params; }
     // Replaces the open dialog (tests).
-    void SetFileChooser(FileChooser chooser) { fileChooser_ = std::move(chooser); }
+    void SetFileChooser(LoaderCommands::FileChooser chooser) { fileChooser_ = std::move(chooser); }
 
     // Window creation: caption, status panel arrangement, the first log line and the
     // command-line file; starts the start-up timers unless the file's type is unknown.
-    void FormCreate(const std::string& dataFolder, const std::vector<std::string>& args);
+    void FormCreate(const std::vector<std::string>& args);
 
     LoaderCommands& Commands() { return commands_; }
-    LoaderState& State() { return state_; }
 
-    // LoaderView
+    // WindowView
     void LogProgress(const std::string& text) override;
+    void ShowProgress(const ProgressBar& bar) override;
     void ClearLog() override;
-    void SetBoxText(Box box, const std::string& text) override;
-    void SetLabelColor(Label label, LabelColor color) override;
-    void SetButtonEnabled(ToolButton button, bool enabled) override;
-    void SetProgressMaximum(int maximum) override;
-    int ProgressMaximum() const override;
-    void SetProgressEnabled(bool enabled) override;
-    void SetProgressPosition(int position) override;
-    void SetBusy(bool busy) override;
-    void Repaint() override;
-    void CloseMain() override;
-    std::optional<std::string> ChooseDeviceFile(const std::string& initialFolder) override;
-    bool ShowPortSettings() override;
-    void ShowSplash() override;
-    void CloseSplash() override;
-    void StartTimer(StartupTimer timer, int intervalMs) override;
+    void ShowPanel(const TargetPanel& panel) override;
+
+public slots:
+    void btnOpenClick();
+    void btnDownloadClick();
+    void btnEraseRomClick();
+    void btnEraseNvClick();
+    void btnExitClick();
+    void btnClearClick();
+    void Button1Click();
+    void mnuPingBrontelClick();
+    void mnuPortSettingsClick();
+    void TimerAboutTimer();
+    void TimerStartupTimer();
+    void TimerAutoDownloadTimer();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void BuildToolBar();
@@ -80,20 +79,22 @@ private:
                                bool showHint, int icon);
     QLineEdit* MakeEdit(const char* name, bool skyBlue);
     QLabel* MakeLabel(const char* name, const QString& text);
+    QTimer* MakeTimer(const char* name, void (TfrmMain::*handler)());
     void PlaceStatusRow(int row, QLabel* leftLabel, Box leftBox, QLabel* rightLabel, Box rightBox);
     void ArrangeStatusPanel();
+    void SetBusy(bool busy);
+    std::optional<std::string> ChooseDeviceFile(const std::string& initialFolder);
+    void Repaint();
 
-    LoaderState state_;
     LoaderCommands commands_;
     QPointer<TfrmAbout> about_;
     TfrmPortParams* portParams_ = nullptr;
-    FileChooser fileChooser_;
-    int busyDepth_ = 0;
+    LoaderCommands::FileChooser fileChooser_;
+    bool busy_ = false;
 
-    std::map<Box, QLineEdit*> boxes_;
-    std::map<Label, QLabel*> labels_;
-    std::map<ToolButton, QToolButton*> buttons_;
-    std::map<StartupTimer, QTimer*> timers_;
+    std::array<QLineEdit*, kBoxCount> boxes_{};
+    std::array<QLabel*, kLabelCount> labels_{};
+    std::array<QToolButton*, kToolButtonCount> buttons_{};
 
     QMenu* PopupMenu1 = nullptr;
     QAction* mnuPortSettings = nullptr;
@@ -108,6 +109,9 @@ private:
     QProgressBar* ProgressBar1 = nullptr;
     QPushButton* btnClear = nullptr;
     QPushButton* Button1 = nullptr;
+    QTimer* TimerAbout = nullptr;
+    QTimer* TimerStartup = nullptr;
+    QTimer* TimerAutoDownload = nullptr;
 };
 
 }  // namespace loader

@@ -7,7 +7,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStandardItemModel>
@@ -19,6 +18,9 @@
 #include "common/prompter.h"
 #include "loader/app/loader_commands.h"
 #include "loader/link/com_port_path.h"
+#include "loader/link/device_search.h"
+#include "loader/ui/elided_label.h"
+#include "loader/ui/input_discard.h"
 #include "loader/ui/window_style.h"
 
 namespace loader {
@@ -31,24 +33,6 @@ void Fill(QComboBox* list, const std::vector<std::string>& items) {
         list->addItem(QString::fromStdString(item));
     }
 }
-
-// A one-line label that shortens its text with an ellipsis to the room it has; the whole
-// text is in its tool tip.
-class ElidedLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        const QString shown =
-            fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
-        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                       QPalette::WindowText));
-        painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter, shown);
-    }
-};
 
 }  // namespace
 
@@ -89,10 +73,8 @@ TfrmPortParams::TfrmPortParams(LoaderCommands& commands, common::Prompter& promp
     cboxParity = AddList(gboxPortParams, 3, "lblParity", "Parity:", "cboxParity");
     cboxDataBits = AddList(gboxPortParams, 4, "lblDataBits", "No. Data Bits:", "cboxDataBits");
     cboxStopBits = AddList(gboxPortParams, 5, "lblStopBits", "No. Stop Bits:", "cboxStopBits");
-    lblPortPath = new QLabel(gboxPortParams);
+    lblPortPath = new ElidedLabel(gboxPortParams);
     lblPortPath->setObjectName("lblPortPath");
-    lblPortPath->setToolTip("The device this COM number opens");
-    lblPortPath->setMinimumWidth(160);
     lblPortIdentity = new ElidedLabel(gboxPortParams);
     lblPortIdentity->setObjectName("lblPortIdentity");
     btnStableName = new QPushButton("Use the stable name", gboxPortParams);
@@ -174,6 +156,18 @@ QComboBox* TfrmPortParams::AddList(QGroupBox* box, int row, const char* labelNam
 void TfrmPortParams::showEvent(QShowEvent* event) {
     FormShow();
     QDialog::showEvent(event);
+    CentreOnParent();
+}
+
+// Over the loader's window wherever the user moved it, so the two are seen together.
+void TfrmPortParams::CentreOnParent() {
+    QWidget* parent = parentWidget();
+    if (parent == nullptr) {
+        return;
+    }
+    QRect frame = frameGeometry();
+    frame.moveCenter(parent->window()->frameGeometry().center());
+    move(frame.topLeft());
 }
 
 void TfrmPortParams::FormShow() {
@@ -264,13 +258,13 @@ void TfrmPortParams::SetListsEnabled(bool enabled, bool labelsToo) {
 void TfrmPortParams::ShowPortPath() {
     PortSettings probe = commands_.State().Settings;
     ApplySelection(CurrentSelection(), probe);
-    lblPortPath->setText(QString::fromStdString(ComPortOpenName(probe.ComPort, probe.PortPaths)));
+    lblPortPath->SetFullText(
+        QString::fromStdString(ComPortOpenName(probe.ComPort, probe.PortPaths)));
     const ComPortIdentity* com = SelectedIdentity();
     const bool listsOn = cboxPort->isEnabled();
-    lblPortIdentity->setText(com == nullptr || com->identity.empty()
-                                 ? QString("(no device there now)")
-                                 : QString::fromStdString(com->identity));
-    lblPortIdentity->setToolTip(lblPortIdentity->text());
+    lblPortIdentity->SetFullText(com == nullptr || com->identity.empty()
+                                     ? QString("(no device there now)")
+                                     : QString::fromStdString(com->identity));
     btnStableName->setEnabled(listsOn && com != nullptr && com->CanUseStableName());
     btnStableName->setToolTip(
         com != nullptr && !com->stablePath.empty()
@@ -289,7 +283,7 @@ void TfrmPortParams::btnStableNameClick() {
     const int comPort = com->comPort;
     const std::string stable = com->stablePath;
     try {
-        SavePortPath(commands_.IniPath(), comPort, stable);
+        SavePortPath(commands_.Paths().iniPath, comPort, stable);
     } catch (const std::system_error& e) {
         prompter_.Notice("Kavlo", e.what(), common::MessageIcon::Error);
         return;
@@ -309,7 +303,7 @@ void TfrmPortParams::cboxUseBrontelKClick() {
 
 bool TfrmPortParams::SaveSettings() {
     try {
-        SavePortSettings(commands_.IniPath(), commands_.State().Settings);
+        commands_.SavePortSettings();
         return true;
     } catch (const std::system_error& e) {
         prompter_.Notice("Kavlo", e.what(), common::MessageIcon::Error);
@@ -324,19 +318,6 @@ void TfrmPortParams::btnOKClick() {
     }
 }
 
-DeviceSearchResult TfrmPortParams::RunSearch(PortSettings& settings) {
-    if (search_) {
-        return search_(settings);
-    }
-    DeviceSearchLinks links{
-        commands_.Devices().serialPort,
-        commands_.Devices().clock,
-        commands_.Hid(),
-        [this](const PortSettings& s) { SavePortSettings(commands_.IniPath(), s); },
-        {}};
-    return SearchDevice(settings, commands_.State().Identity, links);
-}
-
 void TfrmPortParams::btnSearchClick() {
     SetListsEnabled(false, false);
     cboxUseBrontelK->setEnabled(false);
@@ -347,15 +328,17 @@ void TfrmPortParams::btnSearchClick() {
     repaint();
     QApplication::setOverrideCursor(Qt::WaitCursor);
 
-    PortSettings& settings = commands_.State().Settings;
     DeviceSearchResult result;
     std::string error;
     try {
-        result = RunSearch(settings);
+        result = commands_.SearchDevice();
     } catch (const std::system_error& e) {
         error = e.what();
     }
+    // Clicks on the dialog's disabled buttons meanwhile must not act now.
+    DiscardQueuedInput();
 
+    const PortSettings& settings = commands_.State().Settings;
     btnSearch->setText("Search");
     QApplication::restoreOverrideCursor();
     SetListsEnabled(!settings.bBrontelK, true);
@@ -375,7 +358,7 @@ void TfrmPortParams::btnSearchClick() {
     cboxUseBrontelK->setChecked(false);
     raise();
     activateWindow();
-    prompter_.Notice(kSearchFailedCaption, SearchFailureText(result), common::MessageIcon::None);
+    prompter_.Notice(kSearchFailedCaption, commands_.FailureReason(), common::MessageIcon::None);
 }
 
 }  // namespace loader

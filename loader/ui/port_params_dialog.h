@@ -1,11 +1,9 @@
 #pragma once
 
 #include <QDialog>
-#include <functional>
 
 #include "loader/app/com_port_identity.h"
 #include "loader/app/port_dialog_model.h"
-#include "loader/link/device_search.h"
 #include "loader/link/port_inventory.h"
 
 class QCheckBox;
@@ -20,6 +18,7 @@ class Prompter;
 
 namespace loader {
 
+class ElidedLabel;
 class LoaderCommands;
 
 // The port settings dialog: the process-wide settings in five pick-only lists, the
@@ -30,9 +29,6 @@ class TfrmPortParams : public QDialog {
 public:
     TfrmPortParams(LoaderCommands& commands, common::Prompter& prompter, QWidget* parent = nullptr);
 
-    // The search without a window's help (tests may replace it).
-    using Search = std::function<DeviceSearchResult(PortSettings&)>;
-    void SetSearch(Search search) { search_ = std::move(search); }
     // Where the serial devices are looked up (tests use a prepared tree).
     void SetInventory(PortInventory inventory) { inventory_ = std::move(inventory); }
 
@@ -59,11 +55,10 @@ private:
     void RefreshIdentities();
     const ComPortIdentity* SelectedIdentity() const;
     bool SaveSettings();
-    DeviceSearchResult RunSearch(PortSettings& settings);
+    void CentreOnParent();
 
     LoaderCommands& commands_;
     common::Prompter& prompter_;
-    Search search_;
     int extraComPort_ = 0;
     PortInventory inventory_;
     std::vector<ComPortIdentity> identities_;
@@ -79,8 +74,8 @@ private:
     QComboBox* cboxDataBits = nullptr;
     QComboBox* cboxStopBits = nullptr;
     QList<QLabel*> listLabels_;
-    QLabel* lblPortPath = nullptr;
-    QLabel* lblPortIdentity = nullptr;
+    ElidedLabel* lblPortPath = nullptr;
+    ElidedLabel* lblPortIdentity = nullptr;
     QPushButton* btnStableName = nullptr;
     QPushButton* btnDefaults = nullptr;
     QPushButton* btnOK = nullptr;

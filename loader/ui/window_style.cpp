@@ -9,7 +9,7 @@ namespace loader {
 
 void SetWhiteBackground(QWidget* widget) {
     // With the text colours too: a dark desktop theme would give light text on the white.
-    ui_common::SetLightBackground(widget, Qt::white);
+    ui::SetLightBackground(widget, Qt::white);
 }
 
 void SetBoxColor(QWidget* box, const QColor& color) {

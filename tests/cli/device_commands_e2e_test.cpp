@@ -167,6 +167,41 @@ TEST_F(DeviceCommandsE2eTest, CliPortOverrideReachesTheDeviceAndIsNotSaved) {
     EXPECT_EQ(json["identity"]["firmwareVersion"], 0x62);
     EXPECT_EQ(json["identity"]["versionText"], "BRONTEL SIM V6.2");
     EXPECT_EQ(ReadText(folder_ / "Kavlo.ini"), ini);
+
+    // A relative path names the device from the working folder.
+    Child relative({KAVLO_CLI, "--ini", (folder_ / "Kavlo.ini").string(), "--port", "tty", "--json",
+                    "identify"},
+                   folder_ / "rel.out", folder_ / "rel.err", {}, folder_);
+    ASSERT_EQ(relative.Wait(std::chrono::seconds(30)), 0) << ReadText(folder_ / "rel.err");
+    EXPECT_EQ(nlohmann::json::parse(ReadText(folder_ / "rel.out"))["found"], true);
+}
+
+// kavlo-cli uses the settings the window uses: Kavlo.ini in the data folder, from any working
+// folder (here one holding a Kavlo.ini of its own).
+TEST_F(DeviceCommandsE2eTest, CliIdentifyReadsKavloIniOfTheDataFolderFromAnyFolder) {
+    SimulatedDevice device(folder_);
+    ASSERT_TRUE(device.Ready()) << device.Errors();
+    const fs::path home = folder_ / "home";
+    const fs::path data = home / "Documents" / "Quorvel" / "Padwright317";
+    fs::create_directories(data);
+    fs::create_directories(folder_ / "config");
+    device.WriteIni(data / "Kavlo.ini");
+    const fs::path work = folder_ / "work";
+    fs::create_directories(work);
+    std::ofstream(work / "Kavlo.ini") << "[Com Port Configuration]\r\nComPort=0\r\n";
+
+    Child cli({KAVLO_CLI, "--port", "COM3", "identify"}, folder_ / "cli.out", folder_ / "cli.err",
+              {"HOME=" + home.string(), "XDG_CONFIG_HOME=" + (folder_ / "config").string()}, work);
+    ASSERT_EQ(cli.Wait(std::chrono::seconds(30)), 0) << ReadText(folder_ / "cli.err");
+    EXPECT_NE(ReadText(folder_ / "cli.err").find("Getting version information. SUCCESS."),
+              std::string::npos)
+        << ReadText(folder_ / "cli.err");
+    // What it found, one line each, for the reader and for scripts.
+    EXPECT_EQ(ReadText(folder_ / "cli.out"),
+              "Version:          BRONTEL SIM V6.2    (SIM-0001)\n"
+              "Connection type:  RS232\n"
+              "Firmware:         v6.2 (62)\n"
+              "User memory:      Blank\n");
 }
 
 // Without a terminal a question counts as Cancel; --yes answers OK.
@@ -245,6 +280,35 @@ TEST_F(DeviceCommandsE2eTest, CliExitStatusWithoutDeviceAndOnUsageErrors) {
     auto json = nlohmann::json::parse(ReadText(folder_ / "cli.out"));
     EXPECT_FALSE(json.contains("result"));
     EXPECT_NE(json["log"].get<std::string>().find("Can't open COM. Failed."), std::string::npos);
+    EXPECT_EQ(json["error"],
+              "Cannot open \"" + (folder_ / "absent").string() + "\": No such file or directory");
+
+    // Files that cannot be read, or hold nothing to send, fail before the device is asked,
+    // and say why; nothing is ever called a success.
+    std::ofstream(folder_ / "firmware.hex") << ":10100000021040000000000000000000000000008E\r\n"
+                                               ":00000001FF\r\n";
+    fs::create_directories(folder_ / "folder.hex");
+    const struct {
+        const char* name;
+        const char* reason;
+    } files[] = {
+        {"missing.hex", "No such file or directory"},
+        {"folder.hex", "Is a directory"},
+        {"firmware.hex", "no download data"},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        const std::string path = (folder_ / f.name).string();
+        Child bad({KAVLO_CLI, "--ini", (folder_ / "Kavlo.ini").string(), "--yes", "download", path},
+                  folder_ / "bad.out", folder_ / "bad.err");
+        EXPECT_EQ(bad.Wait(std::chrono::seconds(30)), 1);
+        const std::string err = ReadText(folder_ / "bad.err");
+        EXPECT_NE(err.find("kavlo-cli: Cannot read \"" + path + "\": " + f.reason),
+                  std::string::npos)
+            << err;
+        EXPECT_EQ(err.find("SUCCESS"), std::string::npos) << err;
+        EXPECT_EQ(err.find("Checking for Brontel"), std::string::npos) << err;
+    }
 
     Child usage(
         {KAVLO_CLI, "--ini", (folder_ / "Kavlo.ini").string(), "--baud", "1000", "identify"},

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -133,6 +134,11 @@ private slots:
         // Tab reaches only the selected key.
         QCOMPARE(w->keypadButtons[23]->focusPolicy(), Qt::TabFocus);
         QCOMPARE(w->keypadButtons[0]->focusPolicy(), Qt::NoFocus);
+        // The key's menu, from the keyboard.
+        Key(Qt::Key_F10, Qt::ShiftModifier);
+        QVERIFY(w->popmenKeyType->isVisible());
+        w->popmenKeyType->close();
+        w->keypadButtons[23]->setFocus();
         // Enter goes on to the grid, where typing fills the key's macro.
         Key(Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), w->Grid);

@@ -38,28 +38,29 @@ TEST(DownloadCommandTest, UserImageMainRoadSendsTheImageAndReportsSuccess) {
     LoaderBench b;
     b.WriteIniPort(3);
     std::vector<uint8_t> bytes = LoaderBench::UserImageBytes(0x00, 300);
-    b.commands.FormCreate(b.DataFolder(), {b.WriteHex("defs.hex", bytes)});
-    b.commands.DetectDevice();
+    b.commands.OpenCommandLine({b.WriteHex("defs.hex", bytes)});
+    b.commands.Identify();
     ASSERT_EQ(b.state.DeviceConnection, 'R');
 
-    EXPECT_EQ(b.commands.btnDownloadClick(), 0);
+    const DownloadOutcome outcome = b.commands.Download();
+    EXPECT_EQ(outcome.result, 0);
+    EXPECT_FALSE(outcome.closeLoader);
     EXPECT_EQ(b.view.log, "\r\nDownloading USER HEX file:\r\n...USER BURN SUCCESS!");
     EXPECT_EQ(b.device.LastImage(), bytes);
     EXPECT_TRUE(b.prompter.Records().empty());
     // One bar step per byte (and one for the success line, logged before the bar is
     // switched off); all six buttons were off meanwhile.
-    EXPECT_EQ(b.view.progressMaximum, 300);
+    EXPECT_EQ(b.view.bar.maximum, 300);
     EXPECT_EQ(b.view.progressSteps, 301);
-    for (auto [button, enabled] : *b.view.buttonsDuringTransfer) {
+    for (bool enabled : *b.view.buttonsDuringTransfer) {
         EXPECT_FALSE(enabled);
     }
-    EXPECT_FALSE(b.view.progressEnabled);
-    EXPECT_EQ(b.view.progressPosition, 0);
-    for (auto [button, enabled] : b.view.buttons) {
+    EXPECT_FALSE(b.view.bar.enabled);
+    EXPECT_EQ(b.view.bar.position, 0);
+    for (bool enabled : b.view.panel.buttons) {
         EXPECT_TRUE(enabled);
     }
-    EXPECT_FALSE(b.view.closed);
-    EXPECT_EQ(b.view.busyDepth, 0);
+    EXPECT_FALSE(b.view.panel.busy);
     EXPECT_FALSE(b.port.IsOpen());
 }
 
@@ -128,7 +129,7 @@ TEST(DownloadCommandTest, UserImageChecksAskAndRefuseByModeConnectionAndVersion)
         for (Answer a : c.answers) {
             b.prompter.Push(a);
         }
-        std::optional<int> result = b.commands.btnDownloadClick();
+        std::optional<int> result = b.commands.Download().result;
         EXPECT_EQ(Texts(b.prompter), c.asked);
         for (const auto& r : b.prompter.Records()) {
             EXPECT_EQ(r.caption, "Kavlo: Possible Brontel Conflict");
@@ -184,7 +185,7 @@ TEST(DownloadCommandTest, UpgradeChecks) {
         b.Hold(kFileUpg);
         b.state.Files.upgradeImage.version = c.upgrade;
         b.Identified(c.letter, c.firmware, c.bootloader, c.versionText);
-        EXPECT_EQ(b.commands.btnDownloadClick(), std::nullopt);
+        EXPECT_EQ(b.commands.Download().result, std::nullopt);
         ASSERT_EQ(b.prompter.Records().size(), 1u);
         const auto& r = b.prompter.Records()[0];
         EXPECT_EQ(r.caption, c.caption);
@@ -224,7 +225,7 @@ TEST(DownloadCommandTest, RefusalsWithoutLogLine) {
         b.Hold(c.type);
         b.Identified('R', c.firmware);
         b.state.Settings.bBrontelK = c.hid;
-        EXPECT_EQ(b.commands.btnDownloadClick(), std::nullopt);
+        EXPECT_EQ(b.commands.Download().result, std::nullopt);
         ASSERT_EQ(b.prompter.Records().size(), 1u);
         EXPECT_EQ(b.prompter.Records()[0].caption, c.caption);
         if (c.text != nullptr) {
@@ -241,7 +242,7 @@ TEST(DownloadCommandTest, RomCdcSettingNeedsV560) {
     b.Hold(kFileRom);
     b.state.Files.romImage.hostType = 7;
     b.Identified('R', 0x55);
-    EXPECT_EQ(b.commands.btnDownloadClick(), std::nullopt);
+    EXPECT_EQ(b.commands.Download().result, std::nullopt);
     EXPECT_EQ(Texts(b.prompter), std::vector<std::string>{kCdcNotice});
     EXPECT_EQ(b.view.log, "\r\n...Cancelled.");
 }
@@ -249,7 +250,7 @@ TEST(DownloadCommandTest, RomCdcSettingNeedsV560) {
 TEST(DownloadCommandTest, NothingToDownload) {
     LoaderBench b;
     b.Identified('R', 0x62);
-    EXPECT_EQ(b.commands.btnDownloadClick(), std::nullopt);
+    EXPECT_EQ(b.commands.Download().result, std::nullopt);
     ASSERT_EQ(b.prompter.Records().size(), 1u);
     EXPECT_EQ(b.prompter.Records()[0].text, "You must open a file before you can download!");
     EXPECT_EQ(b.view.log, "\r\nDownload cancelled: no data file specified.");
@@ -259,11 +260,11 @@ TEST(DownloadCommandTest, NothingToDownload) {
 TEST(DownloadCommandTest, RefusesAfterAFailedReadOfTheKindHeld) {
     LoaderBench b;
     b.Identified('R', 0x62);
-    b.view.fileToChoose = b.WriteHex("good.hex", LoaderBench::UserImageBytes(0));
-    b.commands.btnOpenClick();
-    b.view.fileToChoose = b.Path("gone.hex");
-    b.commands.btnOpenClick();
-    EXPECT_EQ(b.commands.btnDownloadClick(), std::nullopt);
+    b.fileToChoose = b.WriteHex("good.hex", LoaderBench::UserImageBytes(0));
+    b.Open();
+    b.fileToChoose = b.Path("gone.hex");
+    b.Open();
+    EXPECT_EQ(b.commands.Download().result, std::nullopt);
     ASSERT_EQ(b.prompter.Records().size(), 1u);
     EXPECT_EQ(b.prompter.Records()[0].caption, "Brontel Download");
     EXPECT_EQ(b.view.log.substr(b.view.log.rfind("\r\n")),
@@ -271,9 +272,24 @@ TEST(DownloadCommandTest, RefusesAfterAFailedReadOfTheKindHeld) {
     EXPECT_TRUE(b.port.Events().empty());
 
     // A good read of the kind makes it downloadable again.
-    b.view.fileToChoose = b.Path("good.hex");
-    b.commands.btnOpenClick();
-    EXPECT_EQ(b.commands.btnDownloadClick(), 0);
+    b.fileToChoose = b.Path("good.hex");
+    b.Open();
+    EXPECT_EQ(b.commands.Download().result, 0);
+}
+
+// An Intel HEX firmware image named .hex holds no download bytes: nothing to send is no
+// success.
+TEST(DownloadCommandTest, FileWithNothingToSendIsAFailedRead) {
+    LoaderBench b;
+    b.Identified('R', 0x62);
+    b.WriteFile("firmware.hex", ":10100000021040000000000000000000000000008E\r\n:00000001FF\r\n");
+    b.fileToChoose = b.Path("firmware.hex");
+    b.Open();
+    EXPECT_NE(b.view.log.find("\r\n...File read failed."), std::string::npos) << b.view.log;
+    EXPECT_NE(b.view.log.find("firmware.hex\": no download data"), std::string::npos) << b.view.log;
+    EXPECT_EQ(b.commands.Download().result, std::nullopt);
+    EXPECT_EQ(b.view.log.find("SUCCESS"), std::string::npos) << b.view.log;
+    EXPECT_TRUE(b.port.Events().empty());
 }
 
 TEST(DownloadCommandTest, RomFailures) {
@@ -283,13 +299,13 @@ TEST(DownloadCommandTest, RomFailures) {
         b.Hold(kFileRom);
         b.Identified('R', 0x62);
         b.port.SetBusy(true);
-        EXPECT_EQ(b.commands.btnDownloadClick(), -1);
+        EXPECT_EQ(b.commands.Download().result, -1);
         EXPECT_EQ(b.view.log,
                   "\r\nDownloading ROM file:\r\n...ROM BURN FAIL! Error # : -1 Could not open "
-                  "COM port.");
-        EXPECT_FALSE(b.view.progressEnabled);
-        EXPECT_EQ(b.view.progressPosition, 0);
-        EXPECT_TRUE(b.view.buttons[ToolButton::EraseRom]);
+                  "COM port.\r\n ===> Cannot open \"/dev/ttyS2\": Device or resource busy.");
+        EXPECT_FALSE(b.view.bar.enabled);
+        EXPECT_EQ(b.view.bar.position, 0);
+        EXPECT_TRUE(b.view.Button_(ToolButton::EraseRom));
     }
     {
         SCOPED_TRACE("first key data block refused at the load step");
@@ -298,14 +314,14 @@ TEST(DownloadCommandTest, RomFailures) {
         LoaderBench b(LoaderBench::RsDevice(), faults);
         b.Hold(kFileRom);
         b.Identified('R', 0x62);
-        b.view.boxes[Box::Brontel] = "kept";
-        EXPECT_EQ(b.commands.btnDownloadClick(), 4003);
+        b.commands.Panel().Text(Box::Brontel) = "kept";
+        EXPECT_EQ(b.commands.Download().result, 4003);
         const std::string tail =
             "\r\n...ROM BURN FAIL! Error # : 4003\r\n...Recommend \"Erase ROM\" to clear "
             "Brontel!";
         EXPECT_EQ(b.view.log.substr(b.view.log.size() - tail.size()), tail);
-        EXPECT_EQ(b.view.progressMaximum, 75);
-        EXPECT_EQ(b.view.progressPosition, 0);
+        EXPECT_EQ(b.view.bar.maximum, 75);
+        EXPECT_EQ(b.view.bar.position, 0);
         EXPECT_EQ(b.view.Box_(Box::Brontel), "kept");
         EXPECT_FALSE(b.port.IsOpen());
     }
@@ -316,19 +332,18 @@ TEST(DownloadCommandTest, AutomaticRomDownloadClosesOneSecondAfterSuccess) {
     b.Hold(kFileRom);
     b.Identified('R', 0x62);
     b.state.AutoDownload = true;
-    b.view.boxes[Box::Brontel] = "old";
-    EXPECT_EQ(b.commands.btnDownloadClick(), 0);
+    b.commands.Panel().Text(Box::Brontel) = "old";
+    EXPECT_TRUE(b.commands.Download().closeLoader);
     EXPECT_EQ(b.view.log.substr(b.view.log.rfind("\r\n")), "\r\n...ROM BURN SUCCESS!");
-    EXPECT_TRUE(b.view.closed);
-    EXPECT_EQ(b.view.closedAtMs - b.view.lastTextAtMs, 1000);
-    EXPECT_EQ(b.view.progressPosition, 75);
+    EXPECT_EQ(b.clock.NowMs() - b.view.lastTextAtMs, 1000);
+    EXPECT_EQ(b.view.bar.position, 75);
     EXPECT_EQ(b.view.Box_(Box::Brontel), "");
 }
 
 TEST(DownloadCommandTest, UpgradeRunsThroughTheBootloaderAndEmptiesThePanel) {
     LoaderBench b;
     b.WriteIniPort(3);
-    b.commands.DetectDevice();
+    b.commands.Identify();
     b.Hold(kFileUpg);
     UpgradeImage& image = b.state.Files.upgradeImage;
     image.flash.fill(0xFF);
@@ -337,17 +352,17 @@ TEST(DownloadCommandTest, UpgradeRunsThroughTheBootloaderAndEmptiesThePanel) {
     }
     image.version = 0x64;
     b.prompter.Push(Answer::Ok);
-    EXPECT_EQ(b.commands.btnDownloadClick(), 0);
+    EXPECT_EQ(b.commands.Download().result, 0);
     EXPECT_EQ(b.view.log.rfind("\r\nUpgrading Flash Firmware:\r\n...Switching to bootloader.", 0),
               0u);
     EXPECT_EQ(b.view.log.substr(b.view.log.rfind("\r\n")), "\r\n...FLASH UPGRADE SUCCESS!");
-    EXPECT_EQ(b.view.progressMaximum, 708);
+    EXPECT_EQ(b.view.bar.maximum, 708);
     EXPECT_EQ(b.view.progressSteps, 707 + 1);
     EXPECT_EQ(b.view.Box_(Box::FilePort), "");
     EXPECT_EQ(b.view.Box_(Box::Firmware), "");
-    EXPECT_FALSE(b.view.buttons[ToolButton::EraseRom]);
-    EXPECT_FALSE(b.view.buttons[ToolButton::EraseNv]);
-    EXPECT_TRUE(b.view.buttons[ToolButton::Download]);
+    EXPECT_FALSE(b.view.Button_(ToolButton::EraseRom));
+    EXPECT_FALSE(b.view.Button_(ToolButton::EraseNv));
+    EXPECT_TRUE(b.view.Button_(ToolButton::Download));
 }
 
 TEST(DownloadCommandTest, ScannerLeavesTheBarAloneAndAsksForAPowerCycle) {
@@ -356,20 +371,23 @@ TEST(DownloadCommandTest, ScannerLeavesTheBarAloneAndAsksForAPowerCycle) {
     b.Identified('R', 0x62);
     b.state.Files.scannerBlock.length = 300;
     b.state.AutoDownload = true;
-    EXPECT_EQ(b.commands.btnDownloadClick(), 0);
+    const DownloadOutcome outcome = b.commands.Download();
+    EXPECT_EQ(outcome.result, 0);
     EXPECT_EQ(b.view.log,
               "\r\nUpgrading scanner settings:\r\n...Send data to Brontel\r\n...Verify sent "
               "data\r\n...Burn scanner settings\r\n...SCANNER CONFIGURATION SUCCESS!\r\n...Please "
               "power-cycle the Brontel.");
     EXPECT_EQ(b.view.progressSteps, 0);
-    EXPECT_EQ(b.view.progressMaximum, 1);
-    EXPECT_FALSE(b.view.closed);
+    EXPECT_EQ(b.view.bar.maximum, 1);
+    EXPECT_FALSE(outcome.closeLoader);
 
     b.port.SetBusy(true);
-    EXPECT_EQ(b.commands.btnDownloadClick(), -1);
+    EXPECT_EQ(b.commands.Download().result, -1);
     EXPECT_EQ(b.view.log,
               "\r\nUpgrading scanner settings:\r\n...SCANNER CONFIGURATION FAIL! Error # : -1"
-              "\r\n...Please power-cycle the Brontel. Could not open COM port.");
+              "\r\n...Please power-cycle the Brontel. Could not open COM port."
+              "\r\n ===> Cannot open \"/dev/ttyS2\": Device or resource busy.");
+    EXPECT_EQ(b.commands.FailureReason(), "Cannot open \"/dev/ttyS2\": Device or resource busy");
 }
 
 }  // namespace

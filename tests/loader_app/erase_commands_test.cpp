@@ -29,7 +29,8 @@ TEST(EraseCommandsTest, Roads) {
         {"ROM over COM, port in use", Command::kRom, false, true, false,
          "Erase all settings back to factory defaults?",
          "\r\nErasing Brontel ROM content:\r\n...Erasing ROM.\r\n...ERASE FAILED. Recommend "
-         "replugging Brontel.\r\n...Could not open COM port.",
+         "replugging Brontel.\r\n...Could not open COM port.\r\n ===> Cannot open "
+         "\"/dev/ttyS2\": Device or resource busy.",
          false},
         {"ROM over COM, refused", Command::kRom, false, false, true,
          "Erase all settings back to factory defaults?",
@@ -76,12 +77,12 @@ TEST(EraseCommandsTest, Roads) {
             }
         }
         b.port.SetBusy(c.busy && !c.hid);
-        b.view.boxes[Box::Brontel] = "BRONTEL V6.2";
+        b.commands.Panel().Text(Box::Brontel) = "BRONTEL V6.2";
         b.view.log = "old";
         b.prompter.Push(Answer::Ok);
 
-        std::optional<int> result = c.command == Command::kRom ? b.commands.btnEraseRomClick()
-                                                               : b.commands.btnEraseNvClick();
+        std::optional<int> result =
+            c.command == Command::kRom ? b.commands.EraseRom() : b.commands.EraseUser();
         ASSERT_TRUE(result.has_value());
         ASSERT_EQ(b.prompter.Records().size(), 1u);
         EXPECT_EQ(b.prompter.Records()[0].caption, "Confirm Brontel Erase");
@@ -90,7 +91,7 @@ TEST(EraseCommandsTest, Roads) {
         EXPECT_EQ(b.view.Box_(Box::Brontel), c.panelEmptied ? "" : "BRONTEL V6.2");
         // The hourglass stays for two more seconds after the last line.
         EXPECT_EQ(b.clock.NowMs() - b.view.lastTextAtMs, 2000);
-        EXPECT_EQ(b.view.busyDepth, 0);
+        EXPECT_FALSE(b.view.panel.busy);
         EXPECT_FALSE(b.port.IsOpen());
         EXPECT_FALSE(b.hid.IsOpen());
     }
@@ -103,7 +104,7 @@ TEST(EraseCommandsTest, CancelLeavesAnEmptyLogAndTheDeviceAlone) {
         b.view.log = "old";
         b.prompter.Push(Answer::Cancel);
         std::optional<int> result =
-            command == Command::kRom ? b.commands.btnEraseRomClick() : b.commands.btnEraseNvClick();
+            command == Command::kRom ? b.commands.EraseRom() : b.commands.EraseUser();
         EXPECT_EQ(result, std::nullopt);
         EXPECT_EQ(b.view.log, "");
         EXPECT_TRUE(b.port.Events().empty());
@@ -116,7 +117,7 @@ TEST(EraseCommandsTest, BeforeV4NothingHappens) {
         b.Identified('R', 0x3F);
         b.view.log = "old";
         std::optional<int> result =
-            command == Command::kRom ? b.commands.btnEraseRomClick() : b.commands.btnEraseNvClick();
+            command == Command::kRom ? b.commands.EraseRom() : b.commands.EraseUser();
         EXPECT_EQ(result, std::nullopt);
         EXPECT_EQ(b.view.log, "old");
         EXPECT_TRUE(b.prompter.Records().empty());

@@ -70,7 +70,7 @@ TEST(IdentificationTest, SerialRoads) {
          kCom3 +
              "\r\n RS232 : Contacting device. Can't open COM. Failed.\r\n RS232 : Getting "
              "version information. Failed." +
-             kNotFound,
+             kNotFound + "\r\n ===> Cannot open \"/dev/ttyS2\": Device or resource busy.",
          "Connection type = unknown", "Version = unknown", "", "Unknown", "n/a", false, false},
     };
     for (const SerialCase& c : cases) {
@@ -82,7 +82,7 @@ TEST(IdentificationTest, SerialRoads) {
         LoaderBench b(c.config, faults);
         b.port.SetBusy(c.busy);
         b.WriteIniPort(3);
-        b.commands.DetectDevice();
+        b.commands.Identify();
         EXPECT_EQ(b.view.log, c.log);
         EXPECT_EQ(b.view.Box_(Box::FilePort), "Port = COM3  (9600 baud)");
         EXPECT_EQ(b.view.Box_(Box::FilePort2), c.connection);
@@ -90,12 +90,12 @@ TEST(IdentificationTest, SerialRoads) {
         EXPECT_EQ(b.view.Box_(Box::Firmware), c.firmware);
         EXPECT_EQ(b.view.Box_(Box::Nv), c.nv);
         EXPECT_EQ(b.view.Box_(Box::Bootloader), c.bootloader);
-        EXPECT_EQ(b.view.buttons[ToolButton::Download], c.download);
-        EXPECT_EQ(b.view.buttons[ToolButton::EraseRom], c.erase);
-        EXPECT_EQ(b.view.buttons[ToolButton::EraseNv], c.erase);
+        EXPECT_EQ(b.view.Button_(ToolButton::Download), c.download);
+        EXPECT_EQ(b.view.Button_(ToolButton::EraseRom), c.erase);
+        EXPECT_EQ(b.view.Button_(ToolButton::EraseNv), c.erase);
         EXPECT_EQ(b.view.Label_(Label::FilePort), c.download ? LabelColor::Green : LabelColor::Red);
         EXPECT_EQ(b.state.DeviceConnection != 0, c.download);
-        EXPECT_EQ(b.view.busyDepth, 0);
+        EXPECT_FALSE(b.view.panel.busy);
         EXPECT_FALSE(b.port.IsOpen());
     }
 }
@@ -105,7 +105,7 @@ TEST(IdentificationTest, VirtualComLeavesBrontelLabelAndShowsDelayLine) {
     config.baudRate = 19200;
     LoaderBench b(config);
     b.WriteIni("[Com Port Configuration]\r\nComPort=12\r\nBaudRate=19200\r\nDownloadDelay=50\r\n");
-    b.commands.DetectDevice();
+    b.commands.Identify();
     EXPECT_EQ(b.view.log,
               "Reading KAVLO.INI:\r\n INI   : Found port setting (COM12, Baud=19200)."
               "\r\n       : DownloadDelay = 50\r\nChecking for Brontel on COM port:"
@@ -119,13 +119,12 @@ TEST(IdentificationTest, VirtualComLeavesBrontelLabelAndShowsDelayLine) {
 
 TEST(IdentificationTest, NoPortSetTouchesNothing) {
     LoaderBench b;
-    b.view.buttons[ToolButton::Download] = true;
-    b.commands.DetectDevice();
+    b.commands.Identify();
     EXPECT_EQ(b.view.log,
               "Reading KAVLO.INI:\r\nINI   : ERROR! No Kavlo.ini ComPort value."
               "\r\n        Click on \"Port Setup\" to change port settings.");
-    EXPECT_TRUE(b.view.boxes.empty());
-    EXPECT_TRUE(b.view.buttons[ToolButton::Download]);
+    EXPECT_EQ(b.view.panel.boxes, TargetPanel{}.boxes);
+    EXPECT_TRUE(b.view.Button_(ToolButton::Download));
     EXPECT_TRUE(b.port.Events().empty());
 }
 
@@ -139,7 +138,7 @@ TEST(IdentificationTest, HidRoads) {
         b.WriteIni("[Com Port Configuration]\r\nbBrontelK=1\r\n");
         b.hid.AddDevice("/dev/hidraw3");
         b.hid.statusReport = {0, 0x62, 0x00, 0x01, 0x80, 0x00};
-        b.commands.DetectDevice();
+        b.commands.Identify();
         EXPECT_EQ(b.view.log, head + "SUCCESS.\r\n USB   : Getting version data. SUCCESS.");
         EXPECT_EQ(b.view.Box_(Box::FilePort), "Keyboard Port (Brontel-K)");
         EXPECT_EQ(b.view.Box_(Box::FilePort2), "Connection type = USB HID");
@@ -150,21 +149,21 @@ TEST(IdentificationTest, HidRoads) {
         EXPECT_EQ(b.view.Box_(Box::Nv), "Unknown");
         EXPECT_EQ(b.view.Box_(Box::ModelNumber), "712/716/717/718/721");
         EXPECT_EQ(b.state.DeviceConnection, 'K');
-        EXPECT_TRUE(b.view.buttons[ToolButton::EraseRom]);
+        EXPECT_TRUE(b.view.Button_(ToolButton::EraseRom));
     }
     {
         SCOPED_TRACE("absent");
         LoaderBench b;
         b.WriteIni("[Com Port Configuration]\r\nbBrontelK=1\r\n");
-        b.commands.DetectDevice();
+        b.commands.Identify();
         EXPECT_EQ(b.view.log, head +
                                   "Failed.\r\n USB   : Getting version data. Failed."
                                   "\r\n USB   : ERROR! Brontel not found.\r\n ===> Check your "
                                   "Brontel cable or adjust Port Setup.");
         EXPECT_EQ(b.view.Box_(Box::Bootloader), "n/a");
         EXPECT_EQ(b.view.Box_(Box::Brontel), "Version = unknown");
-        EXPECT_FALSE(b.view.buttons[ToolButton::Download]);
-        EXPECT_FALSE(b.view.buttons[ToolButton::EraseNv]);
+        EXPECT_FALSE(b.view.Button_(ToolButton::Download));
+        EXPECT_FALSE(b.view.Button_(ToolButton::EraseNv));
     }
 }
 
@@ -185,9 +184,10 @@ public:
 TEST(IdentificationTest, PermissionDeniedTellsAboutTheDialoutGroup) {
     LoaderBench b;
     DeniedPort denied;
-    LoaderCommands commands(b.view, b.prompter, {denied, b.hid, b.clock}, b.state);
+    LoaderCommands commands(b.view, b.prompter, {denied, b.hid, b.clock},
+                            LoaderPaths::InDataFolder(b.DataFolder()));
     b.WriteIniPort(5);
-    commands.DetectDevice();
+    commands.Identify();
     EXPECT_NE(b.view.log.find("Can't open COM. Failed."), std::string::npos);
     const std::string tail =
         "adjust Port Setup.\r\n ===> Permission denied on /dev/ttyUSB0: add your user to the "
@@ -198,23 +198,12 @@ TEST(IdentificationTest, PermissionDeniedTellsAboutTheDialoutGroup) {
 TEST(IdentificationTest, PingEmptiesTheBoxesAndLogFirst) {
     LoaderBench b;
     b.view.log = "old text";
-    b.view.boxes[Box::Brontel2] = "old info";
-    b.view.boxes[Box::Rom] = "Blank";
-    b.commands.mnuPingBrontelClick();
+    b.commands.Panel().Text(Box::Brontel2) = "old info";
+    b.commands.Panel().Text(Box::Rom) = "Blank";
+    b.commands.Ping();
     EXPECT_EQ(b.view.log.rfind("Reading KAVLO.INI:", 0), 0u);
     EXPECT_EQ(b.view.Box_(Box::Brontel2), "");
     EXPECT_EQ(b.view.Box_(Box::Rom), "");
-}
-
-TEST(IdentificationTest, PortSettingsPingsOnlyAfterOk) {
-    LoaderBench b;
-    b.view.log = "kept";
-    b.commands.mnuPortSettingsClick();
-    EXPECT_EQ(b.view.log, "kept");
-    b.view.portDialogOk = true;
-    b.commands.mnuPortSettingsClick();
-    EXPECT_EQ(b.view.portDialogShown, 2);
-    EXPECT_EQ(b.view.log.rfind("Reading KAVLO.INI:", 0), 0u);
 }
 
 }  // namespace

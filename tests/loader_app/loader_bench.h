@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,15 +25,12 @@ namespace loader {
 class LoaderBench {
 public:
     explicit LoaderBench(sim::DeviceConfig config = RsDevice(), sim::FaultPlan faults = {})
-        : device(std::move(config), std::move(faults)),
+        : folder(NewFolder()),
+          device(std::move(config), std::move(faults)),
           port(clock, device),
           hid(&clock),
-          commands(view, prompter, {port, hid, clock}, state) {
-        static int counter = 0;
-        folder = std::filesystem::temp_directory_path() /
-                 ("loader_app_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
-        std::filesystem::create_directories(folder);
-        state.DataFolder = DataFolder();
+          commands(view, prompter, {port, hid, clock}, LoaderPaths::InDataFolder(DataFolder())),
+          state(commands.State()) {
         view.clock = &clock;
     }
     ~LoaderBench() {
@@ -45,6 +43,15 @@ public:
         sim::DeviceConfig c;
         c.letter = 'R';
         return c;
+    }
+
+    static std::filesystem::path NewFolder() {
+        static int counter = 0;
+        std::filesystem::path folder =
+            std::filesystem::temp_directory_path() /
+            ("loader_app_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
+        std::filesystem::create_directories(folder);
+        return folder;
     }
 
     std::string DataFolder() const { return folder.string() + "/"; }
@@ -80,6 +87,15 @@ public:
         bytes[18] = mode;
         return bytes;
     }
+    // The open dialog: answers fileToChoose and remembers where it started.
+    LoaderCommands::FileChooser Chooser() {
+        return [this](const std::string& initialFolder) {
+            dialogFolder = initialFolder;
+            return fileToChoose;
+        };
+    }
+    bool Open() { return commands.OpenFile(Chooser()); }
+
     // Marks a kind as read without a file (for checks that do not look at its bytes).
     void Hold(FileType type) {
         state.Files.fileType = type;
@@ -105,15 +121,17 @@ public:
         state.DeviceConnection = static_cast<char>(letter & ~0x20);
     }
 
+    std::filesystem::path folder;
     common::VirtualClock clock;
     sim::DeviceModel device;
     sim::SimulatedPort port;
     FakeHidBackend hid;
     common::ScriptedPrompter prompter;
     RecordingView view;
-    LoaderState state;
     LoaderCommands commands;
-    std::filesystem::path folder;
+    LoaderState& state;
+    std::optional<std::string> fileToChoose;
+    std::string dialogFolder;
 };
 
 }  // namespace loader

@@ -9,36 +9,60 @@ namespace {
 TEST(OpenCommandTest, CancelChangesNothingAndDialogStartsWhereTheEditorSaves) {
     LoaderBench b;
     b.view.log = "old";
-    b.commands.btnOpenClick();
+    b.Open();
     EXPECT_EQ(b.view.log, "\r\nOpen data file:\r\n...Cancelled.");
-    EXPECT_EQ(b.view.dialogFolder, b.DataFolder() + "Macro_Files/");
-    EXPECT_TRUE(b.view.boxes.empty());
+    EXPECT_EQ(b.dialogFolder, b.DataFolder() + "Macro_Files/");
+    EXPECT_EQ(b.view.panel.boxes, TargetPanel{}.boxes);
 }
 
 TEST(OpenCommandTest, UnknownTypeKeepsTheKindHeldAndFailedReadShowsTheNewKind) {
     LoaderBench b;
-    b.view.fileToChoose = b.WriteHex("KEYS.HEX", LoaderBench::UserImageBytes(0x10, 30));
-    b.commands.btnOpenClick();
+    b.fileToChoose = b.WriteHex("KEYS.HEX", LoaderBench::UserImageBytes(0x10, 30));
+    b.Open();
     EXPECT_EQ(b.view.log, "\r\nOpen data file:\r\n...File read successfully.");
     EXPECT_EQ(b.view.Box_(Box::FileType), "User Custom Key Definitions (.HEX)");
     EXPECT_EQ(b.view.Label_(Label::FileType), LabelColor::Green);
 
-    b.view.fileToChoose = b.Path("notes.txt");
-    b.commands.btnOpenClick();
+    b.fileToChoose = b.Path("notes.txt");
+    b.Open();
     EXPECT_EQ(b.view.log, "\r\nOpen data file:\r\nINVALID FILE TYPE.");
     EXPECT_EQ(b.view.Box_(Box::FileName), b.Path("notes.txt"));
     EXPECT_EQ(b.view.Box_(Box::FileType), "User Custom Key Definitions (.HEX)");
     EXPECT_EQ(b.view.Label_(Label::FileType), LabelColor::Green);
     EXPECT_EQ(b.state.Files.fileType, kFileHex);
 
-    b.view.fileToChoose = b.Path("missing.ckd");
-    b.commands.btnOpenClick();
-    EXPECT_EQ(b.view.log, "\r\nOpen data file:\r\n...File read failed.");
+    b.fileToChoose = b.Path("missing.ckd");
+    b.Open();
+    EXPECT_EQ(b.view.log, "\r\nOpen data file:\r\n...File read failed.\r\n ===> Cannot read \"" +
+                              b.Path("missing.ckd") + "\": No such file or directory.");
     EXPECT_EQ(b.view.Box_(Box::FileType), "User Custom Key Definition (.CKD)");
     EXPECT_EQ(b.view.Label_(Label::FileName), LabelColor::Red);
     EXPECT_EQ(b.state.Files.fileType, kFileCkd);
     // The .hex image stays beside the failed .ckd.
     EXPECT_EQ(b.state.Files.hexImage.length, 30);
+}
+
+// A failed read says which file and why, in the log and to kavlo-cli.
+TEST(OpenCommandTest, FailedReadNamesTheFileAndTheReason) {
+    LoaderBench b;
+    std::filesystem::create_directories(b.Path("folder.hex"));
+    b.WriteFile("empty.hex", "");
+    const struct {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"missing.rom", "No such file or directory"},
+        {"folder.hex", "Is a directory"},
+        {"empty.hex", "no download data"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        b.fileToChoose = b.Path(c.name);
+        EXPECT_FALSE(b.Open());
+        const std::string reason = "Cannot read \"" + b.Path(c.name) + "\": " + c.reason;
+        EXPECT_EQ(b.commands.FailureReason().rfind(reason, 0), 0u) << b.commands.FailureReason();
+        EXPECT_NE(b.view.log.find("\r\n ===> " + reason), std::string::npos) << b.view.log;
+    }
 }
 
 TEST(OpenCommandTest, UpgradeAnnouncesTheNewVersion) {
@@ -51,8 +75,8 @@ TEST(OpenCommandTest, UpgradeAnnouncesTheNewVersion) {
     firmware.data[0x3FFF] = 0x64;
     firmware.present.set(0x3FFF);
     b.WriteFile("fw.upg", BuildUpgradeFile(firmware, "Brontel firmware v6.4"));
-    b.view.fileToChoose = b.Path("fw.upg");
-    b.commands.btnOpenClick();
+    b.fileToChoose = b.Path("fw.upg");
+    b.Open();
     const std::string tail = "...File read successfully. New version will be: 6.4x.";
     ASSERT_GE(b.view.log.size(), tail.size());
     EXPECT_EQ(b.view.log.substr(b.view.log.size() - tail.size()), tail) << b.view.log;

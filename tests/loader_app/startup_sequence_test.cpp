@@ -10,34 +10,44 @@ const std::string kFound =
     "Brontel on COM port:\r\n RS232 : Contacting device. SUCCESS.\r\n RS232 : Getting version "
     "information. SUCCESS.";
 
-// Runs the start-up timers in the order the window would fire them.
-void RunStartup(LoaderBench& b) {
-    b.commands.TimerAboutTimer();
-    b.commands.TimerStartupTimer();
-}
-
 TEST(StartupSequenceTest, HexFileIsDownloadedAndTheLoaderCloses) {
     LoaderBench b;
     b.WriteIniPort(3);
     std::vector<uint8_t> bytes = LoaderBench::UserImageBytes(0, 120);
-    ASSERT_TRUE(b.commands.FormCreate(b.DataFolder(), {b.WriteHex("defs.hex", bytes)}));
-    RunStartup(b);
-    EXPECT_TRUE(b.view.splashShown);
-    EXPECT_TRUE(b.view.splashClosed);
+    ASSERT_TRUE(b.commands.OpenCommandLine({b.WriteHex("defs.hex", bytes)}));
+    ASSERT_TRUE(b.commands.IdentifyAtStartup());
     // The identification continues the file line directly: it has no leading line end.
     EXPECT_EQ(b.view.log, "Path=" + b.DataFolder() +
                               "\r\n\r\nOpen data file (from command line):\r\n...File read "
                               "successfully." +
                               kFound + "\r\nStarting download. Please wait.");
-    ASSERT_EQ(b.view.timers.back(), std::make_pair(StartupTimer::AutoDownload, 500));
 
-    EXPECT_EQ(b.commands.TimerAutoDownloadTimer(), 0);
+    const DownloadOutcome outcome = b.commands.AutoDownload();
+    EXPECT_EQ(outcome.result, 0);
+    EXPECT_TRUE(outcome.closeLoader);
     EXPECT_EQ(b.view.log, "\r\nDownloading USER HEX file:\r\n...USER BURN SUCCESS!");
     EXPECT_EQ(b.device.LastImage(), bytes);
     EXPECT_TRUE(b.state.AutoDownload);
-    EXPECT_TRUE(b.view.closed);
-    // The timer acts once per run.
-    EXPECT_EQ(b.commands.TimerAutoDownloadTimer(), std::nullopt);
+    // It acts once per run.
+    EXPECT_EQ(b.commands.AutoDownload().result, std::nullopt);
+}
+
+// kavlo-cli download: the three steps at once; a file that cannot be read stops before the
+// device is contacted.
+TEST(StartupSequenceTest, StartWithFileRunsTheStepsAndStopsAtAnUnreadableFile) {
+    LoaderBench b;
+    b.WriteIniPort(3);
+    std::vector<uint8_t> bytes = LoaderBench::UserImageBytes(0, 50);
+    const DownloadOutcome done = b.commands.StartWithFile(b.WriteHex("defs.hex", bytes));
+    EXPECT_TRUE(done.Succeeded());
+    EXPECT_EQ(b.device.LastImage(), bytes);
+
+    LoaderBench missing;
+    missing.WriteIniPort(3);
+    EXPECT_EQ(missing.commands.StartWithFile(missing.Path("gone.hex")).result, std::nullopt);
+    EXPECT_TRUE(missing.port.Events().empty());
+    EXPECT_EQ(missing.commands.FailureReason(),
+              "Cannot read \"" + missing.Path("gone.hex") + "\": No such file or directory");
 }
 
 TEST(StartupSequenceTest, NoAutomaticDownloadWithoutReadableFileOrDevice) {
@@ -61,31 +71,28 @@ TEST(StartupSequenceTest, NoAutomaticDownloadWithoutReadableFileOrDevice) {
             args.push_back(a.empty() ? b.WriteHex("defs.hex", LoaderBench::UserImageBytes(0))
                                      : b.Path(a));
         }
-        b.commands.FormCreate(b.DataFolder(), args);
-        RunStartup(b);
-        EXPECT_EQ(b.view.timers.size(), 2u);
+        EXPECT_TRUE(b.commands.OpenCommandLine(args));
+        EXPECT_FALSE(b.commands.IdentifyAtStartup());
         EXPECT_EQ(b.view.log.find("Starting download"), std::string::npos);
-        EXPECT_TRUE(b.view.splashClosed);
     }
 }
 
 TEST(StartupSequenceTest, ScannerDownloadKeepsTheWindowOpen) {
     LoaderBench b;
     b.WriteIniPort(3);
-    b.commands.FormCreate(b.DataFolder(), {});
+    b.commands.OpenCommandLine({});
     b.state.CommandLineArgs = 1;
     b.state.FileReadOk = true;
     b.Hold(kFileScn);
     b.state.Files.scannerBlock.length = 100;
-    RunStartup(b);
-    ASSERT_EQ(b.view.timers.back().first, StartupTimer::AutoDownload);
-    EXPECT_EQ(b.commands.TimerAutoDownloadTimer(), 0);
-    EXPECT_FALSE(b.view.closed);
+    ASSERT_TRUE(b.commands.IdentifyAtStartup());
+    const DownloadOutcome scanner = b.commands.AutoDownload();
+    EXPECT_EQ(scanner.result, 0);
+    EXPECT_FALSE(scanner.closeLoader);
     // Later downloads by hand close the window: the flag stays for the run.
     b.Hold(kFileHex);
     b.state.Files.hexImage.length = 10;
-    EXPECT_EQ(b.commands.btnDownloadClick(), 0);
-    EXPECT_TRUE(b.view.closed);
+    EXPECT_TRUE(b.commands.Download().closeLoader);
 }
 
 }  // namespace

@@ -62,8 +62,10 @@ TEST_F(OpenDeviceFileTest, EachKindKeepsItsOwnImage) {
     EXPECT_FALSE(txt.result);
     EXPECT_EQ(log_.Text(), "\r\nINVALID FILE TYPE.");
     EXPECT_EQ(files_->fileType, kFileCkd);
-    Open(dir_.Path("gone.hex"), OpenOrigin::kCommandLine);
-    EXPECT_EQ(log_.Text(), "\r\n...File read failed.");
+    OpenFileOutcome gone = Open(dir_.Path("gone.hex"), OpenOrigin::kCommandLine);
+    EXPECT_EQ(log_.Text(), "\r\n...File read failed.\r\n ===> " + gone.problem + ".");
+    EXPECT_EQ(gone.problem,
+              "Cannot read \"" + dir_.Path("gone.hex") + "\": No such file or directory");
     EXPECT_EQ(files_->fileType, kFileHex);
     EXPECT_EQ(files_->hexImage.length, 2);
     Open(dir_.Path("notes.txt"), OpenOrigin::kCommandLine);
@@ -77,7 +79,9 @@ TEST_F(OpenDeviceFileTest, FolderNamedLikeADeviceFileFailsToRead) {
         std::filesystem::create_directory(dir_.Path(name));
         OpenFileOutcome outcome = Open(dir_.Path(name));
         EXPECT_FALSE(outcome.Succeeded()) << name;
-        EXPECT_TRUE(log_.Text().ends_with("\r\n...File read failed.")) << name;
+        EXPECT_TRUE(log_.Text().ends_with("\r\n...File read failed.\r\n ===> Cannot read \"" +
+                                          dir_.Path(name) + "\": Is a directory."))
+            << name << log_.Text();
     }
     EXPECT_EQ(files_->ckdImage.length, 0);
 }
@@ -94,9 +98,11 @@ TEST_F(OpenDeviceFileTest, UpgradeFileAnnouncesItsVersion) {
     EXPECT_EQ(log_.Text(), "\r\n...Firmware\r\n\r\n...File read successfully.");
 
     // A read that fails before the checksum walk leaves no version.
-    EXPECT_EQ(*Open(dir_.Write("bad.upg", "Firmware\r\n")).result, 3);
+    const std::string bad = dir_.Write("bad.upg", "Firmware\r\n");
+    EXPECT_EQ(*Open(bad).result, 3);
     EXPECT_EQ(files_->upgradeImage.version, 0);
-    EXPECT_EQ(log_.Text(), "\r\n...Firmware\r\n\r\n...File read failed.");
+    EXPECT_EQ(log_.Text(), "\r\n...Firmware\r\n\r\n...File read failed.\r\n ===> Cannot read \"" +
+                               bad + "\": cannot be read as Device Firmware Upgrade (.UPG).");
 }
 
 }  // namespace

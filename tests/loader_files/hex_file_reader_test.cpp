@@ -29,7 +29,6 @@ struct HexCase {
 
 TEST(ReadHexFile, ReadsSixByteLinesAndSkipsOtherChunks) {
     const HexCase cases[] = {
-        {"empty", "", {}},
         {"upper and lower case", "\"0A\"\r\n\"C8\"\r\n\"c8\"\r\n", {0x0A, 0xC8, 0xC8}},
         // LF-only lines lose the six-byte rhythm: only chunks starting with '"' count.
         {"LF line ends", "\"0A\"\n\"0B\"\n\"0C\"\n", {0x0A}},
@@ -58,6 +57,13 @@ TEST(ReadHexFile, LimitIs8191LinesAndFailuresKeepTheImage) {
     EXPECT_EQ(ReadHexFile(files.Write("long.hex", Lines(8192)), image), kHexReadTooLong);
     EXPECT_EQ(ReadHexFile(files.Path("missing.hex"), image), kHexReadCannotOpen);
     EXPECT_EQ(ReadHexFile(files.Dir(), image), kHexReadError);  // opens, but cannot be read
+    // A file without one quoted byte (an empty file, Intel HEX firmware) has nothing to send.
+    EXPECT_EQ(ReadHexFile(files.Write("empty.hex", ""), image), kHexReadNoData);
+    EXPECT_EQ(ReadHexFile(files.Write("intel.hex",
+                                      ":10100000021040000000000000000000000000008E\r\n"
+                                      ":00000001FF\r\n"),
+                          image),
+              kHexReadNoData);
     EXPECT_EQ(image.length, 2);
     EXPECT_EQ(image.data, before.data);
 }

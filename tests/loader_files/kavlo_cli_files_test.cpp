@@ -59,14 +59,32 @@ TEST(KavloCliRead, JsonForEachKind) {
 
 TEST(KavloCliRead, FailuresExitWithOne) {
     loader::test::TempFiles dir;
-    CliRun r = KavloCli(dir, {"read", dir.Write("short.scn", "1 2 3"), "--json"});
+    const std::string shortScn = dir.Write("short.scn", "1 2 3");
+    CliRun r = KavloCli(dir, {"read", shortScn, "--json"});
+    EXPECT_EQ(r.exitCode, 1);
+    nlohmann::json json = nlohmann::json::parse(r.out);
+    EXPECT_EQ(json["fileType"], 5);
+    EXPECT_EQ(json["result"], 3);
+    const std::string problem =
+        "Cannot read \"" + shortScn + "\": cannot be read as Scanner Configuration File (.SCN)";
+    EXPECT_EQ(json["log"], "\r\nFile too short!\r\n...File read failed.\r\n ===> " + problem + ".");
+    EXPECT_EQ(json["error"], problem);
+
+    const std::string notes = dir.Write("notes.txt", "");
+    r = KavloCli(dir, {"read", notes, "--json"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out,
-              "{\"fileType\":5,\"result\":3,\"log\":\"\\r\\nFile too short!\\r\\n...File read "
-              "failed.\"}\n");
-    r = KavloCli(dir, {"read", dir.Write("notes.txt", ""), "--json"});
+              "{\"fileType\":0,\"log\":\"\\r\\nINVALID FILE TYPE.\",\"error\":\"Cannot read "
+              "\\\"" +
+                  notes + "\\\": not a device file (.hex .ckd .rom .upg or .scn)\"}\n");
+
+    // Without --json the reason closes the output.
+    r = KavloCli(dir, {"read", dir.Path("gone.rom")});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.out, "{\"fileType\":0,\"log\":\"\\r\\nINVALID FILE TYPE.\"}\n");
+    EXPECT_NE(r.err.find("kavlo-cli: Cannot read \"" + dir.Path("gone.rom") +
+                         "\": No such file or directory\n"),
+              std::string::npos)
+        << r.err;
     r = KavloCli(dir, {"read"});
     EXPECT_EQ(r.exitCode, 2);
 }

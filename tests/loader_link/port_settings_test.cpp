@@ -202,15 +202,24 @@ TEST_F(PortSettingsFile, SaveDefaultsWritesOneStopBitAndNone) {
     EXPECT_EQ(text.find("DownloadDelay"), std::string::npos) << text;
 }
 
-TEST_F(PortSettingsFile, SaveIntoMissingFolderThrowsNamingTheFile) {
-    const std::string path = (dir_ / "missing" / "Kavlo.ini").string();
+// An account where the editor never ran has no data folder yet: saving creates it.
+TEST_F(PortSettingsFile, SaveCreatesTheMissingFolderAndItsParents) {
+    const fs::path path = dir_ / "Documents" / "Quorvel" / "Padwright317" / "Kavlo.ini";
+    PortSettings s;
+    s.ComPort = 4;
+    SavePortSettings(path.string(), s);
+    EXPECT_EQ(LoadPortSettings(path.string()).ComPort, 4);
+}
+
+TEST_F(PortSettingsFile, SaveWhereNoFolderCanBeMadeThrowsNamingTheFile) {
+    std::ofstream(dir_ / "plain") << "a file, not a folder";
+    const std::string path = (dir_ / "plain" / "Kavlo.ini").string();
     try {
         SavePortSettings(path, PortSettings{});
         FAIL() << "no error";
     } catch (const std::system_error& e) {
         EXPECT_NE(std::string(e.what()).find("Kavlo.ini"), std::string::npos) << e.what();
     }
-    EXPECT_FALSE(fs::exists(dir_ / "missing"));
 }
 
 }  // namespace

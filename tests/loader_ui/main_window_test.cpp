@@ -3,24 +3,29 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "common/clock.h"
 #include "common/prompter.h"
 #include "loader/link/hid_fake_backend.h"
 #include "loader/ui/about_window.h"
+#include "loader/ui/elided_label.h"
 #include "loader/ui/main_window.h"
 #include "loader/ui/port_params_dialog.h"
 #include "sim/device_model.h"
@@ -31,23 +36,51 @@ namespace loader {
 
 namespace {
 
-// Records the tool buttons' states whenever a transfer logs.
+// Records the tool buttons' states when a transfer starts logging, and counts transfers.
 class ObservedMain : public TfrmMain {
 public:
     using TfrmMain::TfrmMain;
     void LogProgress(const std::string& text) override {
-        if (findChild<QProgressBar*>("ProgressBar1")->isEnabled() && !sawTransfer) {
+        const bool barOn = findChild<QProgressBar*>("ProgressBar1")->isEnabled();
+        if (barOn && !inTransfer_) {
             sawTransfer = true;
+            ++transfers;
             for (const char* name :
                  {"btnOpen", "btnDownload", "btnPort", "btnEraseRom", "btnEraseNv", "btnExit"}) {
                 anyEnabledDuringTransfer |= findChild<QToolButton*>(name)->isEnabled();
             }
+            if (duringTransfer) {
+                duringTransfer();
+            }
         }
+        inTransfer_ = barOn;
         TfrmMain::LogProgress(text);
     }
     bool sawTransfer = false;
     bool anyEnabledDuringTransfer = false;
+    int transfers = 0;
+    std::function<void()> duringTransfer;
+
+private:
+    bool inTransfer_ = false;
 };
+
+// Input as the window system queues it while the thread is busy.
+void PostClick(QWidget* widget) {
+    const QPointF at = QRectF(widget->rect()).center();
+    const QPointF global = widget->mapToGlobal(at);
+    QCoreApplication::postEvent(
+        widget, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(
+        widget, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
+                                Qt::NoButton, Qt::NoModifier));
+}
+
+void PostKey(QWidget* widget, Qt::Key key) {
+    QCoreApplication::postEvent(widget, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+    QCoreApplication::postEvent(widget, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
+}
 
 sim::DeviceConfig RsDevice() {
     sim::DeviceConfig c;
@@ -67,7 +100,8 @@ private:
             folder = std::filesystem::temp_directory_path() /
                      ("loader_ui_" + std::to_string(::getpid()) + "_" + std::to_string(++n));
             std::filesystem::create_directories(folder);
-            main = std::make_unique<ObservedMain>(prompter, LoaderDevices{port, hid, clock});
+            main = std::make_unique<ObservedMain>(prompter, LoaderDevices{port, hid, clock},
+                                                  LoaderPaths::InDataFolder(DataFolder()));
             params = std::make_unique<TfrmPortParams>(main->Commands(), prompter, main.get());
             main->SetPortParams(params.get());
         }
@@ -107,7 +141,7 @@ private:
 private slots:
     void controlsAndInitialStates() {
         Rig r;
-        r.main->FormCreate(r.DataFolder(), {});
+        r.main->FormCreate({});
         r.main->show();
         QVERIFY(QTest::qWaitForWindowExposed(r.main.get()));
         QCOMPARE(r.main->windowTitle(),
@@ -175,9 +209,9 @@ private slots:
         }
     }
 
-    void logKeepsLastLineVisibleAndStepsOnlyAnEnabledBar() {
+    void logKeepsLastLineVisibleAndShowsTheBar() {
         Rig r;
-        r.main->FormCreate(r.DataFolder(), {});
+        r.main->FormCreate({});
         r.main->show();
         r.main->ClearLog();
         r.main->LogProgress("\r\nChecking ...");
@@ -194,13 +228,10 @@ private slots:
         r.main->LogProgress("\r\nChecking ...SUCCESS.");
         auto* bar = r.Find<QProgressBar>("ProgressBar1");
         r.main->LogProgress("");
-        QCOMPARE(bar->value(), 0);
-        r.main->SetProgressMaximum(3);
-        r.main->SetProgressEnabled(true);
-        r.main->SetProgressPosition(0);
-        r.main->LogProgress("");
-        r.main->LogProgress("");
+        r.main->ShowProgress({3, 2, true});
+        QCOMPARE(bar->maximum(), 3);
         QCOMPARE(bar->value(), 2);
+        QVERIFY(bar->isEnabled());
         QCOMPARE(r.Log(), QString("\nChecking ...SUCCESS."));
         for (int i = 0; i < 200; ++i) {
             r.main->LogProgress("\r\nline " + std::to_string(i));
@@ -214,8 +245,8 @@ private slots:
         Rig r;
         r.WriteIni("[Com Port Configuration]\r\nComPort=3\r\n");
         std::ofstream(r.folder / "defs.hex") << std::string("\"00\"\r\n\"01\"\r\n\"02\"\r\n");
-        r.main->FormCreate(r.DataFolder(), {(r.folder / "defs.hex").string()});
-        r.main->Commands().DetectDevice();
+        r.main->FormCreate({(r.folder / "defs.hex").string()});
+        r.main->Commands().Identify();
         QVERIFY(r.Find<QToolButton>("btnEraseRom")->isEnabled());
         QVERIFY(r.Find<QToolButton>("btnDownload")->isEnabled());
         QCOMPARE(r.Find<QLineEdit>("edFilePort2")->text(), QString("Connection type = RS232"));
@@ -234,7 +265,7 @@ private slots:
 
         // A silent port: download off again.
         r.port.SetBusy(true);
-        r.main->Commands().mnuPingBrontelClick();
+        r.main->mnuPingBrontelClick();
         QVERIFY(!r.Find<QToolButton>("btnDownload")->isEnabled());
         QVERIFY(!r.Find<QToolButton>("btnEraseNv")->isEnabled());
         // A red that can be read on the white (pure red has a contrast of only 4:1).
@@ -242,12 +273,42 @@ private slots:
                  QColor(200, 0, 0));
     }
 
+    // Clicks and keys on the tool bar while a download runs are dropped, not carried out
+    // when it ends: one transfer, and no erase question afterwards.
+    void inputDuringATransferIsDiscarded() {
+        Rig r;
+        r.WriteIni("[Com Port Configuration]\r\nComPort=3\r\n");
+        std::ofstream(r.folder / "defs.hex") << std::string("\"00\"\r\n\"01\"\r\n\"02\"\r\n");
+        r.main->FormCreate({(r.folder / "defs.hex").string()});
+        r.main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(r.main.get()));
+        r.main->Commands().Identify();
+        QVERIFY(r.Find<QToolButton>("btnEraseNv")->isEnabled());
+        auto* download = r.Find<QToolButton>("btnDownload");
+        r.main->duringTransfer = [&] {
+            PostClick(download);
+            PostClick(download);
+            PostClick(r.Find<QToolButton>("btnEraseNv"));
+            PostKey(r.Find<QToolButton>("btnEraseRom"), Qt::Key_Space);
+        };
+        QTest::mouseClick(download, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(r.main->transfers, 1);
+        QVERIFY(r.prompter.Records().empty());
+        QVERIFY(r.Log().endsWith("...USER BURN SUCCESS!"));
+        // Input after the transfer works as ever.
+        r.main->duringTransfer = nullptr;
+        QTest::mouseClick(download, Qt::LeftButton);
+        QCOMPARE(r.main->transfers, 2);
+    }
+
     void startupTimersShowSplashAndIdentify() {
         Rig r;
         r.WriteIni("[Com Port Configuration]\r\nComPort=3\r\n");
         QPointer<TfrmAbout> about = new TfrmAbout;
         r.main->SetAboutWindow(about);
-        r.main->FormCreate(r.DataFolder(), {});
+        r.main->FormCreate({});
         r.main->show();
         QTRY_VERIFY_WITH_TIMEOUT(about && about->isVisible(), 800);
         QVERIFY(about->findChild<QLabel*>("Label1")->text() == "Initializing...");
@@ -261,7 +322,6 @@ private slots:
         r.WriteIni(
             "[Com Port Configuration]\r\nComPort=5\r\nBaudRate=19200\r\nParity=Even\r\n"
             "DataBits=7\r\nStopBits=2\r\nDownloadDelay=20\r\n");
-        r.main->Commands().SetIniPath(r.Ini());
         TfrmPortParams& d = *r.params;
         d.show();
         QCOMPARE(d.windowTitle(), QString("Kavlo Port Parameters"));
@@ -302,7 +362,6 @@ private slots:
         r.WriteIni(
             "; kept\r\n[Com Port Configuration]\r\nComPort=5\r\nBaudRate=19200\r\n"
             "[Other]\r\nKey=Value\r\n");
-        r.main->Commands().SetIniPath(r.Ini());
         TfrmPortParams& d = *r.params;
         d.SetInventory(PortInventory(tree.Root()));
         d.show();
@@ -314,7 +373,7 @@ private slots:
         QCOMPARE(ports->model()->index(4, 2).data().toString(), ftdi);
         QCOMPARE(ports->model()->index(10, 2).data().toString(),
                  QString("Quorvel Brontel 317, serial K00042, 16c0:0483, cdc_acm"));
-        QCOMPARE(r.Find<QLabel>("lblPortIdentity", &d)->text(), ftdi);
+        QCOMPARE(r.Find<ElidedLabel>("lblPortIdentity", &d)->FullText(), ftdi);
         QVERIFY(stableName->isEnabled());
 
         QTest::mouseClick(stableName, Qt::LeftButton);
@@ -323,13 +382,14 @@ private slots:
                  "; kept\r\n[Com Port Configuration]\r\nComPort=5\r\nBaudRate=19200\r\n"
                  "[Other]\r\nKey=Value\r\n\r\n[Port Paths]\r\nCOM5=" +
                      byId + "\r\n");
-        QCOMPARE(r.Find<QLabel>("lblPortPath", &d)->text(), QString::fromStdString(byId));
-        QCOMPARE(r.Find<QLabel>("lblPortIdentity", &d)->text(), ftdi);  // the same adapter
+        QCOMPARE(r.Find<ElidedLabel>("lblPortPath", &d)->FullText(), QString::fromStdString(byId));
+        QCOMPARE(r.Find<ElidedLabel>("lblPortIdentity", &d)->FullText(), ftdi);  // the same adapter
         QVERIFY(!stableName->isEnabled());
         QVERIFY(d.isVisible());  // nothing else was saved or closed
 
         ports->setCurrentIndex(1);  // COM2: nothing there
-        QCOMPARE(r.Find<QLabel>("lblPortIdentity", &d)->text(), QString("(no device there now)"));
+        QCOMPARE(r.Find<ElidedLabel>("lblPortIdentity", &d)->FullText(),
+                 QString("(no device there now)"));
         QVERIFY(!stableName->isEnabled());
         ports->setCurrentIndex(10);  // the keypad's own port has a stable name too
         QVERIFY(stableName->isEnabled());
@@ -341,7 +401,6 @@ private slots:
     void portDialogBrontelKChoiceAndOutOfRangePort() {
         Rig r;
         r.WriteIni("[Com Port Configuration]\r\nComPort=23\r\nbBrontelK=1\r\n");
-        r.main->Commands().SetIniPath(r.Ini());
         TfrmPortParams& d = *r.params;
         d.show();
         auto* check = r.Find<QCheckBox>("cboxUseBrontelK", &d);
@@ -353,11 +412,11 @@ private slots:
 
         // Unchecking takes effect in memory at once and survives Cancel.
         QTest::mouseClick(check, Qt::LeftButton);
-        QVERIFY(!r.main->State().Settings.bBrontelK);
+        QVERIFY(!r.main->Commands().State().Settings.bBrontelK);
         QVERIFY(r.Find<QLabel>("lblPort", &d)->isEnabled());
         QVERIFY(r.Find<QComboBox>("cboxPort", &d)->isEnabled());
         QTest::mouseClick(r.Find<QPushButton>("btnCancel", &d), Qt::LeftButton);
-        QVERIFY(!r.main->State().Settings.bBrontelK);
+        QVERIFY(!r.main->Commands().State().Settings.bBrontelK);
 
         // Shown again: the file holds the choice again; unchecking and OK save it.
         d.show();
@@ -369,24 +428,18 @@ private slots:
         QVERIFY(ini.find("bBrontelK=0") != std::string::npos);
     }
 
+    // The search of the dialog is the loader's: it probes the ports, and saves only where the
+    // device answered.
     void portDialogSearch() {
         Rig r;
         r.WriteIni("[Com Port Configuration]\r\nComPort=2\r\nBaudRate=4800\r\n");
-        r.main->Commands().SetIniPath(r.Ini());
         TfrmPortParams& d = *r.params;
         d.show();
         // Picks not yet accepted survive a failed search, so OK still saves them.
         r.Find<QComboBox>("cboxPort", &d)->setCurrentIndex(3);
         r.Find<QComboBox>("cboxBaud", &d)->setCurrentIndex(4);
-        QString captionDuringSearch;
-        d.SetSearch([&](PortSettings& settings) {
-            captionDuringSearch = r.Find<QPushButton>("btnSearch", &d)->text();
-            settings.ComPort = 0;
-            settings.bBrontelK = false;
-            return DeviceSearchResult{};
-        });
+        r.port.SetBusy(true);
         QTest::mouseClick(r.Find<QPushButton>("btnSearch", &d), Qt::LeftButton);
-        QCOMPARE(captionDuringSearch, QString("Searching..."));
         QCOMPARE(r.Find<QPushButton>("btnSearch", &d)->text(), QString("Search"));
         QVERIFY(r.Find<QPushButton>("btnOK", &d)->isEnabled());
         QVERIFY(d.isVisible());
@@ -396,18 +449,58 @@ private slots:
                  std::string("Could not locate Brontel on COM1 through COM16 or USB HID."));
         QCOMPARE(r.Find<QComboBox>("cboxPort", &d)->currentText(), QString("COM4"));
         QCOMPARE(r.Find<QComboBox>("cboxBaud", &d)->currentText(), QString("19200"));
-        QCOMPARE(r.main->State().Settings.ComPort, 0);
+        QCOMPARE(r.main->Commands().State().Settings.ComPort, 0);
+        QVERIFY(r.ReadIni().find("ComPort=2") != std::string::npos);
 
-        d.SetSearch([](PortSettings& settings) {
-            settings.ComPort = 5;
-            DeviceSearchResult found;
-            found.outcome = DeviceSearchResult::kFoundSerial;
-            found.comPort = 5;
-            return found;
-        });
+        r.port.SetBusy(false);
         QTest::mouseClick(r.Find<QPushButton>("btnSearch", &d), Qt::LeftButton);
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QVERIFY(!d.isVisible());
+        QVERIFY(r.ReadIni().find("ComPort=1") != std::string::npos);
+        QVERIFY(r.ReadIni().find("BaudRate=9600") != std::string::npos);
+    }
+
+    // Port Settings pings after OK only.
+    void portSettingsPingsAfterOk() {
+        Rig r;
+        r.WriteIni("[Com Port Configuration]\r\nComPort=3\r\n");
+        r.main->FormCreate({});
+        r.main->ClearLog();
+        r.main->LogProgress("kept");
+        QTimer::singleShot(0, r.params.get(), [&] { r.params->reject(); });
+        r.main->mnuPortSettingsClick();
+        QCOMPARE(r.Log(), QString("kept"));
+        QTimer::singleShot(0, r.params.get(), [&] { r.params->accept(); });
+        r.main->mnuPortSettingsClick();
+        QVERIFY(r.Log().startsWith("Reading KAVLO.INI:"));
+    }
+
+    // A long device path stays readable: elided in the middle, whole in the tooltip. The
+    // dialog opens over the loader's window.
+    void portDialogShowsLongPathsAndSitsOnItsParent() {
+        Rig r;
+        const std::string path =
+            "/dev/serial/by-id/usb-Quorvel_Brontel_Keypad_Serial_Adapter_0123456789ABCDEF-if00-"
+            "port0";
+        r.WriteIni("[Com Port Configuration]\r\nComPort=5\r\n[Port Paths]\r\nCOM5=" + path +
+                   "\r\n");
+        r.main->FormCreate({});
+        r.main->show();
+        r.main->move(r.main->pos() + QPoint(60, 40));
+        QVERIFY(QTest::qWaitForWindowExposed(r.main.get()));
+        TfrmPortParams& d = *r.params;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        auto* label = r.Find<QLabel>("lblPortPath", &d);
+        QCOMPARE(label->toolTip(), QString::fromStdString(path));
+        QVERIFY2(label->text().contains(QChar(0x2026)), qPrintable(label->text()));
+        QVERIFY(label->text().startsWith("/dev/"));
+        QVERIFY(label->text().endsWith("port0"));
+        QVERIFY(label->geometry().right() <= d.width());
+        const QPoint offset = d.frameGeometry().center() - r.main->frameGeometry().center();
+        QVERIFY2(offset.manhattanLength() <= 4,
+                 qPrintable(QString("%1,%2").arg(offset.x()).arg(offset.y())));
+        d.reject();
     }
 };
 

@@ -26,11 +26,12 @@ namespace testsupport {
 
 namespace fs = std::filesystem;
 
-// A child process with standard input from /dev/null and its output in files.
+// A child process with standard input from /dev/null and its output in files; it starts in
+// workingFolder when one is given.
 class Child {
 public:
     Child(const std::vector<std::string>& argv, const fs::path& out, const fs::path& err,
-          const std::vector<std::string>& extraEnv = {}) {
+          const std::vector<std::string>& extraEnv = {}, const fs::path& workingFolder = {}) {
         std::vector<char*> args;
         for (const std::string& a : argv) {
             args.push_back(const_cast<char*>(a.c_str()));
@@ -61,6 +62,9 @@ public:
                                          0644);
         posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
+        if (!workingFolder.empty()) {
+            posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
+        }
         if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), env.data()) != 0) {
             pid_ = -1;
         }

@@ -2,12 +2,16 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPalette>
 #include <QRect>
 #include <QStringList>
 
 class QWidget;
 
-namespace ui_common::test {
+namespace ui::test {
+
+// The palette of a dark desktop theme: light text on dark grounds.
+QPalette DarkDesktopPalette();
 
 // Contrast ratio of two colours by their relative luminance (1 to 21).
 double ContrastRatio(const QColor& a, const QColor& b);
@@ -21,4 +25,4 @@ double TextContrast(const QImage& image, const QRect& area);
 // tables. Disabled controls are left out. Returns one line per text below minimum.
 QStringList UnreadableTexts(QWidget* window, double minimum = 4.5);
 
-}  // namespace ui_common::test
+}  // namespace ui::test

@@ -1,4 +1,4 @@
-#include "text_contrast.h"
+#include "tests/support/qt/text_contrast.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -16,7 +16,7 @@
 #include <QToolButton>
 #include <cmath>
 
-namespace ui_common::test {
+namespace ui::test {
 
 namespace {
 
@@ -107,6 +107,32 @@ std::vector<Text> TextsOf(QWidget* w) {
 
 }  // namespace
 
+QPalette DarkDesktopPalette() {
+    QPalette p;
+    const QColor window(0x35, 0x35, 0x35);
+    const QColor text(0xEE, 0xEE, 0xEE);
+    const QColor disabled(0x80, 0x80, 0x80);
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, QColor(0x25, 0x25, 0x25));
+    p.setColor(QPalette::AlternateBase, window);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, window);
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::BrightText, Qt::red);
+    p.setColor(QPalette::Highlight, QColor(0x2A, 0x82, 0xDA));
+    p.setColor(QPalette::HighlightedText, Qt::black);
+    p.setColor(QPalette::Light, QColor(0x50, 0x50, 0x50));
+    p.setColor(QPalette::Midlight, QColor(0x45, 0x45, 0x45));
+    p.setColor(QPalette::Mid, QColor(0x2A, 0x2A, 0x2A));
+    p.setColor(QPalette::Dark, QColor(0x20, 0x20, 0x20));
+    p.setColor(QPalette::Shadow, Qt::black);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        p.setColor(QPalette::Disabled, role, disabled);
+    }
+    return p;
+}
+
 double ContrastRatio(const QColor& a, const QColor& b) {
     const double la = Luminance(a);
     const double lb = Luminance(b);
@@ -161,4 +187,4 @@ QStringList UnreadableTexts(QWidget* window, double minimum) {
     return out;
 }
 
-}  // namespace ui_common::test
+}  // namespace ui::test

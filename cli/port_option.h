@@ -1,0 +1,21 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "cli/cli_options.h"
+#include "loader/link/port_settings.h"
+
+namespace cli {
+
+// A wrong option value: kavlo-cli prints the message and its usage, and exits with 2.
+struct UsageError {
+    std::string message;
+};
+
+// The run-only overrides of --port, --baud, --delay and --hid, applied to the settings after
+// every load; Kavlo.ini is never written with them. --port takes COMn, n, or a device path
+// (a relative one is taken from the working folder). Throws UsageError for a bad value.
+std::function<void(loader::PortSettings&)> PortOverrides(const CliOptions& options);
+
+}  // namespace cli

@@ -1,0 +1,126 @@
+#include "cli/terminal_view.h"
+
+#include <unistd.h>
+
+#include <iostream>
+
+#include "common/text_util.h"
+
+namespace cli {
+
+namespace {
+
+constexpr int kBarWidth = 40;
+
+// A message box text on a terminal: CR LF line ends become LF.
+std::string Plain(const std::string& text) {
+    std::string plain;
+    plain.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' || i + 1 >= text.size() || text[i + 1] != '\n') {
+            plain += text[i];
+        }
+    }
+    return plain;
+}
+
+}  // namespace
+
+TerminalView::TerminalView() : drawBar_(isatty(STDERR_FILENO) != 0) {}
+
+void TerminalView::LogProgress(const std::string& text) {
+    if (text.empty()) {
+        return;
+    }
+    text_ += text;
+    EraseBar();
+    std::string plain;
+    plain.reserve(text.size());
+    for (char c : text) {
+        if (c == '\r') {
+            continue;
+        }
+        plain += c;
+        column_ = c == '\n' ? 0 : column_ + 1;
+    }
+    std::cerr << plain;
+    DrawBar();
+    std::cerr << std::flush;
+}
+
+void TerminalView::ShowProgress(const loader::ProgressBar& bar) {
+    bar_ = bar;
+    if (bar_.enabled) {
+        DrawBar();
+    } else {
+        EraseBar();
+    }
+    std::cerr << std::flush;
+}
+
+void TerminalView::Finish() {
+    EraseBar();
+    if (!text_.empty()) {
+        std::cerr << "\n" << std::flush;
+    }
+}
+
+void TerminalView::DrawBar() {
+    if (!drawBar_ || !bar_.enabled || bar_.maximum <= 0) {
+        return;
+    }
+    const int filled = bar_.position * kBarWidth / bar_.maximum;
+    if (barShown_ && filled == shownFilled_) {
+        return;
+    }
+    EraseBar();
+    std::cerr << "\n[" << std::string(filled, '#') << std::string(kBarWidth - filled, '.') << "] "
+              << bar_.position * 100 / bar_.maximum << "%";
+    barShown_ = true;
+    shownFilled_ = filled;
+}
+
+// The bar sits on the line below the log's current line; go back to where the log ends.
+void TerminalView::EraseBar() {
+    if (!barShown_) {
+        return;
+    }
+    std::cerr << "\r\x1b[K\x1b[1A";
+    if (column_ > 0) {
+        std::cerr << "\x1b[" << column_ << "C";
+    }
+    barShown_ = false;
+}
+
+void TerminalPrompter::Notice(const std::string& caption, const std::string& text,
+                              common::MessageIcon) {
+    std::cerr << "\n[" << caption << "] " << Plain(text) << "\n" << std::flush;
+}
+
+common::Answer TerminalPrompter::Question(const std::string& caption, const std::string& text,
+                                          common::MessageIcon) {
+    std::cerr << "\n[" << caption << "] " << Plain(text) << "\n";
+    if (yes_) {
+        std::cerr << "OK (--yes)\n" << std::flush;
+        return common::Answer::Ok;
+    }
+    if (isatty(STDIN_FILENO) == 0) {
+        std::cerr << "Cancel (no terminal to ask; --yes answers OK)\n" << std::flush;
+        return common::Answer::Cancel;
+    }
+    std::cerr << "OK or Cancel? [o/C] " << std::flush;
+    std::string answer;
+    std::getline(std::cin, answer);
+    answer = common::ToUpperAscii(common::Trim(answer));
+    return answer == "O" || answer == "OK" || answer == "Y" || answer == "YES"
+               ? common::Answer::Ok
+               : common::Answer::Cancel;
+}
+
+common::Answer TerminalPrompter::YesNoCancel(const std::string& caption, const std::string& text,
+                                             common::MessageIcon icon) {
+    return Question(caption, text, icon) == common::Answer::Ok ? common::Answer::Yes
+                                                               : common::Answer::Cancel;
+}
+
+}  // namespace cli

@@ -1,0 +1,84 @@
+// What every program says about itself, and how kavlo-cli meets a command it does not know.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/child_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::Child;
+using testsupport::ReadText;
+
+struct Outcome {
+    std::optional<int> status;
+    std::string out;
+    std::string err;
+};
+
+// Without a display: the window programs must answer before they would need one.
+Outcome RunWithoutDisplay(const std::vector<std::string>& argv) {
+    const fs::path folder =
+        fs::temp_directory_path() / ("program_options_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    Outcome run;
+    {
+        Child child(argv, folder / "out", folder / "err",
+                    {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=xcb"});
+        run.status = child.Wait(std::chrono::seconds(30));
+    }
+    run.out = ReadText(folder / "out");
+    run.err = ReadText(folder / "err");
+    fs::remove_all(folder);
+    return run;
+}
+
+TEST(ProgramOptions, VersionAndHelpWithoutADisplay) {
+    struct Case {
+        std::string program;
+        std::string name;
+        std::string option;
+        std::string out;  // what stdout starts with
+    };
+    std::vector<Case> cases = {
+        {KAVLO_CLI, "kavlo-cli", "--version", "kavlo-cli " BRONTEL_VERSION "\n"},
+        {BRONTEL_SIM, "brontel-sim", "--version", "brontel-sim " BRONTEL_VERSION "\n"},
+    };
+#ifdef KAVLO
+    cases.push_back({KAVLO, "kavlo", "--version", "kavlo " BRONTEL_VERSION "\n"});
+    cases.push_back({KAVLO, "kavlo", "--help", "Usage: kavlo [FILE]\n"});
+#endif
+#ifdef PADWRIGHT317
+    cases.push_back(
+        {PADWRIGHT317, "padwright317", "--version", "padwright317 " BRONTEL_VERSION "\n"});
+    cases.push_back({PADWRIGHT317, "padwright317", "-h", "Usage: padwright317 [DEFINITION.ckd]\n"});
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + " " + c.option);
+        const Outcome run = RunWithoutDisplay({c.program, c.option});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out.rfind(c.out, 0), 0u) << run.out;
+    }
+}
+
+TEST(ProgramOptions, UnknownCommandIsNamedWithTheList) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"frobnicate"},
+          std::vector<std::string>{"--ini", "x.ini", "--json", "frobnicate", "keys.hex"}}) {
+        std::vector<std::string> argv = {KAVLO_CLI};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const Outcome run = RunWithoutDisplay(argv);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find("unknown command frobnicate"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("identify, erase-rom, erase-user, download, search"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+// The loader's window and port dialog, offscreen, under a light and a dark desktop palette:
+// every label, button caption and field reads at a contrast of at least 4.5:1.
+#include <QApplication>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fstream>
+
+#include "common/clock.h"
+#include "common/prompter.h"
+#include "loader/link/hid_fake_backend.h"
+#include "loader/ui/about_window.h"
+#include "loader/ui/main_window.h"
+#include "loader/ui/port_params_dialog.h"
+#include "sim/device_model.h"
+#include "sim/simulated_port.h"
+#include "tests/support/qt/text_contrast.h"
+
+namespace loader {
+
+namespace {
+
+QStringList Check(QWidget* window) {
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window)) {
+        return {"window not shown"};
+    }
+    return ui::test::UnreadableTexts(window);
+}
+
+}  // namespace
+
+class ContrastTest : public QObject {
+    Q_OBJECT
+private slots:
+    void everyTextIsReadable() {
+        for (bool dark : {false, true}) {
+            QApplication::setPalette(dark ? ui::test::DarkDesktopPalette()
+                                          : QApplication::style()->standardPalette());
+            QTemporaryDir dir;
+            common::VirtualClock clock;
+            sim::DeviceModel device{sim::DeviceConfig{}};
+            sim::SimulatedPort port(clock, device);
+            FakeHidBackend hid(&clock);
+            common::ScriptedPrompter prompter;
+
+            // A file read (green labels), a port that failed (red), status boxes, the log.
+            TfrmMain main(prompter, LoaderDevices{port, hid, clock},
+                          LoaderPaths::InDataFolder((dir.path() + "/").toStdString()));
+            const std::string hex = (dir.path() + "/defs.hex").toStdString();
+            std::ofstream(hex) << "\"00\"\r\n\"01\"\r\n";
+            main.FormCreate({hex});
+            TargetPanel& panel = main.Commands().Panel();
+            panel.Color(Label::FilePort) = LabelColor::Red;
+            panel.Text(Box::Bootloader) = "Not active";
+            panel.Text(Box::Nv) = "Empty";
+            panel.Text(Box::FilePort) = "Port = COM3  (9600 baud)";
+            panel.Text(Box::FilePort2) = "Connection type = RS232";
+            main.ShowPanel(panel);
+            QStringList unreadable = Check(&main);
+            TfrmPortParams params(main.Commands(), prompter, &main);
+            unreadable << Check(&params);
+            QVERIFY2(unreadable.isEmpty(),
+                     qPrintable((dark ? "dark: " : "light: ") + unreadable.join('\n')));
+        }
+    }
+};
+
+}  // namespace loader
+
+QTEST_MAIN(loader::ContrastTest)
+#include "contrast_test.moc"
