@@ -1,66 +1,61 @@
 #!/usr/bin/env bash
-# Cold start of each window program: from exec to its main window mapped and painted on a
-# virtual X server. Prints the median and the range over N runs per program.
+# Cold start of each window program, from its start to the first map of its main window as
+# the X server reports it (map_watch: no polling), against a bare Qt 6 window measured the
+# same way in the same run. Runs are interleaved (floor, editor, floor, loader, ...) so both
+# see the same load; each program's time is divided by the floor run just before it.
 #   bench/window_cold_start.sh [BUILD_DIR] [RUNS]
-# Needs Xvfb and xdotool (Debian: xvfb, xdotool).
+# Needs Xvfb (Debian: xvfb) and the benchmark programs map_watch and minimal_window.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build}
-runs=${2:-10}
+runs=${2:-21}
 bin=$build/bin
 
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "$tool is needed" >&2; exit 1; }
+command -v Xvfb >/dev/null || { echo "Xvfb is needed" >&2; exit 1; }
+for program in map_watch minimal_window padwright317 kavlo; do
+  [ -x "$bin/$program" ] || { echo "$bin/$program is missing" >&2; exit 1; }
 done
 
 work=$(mktemp -d)
-# The server picks a free display number and writes it to the pipe.
 mkfifo "$work/displayfd"
 Xvfb -displayfd 3 -screen 0 1280x800x24 3>"$work/displayfd" >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 read -r number <"$work/displayfd"
 export DISPLAY=:$number
-# A private documents folder: no start-up notice settings, no port, nothing of the user's.
-export XDG_CONFIG_HOME=$work/config
-mkdir -p "$XDG_CONFIG_HOME" "$work/docs/Quorvel/Padwright317"
-printf 'XDG_DOCUMENTS_DIR="%s"\n' "$work/docs" > "$XDG_CONFIG_HOME/user-dirs.dirs"
-printf '[CONFIGURATION]\r\nHide_StartBox=1\r\n' > "$work/docs/Quorvel/Padwright317/Padwright317.ini"
+# A private documents folder: no start-up notice, no port, nothing of the user's.
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
+mkdir -p "$XDG_CONFIG_HOME" "$HOME/Documents/Quorvel/Padwright317"
+printf 'XDG_DOCUMENTS_DIR="%s"\n' "$HOME/Documents" >"$XDG_CONFIG_HOME/user-dirs.dirs"
+printf '[CONFIGURATION]\r\nHide_StartBox=1\r\n' >"$HOME/Documents/Quorvel/Padwright317/Padwright317.ini"
 
-now_ms() { date +%s%3N; }
+watch() { "$bin/map_watch" "$@" 2>>"$work/errors"; }
 
-measure() {
-  local program=$1 title=$2
-  local times=() failed=0
-  for _ in $(seq "$runs"); do
-    local start end pid shown=true
-    start=$(now_ms)
-    "$bin/$program" >/dev/null 2>"$work/$program.err" &
-    pid=$!
-    # Poll ourselves: xdotool's own --sync waits half a second between looks.
-    until xdotool search --onlyvisible --name "$title" >/dev/null 2>&1; do
-      if ! kill -0 "$pid" 2>/dev/null || [ $(($(now_ms) - start)) -gt 20000 ]; then
-        shown=false
-        break
-      fi
-      sleep 0.01
-    done
-    end=$(now_ms)
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-    if $shown; then
-      times+=($((end - start)))
-    else
-      # The virtual server now and then refuses a connection under this polling; such a run
-      # says nothing about the program and is left out (and counted).
-      failed=$((failed + 1))
-      sed 's/^/  /' "$work/$program.err" | head -n 3 >&2
-    fi
-  done
-  [ ${#times[@]} -gt 0 ] || { echo "$program never showed its window" >&2; return 1; }
-  printf '%s\n' "${times[@]}" | sort -n | awk -v p="$program" -v f="$failed" '
-    { t[NR] = $1 } END { printf "%-14s median %4d ms  (min %d, max %d, %d runs, %d left out)\n", p, t[int((NR + 1) / 2)], t[1], t[NR], NR, f }'
-}
+# Warm the page cache and the font cache once; these runs are not counted.
+watch "Minimal Qt window" "$bin/minimal_window" >/dev/null || true
+watch "Padwright317" "$bin/padwright317" >/dev/null || true
+watch "Quorvel Downloader" "$bin/kavlo" >/dev/null || true
 
-measure padwright317 "^Padwright317"
-measure kavlo "Kavlo"
+: >"$work/times"
+for _ in $(seq "$runs"); do
+  f1=$(watch "Minimal Qt window" "$bin/minimal_window") || continue
+  e=$(watch "Padwright317" "$bin/padwright317") || continue
+  f2=$(watch "Minimal Qt window" "$bin/minimal_window") || continue
+  k=$(watch "Quorvel Downloader" "$bin/kavlo") || continue
+  echo "$f1 $e $f2 $k" >>"$work/times"
+done
+if [ -s "$work/errors" ]; then
+  echo "left out: $(wc -l <"$work/errors") runs that showed no window" >&2
+fi
+awk -v load="$(cut -d' ' -f1 /proc/loadavg)" '
+  function median(v, n,   i, j, t) {
+    for (i = 2; i <= n; ++i) { t = v[i]; for (j = i - 1; j >= 1 && v[j] > t; --j) v[j + 1] = v[j]; v[j + 1] = t }
+    return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+  }
+  { f[NR * 2 - 1] = $1; f[NR * 2] = $3; e[NR] = $2; k[NR] = $4; re[NR] = $2 / $1; rk[NR] = $4 / $3 }
+  END {
+    printf "%d rounds, load average %s\n", NR, load
+    printf "minimal Qt 6 window (floor)  median %6.1f ms\n", median(f, 2 * NR)
+    printf "padwright317                 median %6.1f ms  ratio %.2f\n", median(e, NR), median(re, NR)
+    printf "kavlo                        median %6.1f ms  ratio %.2f\n", median(k, NR), median(rk, NR)
+  }' "$work/times"

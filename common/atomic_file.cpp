@@ -12,6 +12,8 @@
 #include <cstring>
 #include <memory>
 
+#include "common/file_read.h"
+
 namespace common {
 
 FileError::FileError(int err, std::string message)
@@ -216,42 +218,7 @@ int WriteAll(int fd, const std::string& contents) {
 }  // namespace
 
 bool ReadWholeFile(const std::string& path, std::string& contents, int* error) {
-    auto fail = [error](int err) {
-        if (error != nullptr) {
-            *error = err;
-        }
-        return false;
-    };
-    // Non-blocking, so that a pipe given as a file reads as empty instead of waiting forever.
-    const ScopedFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.Get() < 0) {
-        return fail(errno);
-    }
-    // A folder opens and may read as an empty file; it is no file to read.
-    struct stat st {};
-    if (fstat(fd.Get(), &st) != 0) {
-        return fail(errno);
-    }
-    if (S_ISDIR(st.st_mode)) {
-        return fail(EISDIR);
-    }
-    std::string out;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = read(fd.Get(), buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return fail(errno);
-        }
-        if (n == 0) {
-            break;
-        }
-        out.append(buffer, static_cast<size_t>(n));
-    }
-    contents = std::move(out);
-    return true;
+    return ReadFileInto(path, contents, error) == FileReadStatus::kOk;
 }
 
 void WriteFileAtomically(const std::string& path, const std::string& contents) {

@@ -11,34 +11,43 @@ namespace common {
 
 namespace {
 
-// A section header "[name]" (blanks around allowed); returns the trimmed name.
-std::optional<std::string> SectionName(const std::string& raw) {
-    std::string t = Trim(raw);
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+// A section this long gets a hash of its keys on its first lookup; a shorter one is searched
+// line by line, which costs no more.
+constexpr size_t kKeyIndexFrom = 16;
+
+// A section header "[name]" (blanks around allowed); the trimmed name.
+std::optional<std::string_view> SectionName(std::string_view raw) {
+    std::string_view t = TrimView(raw);
     if (t.size() < 2 || t.front() != '[') {
         return std::nullopt;
     }
     size_t close = t.find(']');
-    if (close == std::string::npos) {
+    if (close == std::string_view::npos) {
         return std::nullopt;
     }
-    return Trim(std::string_view(t).substr(1, close - 1));
+    return TrimView(t.substr(1, close - 1));
 }
 
-// A "key=value" line; returns the trimmed key name.
-std::optional<std::string> KeyName(const std::string& raw) {
+// A "key=value" line; the trimmed key name.
+std::optional<std::string_view> KeyName(std::string_view raw) {
     size_t eq = raw.find('=');
-    if (eq == std::string::npos) {
+    if (eq == std::string_view::npos) {
         return std::nullopt;
     }
-    std::string key = Trim(std::string_view(raw).substr(0, eq));
+    std::string_view key = TrimView(raw.substr(0, eq));
     if (key.empty() || key.front() == '[') {
         return std::nullopt;
     }
     return key;
 }
 
-std::string Value(const std::string& raw) {
-    return Trim(raw.substr(raw.find('=') + 1));
+std::string_view Value(std::string_view raw) {
+    return TrimView(raw.substr(raw.find('=') + 1));
+}
+
+char Upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 }  // namespace
@@ -91,23 +100,18 @@ ProfileFile::ProfileFile(std::string path) : path_(std::move(path)) {
 }
 
 bool ProfileFile::Load() {
-    lines_.clear();
-    newline_ = "\r\n";
-    utf8Bom_ = false;
-    utf16_ = false;
+    SetText(std::string());
     std::string text;
     loadError_ = 0;
     existed_ = ReadWholeFile(path_, text, &loadError_);
     if (!existed_) {
         return false;
     }
-    SetText(text);
+    SetText(std::move(text));
     return true;
 }
 
 namespace {
-
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 // A UTF-16 byte-order mark, or ASCII text in UTF-16: among the first bytes every other one
 // is zero and the rest are not.
@@ -131,42 +135,134 @@ bool LooksUtf16(std::string_view text) {
     return false;
 }
 
+std::string_view EndText(uint8_t end) {
+    constexpr std::string_view kEnds[] = {"", "\n", "\r\n", "\r"};
+    return kEnds[end];
+}
+
 }  // namespace
 
-void ProfileFile::SetText(const std::string& text) {
-    lines_.clear();
-    std::string_view rest(text);
-    utf8Bom_ = rest.starts_with(kUtf8Bom);
-    if (utf8Bom_) {
-        rest.remove_prefix(kUtf8Bom.size());
+size_t ProfileFile::NoCaseHash::operator()(std::string_view name) const noexcept {
+    size_t h = 14695981039346656037ULL;  // FNV-1a
+    for (char c : name) {
+        h = (h ^ static_cast<unsigned char>(Upper(c))) * 1099511628211ULL;
     }
-    utf16_ = LooksUtf16(rest);
-    // The first line end decides how the lines written back end.
-    newline_ = "\r\n";
-    const size_t firstEnd = rest.find_first_of("\r\n");
+    return h;
+}
+
+bool ProfileFile::NoCaseEqual::operator()(std::string_view a, std::string_view b) const noexcept {
+    return EqualsNoCase(a, b);
+}
+
+void ProfileFile::SetText(std::string text) {
+    text_ = std::move(text);
+    owned_.clear();
+    preamble_.clear();
+    sections_.clear();
+    sectionIndex_.clear();
+    const std::string_view all(text_);
+    utf8Bom_ = all.starts_with(kUtf8Bom);
+    size_t at = utf8Bom_ ? kUtf8Bom.size() : 0;
+    utf16_ = LooksUtf16(all.substr(at));
+    // The first line end decides how the lines written later end.
+    newline_ = LineEnd::kCrLf;
+    const size_t firstEnd = all.find_first_of("\r\n", at);
     if (firstEnd != std::string_view::npos) {
-        if (rest[firstEnd] == '\n') {
-            newline_ = "\n";
-        } else if (firstEnd + 1 >= rest.size() || rest[firstEnd + 1] != '\n') {
-            newline_ = "\r";
+        if (all[firstEnd] == '\n') {
+            newline_ = LineEnd::kLf;
+        } else if (firstEnd + 1 >= all.size() || all[firstEnd + 1] != '\n') {
+            newline_ = LineEnd::kCr;
         }
     }
-    while (!rest.empty()) {
-        const size_t end = rest.find_first_of("\r\n");
-        lines_.push_back({std::string(rest.substr(0, end))});
+    std::vector<LineRef>* lines = &preamble_;
+    while (at < all.size()) {
+        size_t end = all.find_first_of("\r\n", at);
+        LineRef line;
+        line.at = at;
         if (end == std::string_view::npos) {
-            break;
+            end = all.size();
+            at = end;
+        } else if (all[end] == '\n') {
+            line.end = LineEnd::kLf;
+            at = end + 1;
+        } else if (end + 1 < all.size() && all[end + 1] == '\n') {
+            line.end = LineEnd::kCrLf;
+            at = end + 2;
+        } else {
+            line.end = LineEnd::kCr;
+            at = end + 1;
         }
-        const bool crlf = rest[end] == '\r' && end + 1 < rest.size() && rest[end + 1] == '\n';
-        rest.remove_prefix(end + (crlf ? 2 : 1));
+        line.size = static_cast<uint32_t>(end - line.at);
+        // UTF-16 bytes may look like a section here and there, but mean nothing.
+        std::optional<std::string_view> name;
+        if (!utf16_) {
+            name = SectionName(LineText(line));
+        }
+        if (name) {
+            sections_.push_back({line, {}, {}});
+            lines = &sections_.back().body;
+        } else {
+            lines->push_back(line);
+        }
+    }
+    IndexSections();
+}
+
+void ProfileFile::IndexSections() {
+    sectionIndex_.clear();
+    sectionIndex_.reserve(sections_.size());
+    for (size_t i = 0; i < sections_.size(); ++i) {
+        sectionIndex_.try_emplace(std::string(Name(sections_[i])), i);
     }
 }
 
+ProfileFile::KeyIndexSlot::KeyIndexSlot(const KeyIndexSlot& other)
+    : index(other.index ? std::make_unique<NameIndex>(*other.index) : nullptr) {}
+
+ProfileFile::KeyIndexSlot& ProfileFile::KeyIndexSlot::operator=(const KeyIndexSlot& other) {
+    index = other.index ? std::make_unique<NameIndex>(*other.index) : nullptr;
+    return *this;
+}
+
+std::string_view ProfileFile::Name(const Section& section) const {
+    return *SectionName(LineText(section.header));
+}
+
+std::string_view ProfileFile::LineText(const LineRef& line) const {
+    if (line.owned) {
+        return owned_[line.at];
+    }
+    return std::string_view(text_).substr(line.at, line.size);
+}
+
+ProfileFile::LineRef ProfileFile::OwnedLine(std::string text, LineEnd end) {
+    LineRef line;
+    line.at = owned_.size();
+    line.size = static_cast<uint32_t>(text.size());
+    line.end = end;
+    line.owned = true;
+    owned_.push_back(std::move(text));
+    return line;
+}
+
 std::string ProfileFile::Text() const {
-    std::string out(utf8Bom_ ? kUtf8Bom : std::string_view());
-    for (const Line& line : lines_) {
-        out += line.raw;
-        out += newline_;
+    std::string out;
+    out.reserve(text_.size() + 64);
+    if (utf8Bom_) {
+        out += kUtf8Bom;
+    }
+    auto put = [&](const LineRef& line) {
+        out += LineText(line);
+        out += EndText(static_cast<uint8_t>(line.end));
+    };
+    for (const LineRef& line : preamble_) {
+        put(line);
+    }
+    for (const Section& section : sections_) {
+        put(section.header);
+        for (const LineRef& line : section.body) {
+            put(line);
+        }
     }
     return out;
 }
@@ -175,49 +271,51 @@ void ProfileFile::Save() const {
     WriteFileAtomically(path_, Text());
 }
 
-int ProfileFile::FindSectionLine(const std::string& section) const {
-    if (utf16_) {
-        return -1;  // its bytes may look like a section here and there, but mean nothing
-    }
-    for (size_t i = 0; i < lines_.size(); ++i) {
-        auto name = SectionName(lines_[i].raw);
-        if (name && EqualsNoCase(*name, Trim(section))) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
+const ProfileFile::Section* ProfileFile::FindSection(std::string_view name) const {
+    auto it = sectionIndex_.find(TrimView(name));
+    return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
 }
 
-int ProfileFile::SectionEnd(int sectionLine) const {
-    size_t i = static_cast<size_t>(sectionLine) + 1;
-    while (i < lines_.size() && !SectionName(lines_[i].raw)) {
-        ++i;
-    }
-    return static_cast<int>(i);
+ProfileFile::Section* ProfileFile::FindSection(std::string_view name) {
+    auto it = sectionIndex_.find(TrimView(name));
+    return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
 }
 
-int ProfileFile::FindKeyLine(int sectionLine, const std::string& key) const {
-    int end = SectionEnd(sectionLine);
-    for (int i = sectionLine + 1; i < end; ++i) {
-        auto name = KeyName(lines_[i].raw);
-        if (name && EqualsNoCase(*name, Trim(key))) {
-            return i;
+long ProfileFile::FindKey(const Section& section, std::string_view key) const {
+    key = TrimView(key);
+    if (section.body.size() < kKeyIndexFrom) {
+        for (size_t i = 0; i < section.body.size(); ++i) {
+            auto name = KeyName(LineText(section.body[i]));
+            if (name && EqualsNoCase(*name, key)) {
+                return static_cast<long>(i);
+            }
+        }
+        return -1;
+    }
+    std::unique_ptr<NameIndex>& keys = section.keys.index;
+    if (!keys) {
+        keys = std::make_unique<NameIndex>();
+        for (size_t i = 0; i < section.body.size(); ++i) {
+            if (auto name = KeyName(LineText(section.body[i]))) {
+                keys->try_emplace(std::string(*name), i);
+            }
         }
     }
-    return -1;
+    auto it = keys->find(key);
+    return it == keys->end() ? -1 : static_cast<long>(it->second);
 }
 
 std::optional<std::string> ProfileFile::Find(const std::string& section,
                                              const std::string& key) const {
-    int s = FindSectionLine(section);
-    if (s < 0) {
+    const Section* s = FindSection(section);
+    if (s == nullptr) {
         return std::nullopt;
     }
-    int k = FindKeyLine(s, key);
+    const long k = FindKey(*s, key);
     if (k < 0) {
         return std::nullopt;
     }
-    return Value(lines_[k].raw);
+    return std::string(Value(LineText(s->body[k])));
 }
 
 std::string ProfileFile::ReadString(const std::string& section, const std::string& key,
@@ -235,29 +333,20 @@ bool ProfileFile::ReadBool(const std::string& section, const std::string& key, b
 }
 
 bool ProfileFile::SectionExists(const std::string& section) const {
-    return FindSectionLine(section) >= 0;
+    return FindSection(section) != nullptr;
 }
 
 bool ProfileFile::ValueExists(const std::string& section, const std::string& key) const {
-    return Find(section, key).has_value();
+    const Section* s = FindSection(section);
+    return s != nullptr && FindKey(*s, key) >= 0;
 }
 
 std::vector<std::string> ProfileFile::ReadSections() const {
     std::vector<std::string> out;
-    if (utf16_) {
-        return out;
-    }
-    for (const Line& line : lines_) {
-        auto name = SectionName(line.raw);
-        if (!name) {
-            continue;
-        }
-        bool seen = false;
-        for (const std::string& s : out) {
-            seen = seen || EqualsNoCase(s, *name);
-        }
-        if (!seen) {
-            out.push_back(*name);
+    for (size_t i = 0; i < sections_.size(); ++i) {
+        const std::string_view name = Name(sections_[i]);
+        if (sectionIndex_.find(name)->second == i) {
+            out.emplace_back(name);
         }
     }
     return out;
@@ -265,43 +354,77 @@ std::vector<std::string> ProfileFile::ReadSections() const {
 
 std::vector<std::string> ProfileFile::ReadSectionKeys(const std::string& section) const {
     std::vector<std::string> out;
-    int s = FindSectionLine(section);
-    if (s < 0) {
-        return out;
-    }
-    int end = SectionEnd(s);
-    for (int i = s + 1; i < end; ++i) {
-        if (auto name = KeyName(lines_[i].raw)) {
-            out.push_back(*name);
+    if (const Section* s = FindSection(section)) {
+        for (const LineRef& line : s->body) {
+            if (auto name = KeyName(LineText(line))) {
+                out.emplace_back(*name);
+            }
         }
     }
     return out;
 }
 
+ProfileFile::LineRef* ProfileFile::LastLine() {
+    if (!sections_.empty()) {
+        Section& last = sections_.back();
+        return last.body.empty() ? &last.header : &last.body.back();
+    }
+    return preamble_.empty() ? nullptr : &preamble_.back();
+}
+
+void ProfileFile::InsertLine(Section& section, size_t at, LineRef line) {
+    // Only the document's last line can lack a line end; one that gets a successor needs it.
+    LineRef& before = at > 0 ? section.body[at - 1] : section.header;
+    if (before.end == LineEnd::kNone) {
+        before.end = newline_;
+    }
+    section.body.insert(section.body.begin() + static_cast<long>(at), line);
+}
+
 void ProfileFile::WriteString(const std::string& section, const std::string& key,
                               const std::string& value) {
-    std::string line = Trim(key) + "=" + value;
-    int s = FindSectionLine(section);
-    if (s < 0) {
-        if (!lines_.empty() && !Trim(lines_.back().raw).empty()) {
-            lines_.push_back({""});
+    const std::string_view keyName = TrimView(key);
+    Section* s = FindSection(section);
+    if (s == nullptr) {
+        LineRef* last = LastLine();
+        if (last != nullptr) {
+            if (last->end == LineEnd::kNone) {
+                last->end = newline_;
+            }
+            if (!TrimView(LineText(*last)).empty()) {
+                LineRef blank = OwnedLine("", newline_);
+                if (sections_.empty()) {
+                    preamble_.push_back(blank);
+                } else {
+                    sections_.back().body.push_back(blank);
+                }
+            }
         }
-        lines_.push_back({"[" + Trim(section) + "]"});
-        lines_.push_back({line});
+        LineRef header = OwnedLine("[" + Trim(section) + "]", newline_);
+        sections_.push_back(
+            {header, {OwnedLine(std::string(keyName) + "=" + value, newline_)}, {}});
+        sectionIndex_.try_emplace(std::string(Name(sections_.back())), sections_.size() - 1);
         return;
     }
-    int k = FindKeyLine(s, key);
+    const long k = FindKey(*s, keyName);
     if (k >= 0) {
-        // The value changes in place; the key keeps the spelling the file gave it.
-        lines_[k].raw = *KeyName(lines_[k].raw) + "=" + value;
+        // The value changes in place; the key keeps the spelling the file gave it, and the
+        // line its end.
+        LineRef& line = s->body[k];
+        const std::string_view spelled = *KeyName(LineText(line));
+        line = OwnedLine(std::string(spelled) + "=" + value, line.end);
         return;
     }
     // Append after the section's last non-blank line, so a blank separator stays last.
-    int at = SectionEnd(s);
-    while (at > s + 1 && Trim(lines_[at - 1].raw).empty()) {
+    size_t at = s->body.size();
+    while (at > 0 && TrimView(LineText(s->body[at - 1])).empty()) {
         --at;
     }
-    lines_.insert(lines_.begin() + at, {line});
+    InsertLine(*s, at, OwnedLine(std::string(keyName) + "=" + value, newline_));
+    // Only blank lines follow the new one, so the other keys keep their places.
+    if (s->keys.index) {
+        s->keys.index->try_emplace(std::string(keyName), at);
+    }
 }
 
 void ProfileFile::WriteInteger(const std::string& section, const std::string& key, int value) {
@@ -313,10 +436,15 @@ void ProfileFile::WriteBool(const std::string& section, const std::string& key, 
 }
 
 void ProfileFile::EraseSection(const std::string& section) {
-    int s;
-    while ((s = FindSectionLine(section)) >= 0) {
-        lines_.erase(lines_.begin() + s, lines_.begin() + SectionEnd(s));
+    const std::string_view name = TrimView(section);
+    const auto erased = std::remove_if(sections_.begin(), sections_.end(), [&](const Section& s) {
+        return EqualsNoCase(Name(s), name);
+    });
+    if (erased == sections_.end()) {
+        return;
     }
+    sections_.erase(erased, sections_.end());
+    IndexSections();
 }
 
 void WriteProfileString(const std::string& path, const std::string& section, const std::string& key,

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace common {
@@ -9,7 +13,9 @@ namespace common {
 // An INI ("profile") file held in memory, with the Windows matching rules: section and key
 // names match without regard to case, the first match wins, values are trimmed of
 // surrounding blanks. Writes change the text in memory and keep everything else (other
-// sections, keys, comments, order); Save() replaces the file atomically.
+// sections, keys, comments, order, every other line's bytes and line end); Save() replaces
+// the file atomically. The sections are indexed once when the text is read, and a long
+// section's keys on its first lookup, so a lookup costs the same in a file of any size.
 class ProfileFile {
 public:
     ProfileFile() = default;
@@ -52,19 +58,63 @@ public:
     std::string Text() const;
     // Takes a file's bytes: a UTF-8 byte-order mark is skipped (and kept for saving), and a
     // line ends at CR LF, LF or a lone CR.
-    void SetText(const std::string& text);
+    void SetText(std::string text);
 
 private:
-    struct Line {
-        std::string raw;
+    enum class LineEnd : uint8_t { kNone, kLf, kCrLf, kCr };
+    // A line's text lies among the file's bytes (text_) or, once written, in owned_.
+    struct LineRef {
+        uint64_t at = 0;  // offset in text_, or index in owned_
+        uint32_t size = 0;
+        LineEnd end = LineEnd::kNone;
+        bool owned = false;
     };
-    int FindSectionLine(const std::string& section) const;
-    int FindKeyLine(int sectionLine, const std::string& key) const;
-    int SectionEnd(int sectionLine) const;
+    // Names compared as the rules compare them: ASCII letters without regard to case.
+    struct NoCaseHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const noexcept;
+    };
+    struct NoCaseEqual {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const noexcept;
+    };
+    // A name and the position of its first occurrence.
+    using NameIndex = std::unordered_map<std::string, size_t, NoCaseHash, NoCaseEqual>;
+    // A long section's key index, made on its first lookup; a copy of the file copies it.
+    struct KeyIndexSlot {
+        std::unique_ptr<NameIndex> index;
+        KeyIndexSlot() = default;
+        KeyIndexSlot(const KeyIndexSlot& other);
+        KeyIndexSlot& operator=(const KeyIndexSlot& other);
+        KeyIndexSlot(KeyIndexSlot&&) = default;
+        KeyIndexSlot& operator=(KeyIndexSlot&&) = default;
+    };
+    struct Section {
+        LineRef header;
+        std::vector<LineRef> body;  // the lines up to the next section
+        mutable KeyIndexSlot keys;  // key -> body line
+    };
+
+    std::string_view LineText(const LineRef& line) const;
+    // The section's name as the file spells it, trimmed.
+    std::string_view Name(const Section& section) const;
+    LineRef OwnedLine(std::string text, LineEnd end);
+    void IndexSections();
+    const Section* FindSection(std::string_view name) const;
+    Section* FindSection(std::string_view name);
+    // The body line of the first key of that name, or -1.
+    long FindKey(const Section& section, std::string_view key) const;
+    void InsertLine(Section& section, size_t at, LineRef line);
+    // The document's last line, if any: the only one that may lack a line end.
+    LineRef* LastLine();
 
     std::string path_;
-    std::vector<Line> lines_;
-    std::string newline_ = "\r\n";
+    std::string text_;
+    std::vector<std::string> owned_;
+    std::vector<LineRef> preamble_;  // the lines before the first section
+    std::vector<Section> sections_;
+    NameIndex sectionIndex_;  // name -> first section of that name
+    LineEnd newline_ = LineEnd::kCrLf;
     bool utf8Bom_ = false;
     bool utf16_ = false;
     bool existed_ = false;

@@ -11,7 +11,7 @@ bool IsBlank(char c) {
 }
 }  // namespace
 
-std::string Trim(std::string_view text) {
+std::string_view TrimView(std::string_view text) {
     size_t b = 0;
     size_t e = text.size();
     while (b < e && IsBlank(text[b])) {
@@ -20,7 +20,11 @@ std::string Trim(std::string_view text) {
     while (e > b && IsBlank(text[e - 1])) {
         --e;
     }
-    return std::string(text.substr(b, e - b));
+    return text.substr(b, e - b);
+}
+
+std::string Trim(std::string_view text) {
+    return std::string(TrimView(text));
 }
 
 std::string ToUpperAscii(std::string_view text) {

@@ -6,6 +6,8 @@
 namespace common {
 
 std::string Trim(std::string_view text);
+// The same without a copy: a view of text without the surrounding blanks.
+std::string_view TrimView(std::string_view text);
 std::string ToUpperAscii(std::string_view text);
 bool EqualsNoCase(std::string_view a, std::string_view b);
 bool EndsWithNoCase(std::string_view text, std::string_view suffix);

@@ -18,9 +18,10 @@ namespace sim {
 namespace {
 
 constexpr int64_t kBitsPerByte = 10;
-// While no host has the slave open, the master reports a hang-up at once on every poll.
+// The device holds the slave open itself (SlaveOpeners), so the master reports no hang-up
+// while no host has the line. Only if it could not would the master report one at once on
+// every poll; the device then looks again this often.
 constexpr int kClosedPollMs = 2;
-constexpr int kIdlePollMs = 1000;
 
 int64_t NowUs() {
     using namespace std::chrono;
@@ -243,14 +244,15 @@ PtyDevice::StopReason PtyDevice::Run(int stopFd, const std::vector<Watch>& watch
     std::vector<pollfd> fds;
     for (;;) {
         const int64_t now = NowUs();
-        int timeoutMs = -1;  // unplugged: only the watches and the stop
+        // Sleep until a byte, a reply's time, an open or close of the slave, a watch or a
+        // signal; nothing else wakes an idle device.
+        int timeoutMs = -1;
         if (master_ >= 0) {
             SendDue(now);
             if (device_.HungUp()) {
                 HangUp();
                 return StopReason::kHungUp;
             }
-            timeoutMs = kIdlePollMs;
             if (!pending_.empty()) {
                 int64_t waitUs = pending_.front().atUs - now;
                 timeoutMs = static_cast<int>(std::max<int64_t>(0, (waitUs + 999) / 1000));

@@ -37,6 +37,10 @@ void AddWarnings(CompileOutcome& outcome, const std::string& path, const FileRes
     for (const std::string& w : result.warnings) {
         outcome.warnings.push_back("\"" + path + "\": " + w);
     }
+    // The editor's Open cuts a long macro without a word; a script should hear of it.
+    for (const std::string& n : result.notes) {
+        outcome.warnings.push_back("\"" + path + "\": " + n);
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "common/atomic_file.h"
+#include "common/file_read.h"
 #include "common/profile_file.h"
 #include "common/text_util.h"
 #include "editor/files/name_text.h"
@@ -84,17 +85,28 @@ bool FileExists(const std::string& path) {
 }  // namespace
 
 void ReadKeySection(const common::ProfileFile& ini, const std::string& section, int key,
-                    TKeypadClass& model, std::vector<std::string>& warnings, int* dropped) {
+                    TKeypadClass& model, std::vector<std::string>& warnings, int* dropped,
+                    std::vector<std::string>* cut) {
     model.SetKey(static_cast<uint8_t>(key));
     model.SetKeytype(LowByte(ini.ReadInteger(section, "KeyType", 0)));
     for (int level = 0; level < kLevelCount; ++level) {
         const LevelKeys& names = kLevelKeys[level];
         model.SetLevel(static_cast<uint8_t>(level));
         model.SetCanAutoRepeat(ini.ReadBool(section, names.autoRepeat, false));
-        if (!ParseMacroCodes(model, ini.ReadString(section, names.codesRead, ""), dropped)) {
+        int levelDropped = 0;
+        if (!ParseMacroCodes(model, ini.ReadString(section, names.codesRead, ""), &levelDropped)) {
             warnings.push_back("[" + section + "] " + names.codesWritten +
                                ": the codes are not readable to the end; the macro keeps the "
                                "codes before the fault.");
+        }
+        if (dropped != nullptr) {
+            *dropped += levelDropped;
+        }
+        if (levelDropped > 0 && cut != nullptr) {
+            cut->push_back("key " + std::to_string(key) + ", level " + std::to_string(level + 1) +
+                           " ([" + section + "] " + names.codesWritten +
+                           "): the macro is longer than 100 bytes; only the entries that fit "
+                           "were kept.");
         }
         model.SetMacroName(NameFromFile(ini.ReadString(section, names.name, "")));
     }
@@ -114,6 +126,10 @@ void WriteKeySection(common::ProfileFile& ini, const std::string& section, const
 
 FileResult LoadDefinitionFile(TKeypadClass& model, const std::string& path) {
     FileResult result;
+    if (common::ExceedsDeviceFileCap(path)) {
+        return Failure("Cannot open \"" + path + "\": the file is larger than " +
+                       common::kDeviceFileCapText + ", more than any keypad definition can be.");
+    }
     common::ProfileFile ini(path);
     if (!ini.Exists()) {
         // Only a file that is not there is passed over; a folder the user may not enter, a
@@ -151,7 +167,7 @@ FileResult LoadDefinitionFile(TKeypadClass& model, const std::string& path) {
                                       std::to_string(*key) + " (keys are numbered 0 to 23).");
             continue;
         }
-        ReadKeySection(ini, section, *key, loaded, result.warnings);
+        ReadKeySection(ini, section, *key, loaded, result.warnings, nullptr, &result.notes);
         definitionFound = true;
     }
     if (!definitionFound) {

@@ -15,7 +15,8 @@ namespace editor {
 // Reads the custom key definition file (.ckd) at path into model. The file is read into a
 // fresh definition that replaces model only when the whole file was read, so a failed load
 // leaves the previous definition (and the cursor) untouched. A missing file gives NotFound
-// and changes nothing. bViewInHex is kept.
+// and changes nothing. bViewInHex is kept. A file larger than any definition can be is
+// refused unread. Macros cut to what fits are listed in the result's notes.
 FileResult LoadDefinitionFile(TKeypadClass& model, const std::string& path);
 
 // Writes model to path (other sections and keys of an existing file stay) and recomputes the
@@ -45,9 +46,9 @@ void WriteKeySection(common::ProfileFile& ini, const std::string& section, const
                      uint8_t prefix);
 // Reads such a section into key `key` of model, with the model's prefix; a macro whose codes
 // are not readable to the end adds a warning. dropped, when given, counts the entries that
-// did not fit their macro.
+// did not fit their macro; cut, when given, gets a line naming each macro that lost entries.
 void ReadKeySection(const common::ProfileFile& ini, const std::string& section, int key,
-                    TKeypadClass& model, std::vector<std::string>& warnings,
-                    int* dropped = nullptr);
+                    TKeypadClass& model, std::vector<std::string>& warnings, int* dropped = nullptr,
+                    std::vector<std::string>* cut = nullptr);
 
 }  // namespace editor

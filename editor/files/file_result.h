@@ -17,6 +17,9 @@ struct FileResult {
     Status status = Done;
     std::string message;
     std::vector<std::string> warnings;
+    // What a load passes over without a word, as the editor's Open does (macro entries that do
+    // not fit); kavlo-cli compile warns about them.
+    std::vector<std::string> notes;
 
     bool Ok() const { return status == Done; }
 };

@@ -11,7 +11,6 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QScrollBar>
-#include <QStyle>
 #include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -20,6 +19,7 @@
 #include "editor/model/macro_entry.h"
 #include "editor/ui/macro_grid.h"
 #include "editor/ui/main_window.h"
+#include "ui_common/toolbar_images.h"
 
 namespace editor {
 
@@ -44,30 +44,29 @@ void TfrmMain::BuildToolBar() {
     ToolBar1->setFloatable(false);
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     ToolBar1->setContextMenuPolicy(Qt::PreventContextMenu);
-    QStyle* s = style();
 
     // The menu shows an action's text, the toolbar its icon text.
-    auto document = [this, s](QStyle::StandardPixmap icon, const char* text, const char* caption,
-                              const QList<QKeySequence>& keys) {
-        QAction* action = ToolBar1->addAction(s->standardIcon(icon), text);
+    auto document = [this](ui::ToolImage icon, const char* text, const char* caption,
+                           const QList<QKeySequence>& keys) {
+        QAction* action = ToolBar1->addAction(ui::ToolbarImage(icon), text);
         action->setIconText(caption);
         action->setShortcuts(keys);
         return action;
     };
-    ToolBtnNew = document(QStyle::SP_FileIcon, "&New", "  New ", {QKeySequence::New});
-    ToolBtnOpen = document(QStyle::SP_DialogOpenButton, "&Open...", " Open ", {QKeySequence::Open});
-    ToolBtnSave = document(QStyle::SP_DialogSaveButton, "&Save", " Save ", {QKeySequence::Save});
-    ToolBtnSaveAs = document(QStyle::SP_DriveFDIcon, "Save &As...", "Save As",
+    ToolBtnNew = document(ui::ToolImage::New, "&New", "  New ", {QKeySequence::New});
+    ToolBtnOpen = document(ui::ToolImage::Open, "&Open...", " Open ", {QKeySequence::Open});
+    ToolBtnSave = document(ui::ToolImage::Save, "&Save", " Save ", {QKeySequence::Save});
+    ToolBtnSaveAs = document(ui::ToolImage::SaveAs, "Save &As...", "Save As",
                              {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
     ToolBar1->addSeparator();
 
     // Undo and redo name the step in their text, and so in the toolbar's tooltips.
     mnuUndo = undoStack_->createUndoAction(this, "&Undo");
-    mnuUndo->setIcon(QIcon::fromTheme("edit-undo", s->standardIcon(QStyle::SP_ArrowBack)));
+    mnuUndo->setIcon(ui::ToolbarImage(ui::ToolImage::Undo));
     mnuUndo->setIconText("Undo");
     mnuUndo->setShortcuts({QKeySequence::Undo});
     mnuRedo = undoStack_->createRedoAction(this, "&Redo");
-    mnuRedo->setIcon(QIcon::fromTheme("edit-redo", s->standardIcon(QStyle::SP_ArrowForward)));
+    mnuRedo->setIcon(ui::ToolbarImage(ui::ToolImage::Redo));
     mnuRedo->setIconText("Redo");
     mnuRedo->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
@@ -75,7 +74,7 @@ void TfrmMain::BuildToolBar() {
     ToolBar1->addAction(mnuRedo);
     ToolBar1->addSeparator();
     ToolBtnParameters =
-        ToolBar1->addAction(s->standardIcon(QStyle::SP_FileDialogDetailedView), "Properties");
+        ToolBar1->addAction(ui::ToolbarImage(ui::ToolImage::Properties), "Properties");
     ToolBtnParameters->setText("&Properties...");
     ToolBtnParameters->setIconText("Properties");
     ToolBar1->addSeparator();
@@ -87,14 +86,14 @@ void TfrmMain::BuildToolBar() {
     AboutMenuItem = HelpMenu->addAction("&About Padwright");
     ToolBtnHelp = new QToolButton(ToolBar1);
     ToolBtnHelp->setText(" Help  ");
-    ToolBtnHelp->setIcon(s->standardIcon(QStyle::SP_DialogHelpButton));
+    ToolBtnHelp->setIcon(ui::ToolbarImage(ui::ToolImage::Help));
     ToolBtnHelp->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     ToolBtnHelp->setPopupMode(QToolButton::InstantPopup);
     ToolBtnHelp->setMenu(HelpMenu);
     ToolBar1->addWidget(ToolBtnHelp);
 
     ToolButtonKeyLabels =
-        ToolBar1->addAction(s->standardIcon(QStyle::SP_FileDialogContentsView), "Key Labels");
+        ToolBar1->addAction(ui::ToolbarImage(ui::ToolImage::KeyLabels), "Key Labels");
     // The button opens the labels folder; its arrow also offers to print labels.
     auto* labelsMenu = new QMenu(this);
     OpenKeyLabelsMenuItem = labelsMenu->addAction("&Open key labels…");
@@ -106,9 +105,9 @@ void TfrmMain::BuildToolBar() {
     connect(OpenKeyLabelsMenuItem, &QAction::triggered, this, &TfrmMain::ToolButtonKeyLabelsClick);
     connect(PrintKeyLabelsMenuItem, &QAction::triggered, this, &TfrmMain::PrintKeyLabelsClick);
     ToolBar1->addSeparator();
-    ToolBtnSetPort = ToolBar1->addAction(s->standardIcon(QStyle::SP_ComputerIcon), "Set Port");
-    ToolBtnDownload = ToolBar1->addAction(s->standardIcon(QStyle::SP_ArrowDown), "Download");
-    ToolButtonTest = ToolBar1->addAction(s->standardIcon(QStyle::SP_MediaPlay), "  Test  ");
+    ToolBtnSetPort = ToolBar1->addAction(ui::ToolbarImage(ui::ToolImage::Port), "Set Port");
+    ToolBtnDownload = ToolBar1->addAction(ui::ToolbarImage(ui::ToolImage::Download), "Download");
+    ToolButtonTest = ToolBar1->addAction(ui::ToolbarImage(ui::ToolImage::Test), "  Test  ");
 
     connect(ToolBtnNew, &QAction::triggered, this, &TfrmMain::ToolBtnNewClick);
     connect(ToolBtnOpen, &QAction::triggered, this, &TfrmMain::ToolBtnOpenClick);

@@ -1,6 +1,7 @@
 #include "loader/files/device_file_reader.h"
 
 #include "common/atomic_file.h"
+#include "common/file_read.h"
 #include "common/text_util.h"
 #include "loader/files/ckd_file_converter.h"
 #include "loader/files/file_bytes.h"
@@ -18,15 +19,29 @@ struct KindRow {
     const char* extension;
     const char* openCommandText;
     const char* commandLineText;
+    int unreadable;  // the reader's result for a file it cannot read
 };
 
 constexpr KindRow kKinds[] = {
-    {kFileHex, ".hex", "User Custom Key Definitions (.HEX)", "User Custom Key Definition (.HEX)"},
-    {kFileRom, ".rom", "Brontel ROM File", "Brontel ROM File"},
-    {kFileCkd, ".ckd", "User Custom Key Definition (.CKD)", "User Custom Key Definition (.CKD)"},
-    {kFileUpg, ".upg", "Device Firmware Upgrade (.UPG)", "Device Firmware Upgrade(.UPG)"},
-    {kFileScn, ".scn", "Scanner Configuration File (.SCN)", "Scanner Configuration File (.SCN)"},
+    {kFileHex, ".hex", "User Custom Key Definitions (.HEX)", "User Custom Key Definition (.HEX)",
+     kHexReadCannotOpen},
+    {kFileRom, ".rom", "Brontel ROM File", "Brontel ROM File", kRomConvertMissing},
+    {kFileCkd, ".ckd", "User Custom Key Definition (.CKD)", "User Custom Key Definition (.CKD)",
+     kCkdConvertMissing},
+    {kFileUpg, ".upg", "Device Firmware Upgrade (.UPG)", "Device Firmware Upgrade(.UPG)",
+     kUpgradeReadNoChecksum},
+    {kFileScn, ".scn", "Scanner Configuration File (.SCN)", "Scanner Configuration File (.SCN)",
+     kScannerReadCannotOpen},
 };
+
+int UnreadableResult(FileType type) {
+    for (const KindRow& row : kKinds) {
+        if (row.type == type) {
+            return row.unreadable;
+        }
+    }
+    return -1;
+}
 
 int RunReader(FileType type, const std::string& path, DeviceFiles& files,
               common::ProgressLog& log) {
@@ -118,9 +133,16 @@ OpenFileOutcome OpenDeviceFile(const std::string& path, OpenOrigin origin, Devic
     if (outcome.fileType == kFileUpg) {
         files.upgradeImage.version = 0;
     }
-    outcome.result = RunReader(outcome.fileType, path, files, log);
+    // A file that big is no device file (a disk image, a log...): reading it whole would
+    // only take time and memory.
+    const bool tooLarge = common::ExceedsDeviceFileCap(path);
+    outcome.result = tooLarge ? UnreadableResult(outcome.fileType)
+                              : RunReader(outcome.fileType, path, files, log);
     if (!outcome.Succeeded()) {
-        outcome.problem = ReadProblem(path, outcome.fileType, *outcome.result);
+        outcome.problem = tooLarge ? "Cannot read \"" + path + "\": the file is larger than " +
+                                         common::kDeviceFileCapText +
+                                         ", more than any Brontel file can be; it was not read"
+                                   : ReadProblem(path, outcome.fileType, *outcome.result);
         log.LogProgress("\r\n...File read failed.");
         log.LogProgress("\r\n ===> " + outcome.problem + ".");
     } else if (outcome.fileType == kFileUpg && origin == OpenOrigin::kOpenCommand) {

@@ -6,32 +6,23 @@
 
 #include <cerrno>
 
-#include <cstdio>
-#include <memory>
+#include "common/file_read.h"
 
 namespace loader {
 
 FileBytesStatus ReadFileBytes(const std::string& path, std::string& bytes) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0) {
-        return FileBytesStatus::kMissing;
+    switch (common::ReadFileInto(path, bytes)) {
+        case common::FileReadStatus::kOk:
+            return FileBytesStatus::kOk;
+        case common::FileReadStatus::kMissing:
+            return FileBytesStatus::kMissing;
+        case common::FileReadStatus::kCannotOpen:
+            return FileBytesStatus::kCannotOpen;
+        case common::FileReadStatus::kFolder:
+        case common::FileReadStatus::kReadError:
+            break;
     }
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                         &std::fclose);
-    if (!file) {
-        return FileBytesStatus::kCannotOpen;
-    }
-    std::string out;
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-        out.append(buffer, n);
-    }
-    if (std::ferror(file.get()) != 0) {
-        return FileBytesStatus::kReadError;
-    }
-    bytes = std::move(out);
-    return FileBytesStatus::kOk;
+    return FileBytesStatus::kReadError;
 }
 
 int FileReadError(const std::string& path) {

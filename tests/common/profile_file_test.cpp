@@ -113,6 +113,57 @@ TEST(ProfileFileTest, ByteOrderMarkAndLineEnds) {
     EXPECT_EQ(cr.Text(), "[A]\rx=1\r[B]\ry=2\rz=3\r");
 }
 
+TEST(ProfileFileTest, RewriteKeepsEveryOtherByte) {
+    // Each line keeps its own end, a last line without one stays so, and only the written
+    // line changes.
+    const std::string text = "; top\n[A]\r\nx = 1\r\n\r\n[B]\ry=2";
+    ProfileFile f = FromText(text);
+    EXPECT_EQ(f.Text(), text);
+    f.WriteString("a", "X", "5");
+    EXPECT_EQ(f.Text(), "; top\n[A]\r\nx=5\r\n\r\n[B]\ry=2");
+    // A line added after the last one gives that one the file's first line end.
+    f.WriteString("B", "z", "3");
+    EXPECT_EQ(f.Text(), "; top\n[A]\r\nx=5\r\n\r\n[B]\ry=2\nz=3\n");
+}
+
+TEST(ProfileFileTest, LongSectionsAndManySectionsFollowTheSameRules) {
+    // Enough keys for the section to be searched through its index, with a duplicate and
+    // names in other cases; and sections repeated among many.
+    std::string text = "[Big]\r\n";
+    for (int i = 0; i < 40; ++i) {
+        text += "k" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+    }
+    text += "K7=duplicate\r\n\r\n";
+    for (int i = 0; i < 200; ++i) {
+        text += "[S" + std::to_string(i % 100) + "]\r\nv=" + std::to_string(i) + "\r\n";
+    }
+    ProfileFile f = FromText(text);
+    EXPECT_EQ(f.ReadInteger("BIG", "K7", -1), 7);
+    EXPECT_EQ(f.ReadInteger("big", "k39", -1), 39);
+    EXPECT_FALSE(f.ValueExists("Big", "k40"));
+    // The first of two sections of a name is the one searched; both are listed once.
+    EXPECT_EQ(f.ReadInteger("s5", "v", -1), 5);
+    const std::vector<std::string> sections = f.ReadSections();
+    ASSERT_EQ(sections.size(), 101u);
+    EXPECT_EQ(sections[1], "S0");
+    EXPECT_EQ(sections[100], "S99");
+
+    f.WriteInteger("Big", "k40", 40);
+    f.WriteInteger("Big", "K3", 33);
+    EXPECT_EQ(f.ReadInteger("Big", "k40", -1), 40);
+    EXPECT_EQ(f.ReadInteger("Big", "k3", -1), 33);
+    EXPECT_EQ(f.ReadSectionKeys("Big").size(), 42u);
+    // The new key goes before the blank line that ends the section.
+    EXPECT_NE(f.Text().find("K7=duplicate\r\nk40=40\r\n\r\n[S0]"), std::string::npos);
+
+    f.EraseSection("s0");
+    EXPECT_FALSE(f.SectionExists("S0"));
+    EXPECT_EQ(f.ReadInteger("S1", "v", -1), 1);
+    EXPECT_EQ(f.ReadSections().size(), 100u);
+    f.WriteInteger("S0", "v", 0);
+    EXPECT_EQ(f.ReadSections().back(), "S0");
+}
+
 TEST(ProfileFileTest, Utf16TextIsRecognisedAndReadsAsNothing) {
     for (const std::string& text : {Bytes("\xFF\xFE[\0A\0]\0\r\0\n\0x\0=\0\x31\0"),
                                     Bytes("\xFE\xFF\0[\0A\0]"), Bytes("[\0A\0]\0\r\0\n\0")}) {

@@ -47,6 +47,44 @@ TEST(CompileDefinition, WritesWhatTheEditorsSaveWrites) {
     EXPECT_EQ(ReadText(folder.File("copy.ckd")), ReadText(editorCkd));
 }
 
+TEST(CompileDefinition, WarnsOfAMacroCutToWhatFits) {
+    TempFolder folder;
+    std::string codes;
+    for (int i = 0; i < 120; ++i) {
+        codes += i < 100 ? "41" : "42";
+    }
+    const std::string input = folder.File("long.ckd");
+    WriteText(input, "[KEY5]\r\nLevel_2_Codes=" + codes + "\r\n");
+    const std::string cut = folder.File("cut.ckd");
+    WriteText(cut, "[KEY5]\r\nLevel_2_Codes=" + codes.substr(0, 200) + "\r\n");
+
+    // The editor's Open stays silent about it.
+    TKeypadClass model;
+    const FileResult opened = LoadDefinitionFile(model, input);
+    ASSERT_TRUE(opened.Ok());
+    EXPECT_TRUE(opened.warnings.empty());
+
+    const CompileOutcome outcome = CompileDefinition({input, "", ""});
+    ASSERT_EQ(outcome.status, CompileOutcome::Ok) << outcome.message;
+    ASSERT_EQ(outcome.warnings.size(), 1u);
+    EXPECT_NE(outcome.warnings[0].find("key 5, level 2"), std::string::npos) << outcome.warnings[0];
+    EXPECT_NE(outcome.warnings[0].find(input), std::string::npos);
+    // The bytes are those of the first 100.
+    ASSERT_EQ(CompileDefinition({cut, "", ""}).warnings.size(), 0u);
+    EXPECT_EQ(ReadText(folder.File("long.hex")), ReadText(folder.File("cut.hex")));
+}
+
+TEST(CompileDefinition, RefusesAFileLargerThanAnyDefinition) {
+    TempFolder folder;
+    const std::string input = folder.File("big.ckd");
+    WriteText(input, kDefinition);
+    std::filesystem::resize_file(input, 16 * 1024 * 1024 + 1);
+    const CompileOutcome outcome = CompileDefinition({input, "", ""});
+    EXPECT_EQ(outcome.status, CompileOutcome::Failed);
+    EXPECT_NE(outcome.message.find("larger than 16 MB"), std::string::npos) << outcome.message;
+    EXPECT_FALSE(std::filesystem::exists(folder.File("big.hex")));
+}
+
 TEST(CompileDefinition, FailuresNameTheFileAndWriteNothing) {
     TempFolder folder;
     const std::string input = folder.File("defs.ckd");

@@ -51,6 +51,7 @@ const std::vector<FolderRule>& Rules() {
          false,
          {"editor/app", "editor/files", "editor/model", "loader/app", "loader/link", "loader/files",
           "wire", "sim", "common"}},
+        {"bench/qt_floor", true, {}},
 
         // Tests: their layer and what it may include, the simulated device, the support.
         {"tests/support", false, {"loader/app", "loader/link", "loader/files", "wire", "common"}},

@@ -86,6 +86,29 @@ TEST_F(OpenDeviceFileTest, FolderNamedLikeADeviceFileFailsToRead) {
     EXPECT_EQ(files_->ckdImage.length, 0);
 }
 
+TEST_F(OpenDeviceFileTest, FileLargerThanAnyDeviceFileIsRefusedUnread) {
+    // Sparse files: the size is what counts, before anything is read. Up to the limit a file
+    // is read as usual (and fails as the junk it is).
+    struct Case {
+        const char* name;
+        int result;
+    };
+    const Case cases[] = {
+        {"big.hex", 1}, {"big.ckd", 1}, {"big.rom", 1}, {"big.upg", 2}, {"big.scn", 2}};
+    for (const Case& c : cases) {
+        const std::string path = dir_.Write(c.name, "");
+        std::filesystem::resize_file(path, 16 * 1024 * 1024 + 1);
+        EXPECT_EQ(Open(path).result, c.result) << c.name;
+        EXPECT_EQ(log_.Text(), "\r\n...File read failed.\r\n ===> Cannot read \"" + path +
+                                   "\": the file is larger than 16 MB, more than any Brontel "
+                                   "file can be; it was not read.")
+            << c.name;
+        std::filesystem::resize_file(path, 16 * 1024 * 1024);
+        Open(path);
+        EXPECT_EQ(log_.Text().find("16 MB"), std::string::npos) << c.name;
+    }
+}
+
 TEST_F(OpenDeviceFileTest, UpgradeFileAnnouncesItsVersion) {
     // 63999 x 0xFF + 0x64 = 0x0565.
     const std::string upg = dir_.Write(

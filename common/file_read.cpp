@@ -1,0 +1,89 @@
+#include "common/file_read.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace common {
+
+namespace {
+
+// Closes the descriptor on every way out.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+constexpr size_t kChunk = 64 * 1024;
+
+}  // namespace
+
+FileReadStatus ReadFileInto(const std::string& path, std::string& contents, int* error) {
+    auto fail = [error](FileReadStatus status, int err) {
+        if (error != nullptr) {
+            *error = err;
+        }
+        return status;
+    };
+    // Non-blocking, so that a pipe given as a file reads as empty instead of waiting forever.
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.Get() < 0) {
+        return fail(errno == ENOENT ? FileReadStatus::kMissing : FileReadStatus::kCannotOpen,
+                    errno);
+    }
+    // A folder opens and may read as an empty file; it is no file to read.
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0) {
+        return fail(FileReadStatus::kReadError, errno);
+    }
+    if (S_ISDIR(st.st_mode)) {
+        return fail(FileReadStatus::kFolder, EISDIR);
+    }
+    std::string out;
+    // A regular file's size is known: one allocation. Other files grow chunk by chunk.
+    out.resize(S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0);
+    size_t got = 0;
+    for (;;) {
+        if (got == out.size()) {
+            out.resize(out.size() + kChunk);
+        }
+        const ssize_t n = ::read(fd.Get(), out.data() + got, out.size() - got);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return fail(FileReadStatus::kReadError, errno);
+        }
+        if (n == 0) {
+            break;
+        }
+        got += static_cast<size_t>(n);
+    }
+    out.resize(got);
+    contents = std::move(out);
+    if (error != nullptr) {
+        *error = 0;
+    }
+    return FileReadStatus::kOk;
+}
+
+bool ExceedsDeviceFileCap(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           static_cast<uint64_t>(st.st_size) > kDeviceFileCapBytes;
+}
+
+}  // namespace common
