@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/child_process.h"
@@ -129,3 +131,84 @@ TEST_F(WorkbenchE2eTest, DoctorFindsAFreshHomeWantingAndPassesOnceSetUp) {
 }
 
 }  // namespace
+
+namespace {
+
+// A small user image the keypad takes without a question.
+void WriteHexFile(const fs::path& path, int n) {
+    std::ofstream file(path, std::ios::binary);
+    for (int i = 0; i < n; ++i) {
+        const int b = i == 18 ? 0 : (i * 13 + 5) & 0xFF;  // byte 18: no USB setting
+        char two[3];
+        std::snprintf(two, sizeof two, "%02X", b);
+        file << "\"" << two << "\"\r\n";
+    }
+}
+
+std::vector<nlohmann::json> JsonLines(const fs::path& path) {
+    std::vector<nlohmann::json> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(nlohmann::json::parse(line));
+    }
+    return lines;
+}
+
+bool AwaitLines(const fs::path& path, size_t count, std::chrono::seconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+        if (fs::exists(path) && JsonLines(path).size() >= count) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+}  // namespace
+
+// The keypad is flashed, stays plugged in and is not flashed again; unplugged and plugged
+// in, it counts as the next unit.
+TEST_F(WorkbenchE2eTest, RepeatFlashesEachKeypadOnceAndWaitsForTheUnplug) {
+    const fs::path tty = folder_ / "tty", control = folder_ / "control";
+    testsupport::Child sim(
+        {BRONTEL_SIM, "--letter", "R", "--link", tty.string(), "--control", control.string()},
+        folder_ / "sim.out", folder_ / "sim.err");
+    for (int i = 0; i < 250 && !fs::exists(tty); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(fs::exists(tty)) << ReadText(folder_ / "sim.err");
+    auto say = [&](const char* command) { std::ofstream(control) << command << "\n"; };
+    const fs::path ini = folder_ / "Kavlo.ini", log = folder_ / "units.jsonl";
+    std::ofstream(ini) << "[Com Port Configuration]\r\nComPort=3\r\n[Port Paths]\r\nCOM3="
+                       << tty.string() << "\r\n";
+    WriteHexFile(folder_ / "defs.hex", 60);
+
+    testsupport::Child cli(
+        {KAVLO_CLI, "--ini", ini.string(), "download", (folder_ / "defs.hex").string(), "--repeat",
+         "--count", "2", "--log", log.string()},
+        folder_ / "cli.out", folder_ / "cli.err");
+    ASSERT_TRUE(AwaitLines(log, 1, std::chrono::seconds(60))) << ReadText(folder_ / "cli.err");
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    EXPECT_EQ(JsonLines(log).size(), 1u) << "flashed again while still plugged in";
+    say("unplug");
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    say("plug");
+    const auto exitCode = cli.Wait(std::chrono::seconds(60));
+    const std::string err = ReadText(folder_ / "cli.err");
+    ASSERT_EQ(exitCode, 0) << err;
+
+    const std::vector<nlohmann::json> units = JsonLines(log);
+    ASSERT_EQ(units.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(units[i]["unit"], i + 1);
+        EXPECT_EQ(units[i]["port"], tty.string());
+        EXPECT_EQ(units[i]["result"], 0);
+        EXPECT_EQ(units[i]["versionText"], "BRONTEL SIM V6.2");
+        EXPECT_GT(units[i]["durationMs"].get<int>(), 0);
+        EXPECT_GT(units[i]["expectedMs"].get<int>(), 0);
+        EXPECT_FALSE(units[i]["time"].get<std::string>().empty());
+    }
+    EXPECT_NE(err.find("\aKeypad 1: done, unplug"), std::string::npos) << err;
+    EXPECT_NE(err.find("2 keypads: 2 passed, 0 failed."), std::string::npos) << err;
+}
