@@ -70,10 +70,14 @@ public:
             case DeviceCommand::kIdentify:
                 ok = commands_.Identify();
                 break;
-            case DeviceCommand::kDownload:
-                result = commands_.StartWithFile(file).result;
+            case DeviceCommand::kDownload: {
+                const loader::DownloadOutcome outcome = commands_.StartWithFile(file);
+                result = outcome.result;
+                expectedMs_ = outcome.expectedMs;
+                durationMs_ = outcome.durationMs;
                 ok = result == 0;
                 break;
+            }
             case DeviceCommand::kEraseRom:
             case DeviceCommand::kEraseUser:
                 if (commands_.Identify()) {
@@ -230,6 +234,10 @@ private:
         } else if (result) {
             json["result"] = *result;
         }
+        if (expectedMs_) {
+            json["expectedMs"] = *expectedMs_;
+            json["durationMs"] = durationMs_.value_or(0);
+        }
         json["log"] = view_.Text();
         return json;
     }
@@ -243,6 +251,7 @@ private:
     loader::LoaderCommands commands_;
     int comPort_ = 0;
     bool hidFound_ = false;
+    std::optional<int64_t> expectedMs_, durationMs_;  // of the download's transfer
 };
 
 int RunDevice(const CLI::App& app, const CliOptions& options, DeviceCommand command,

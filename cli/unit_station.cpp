@@ -11,7 +11,6 @@
 #include "loader/link/device_protocol.h"
 #include "loader/link/port_inventory.h"
 #include "loader/link/serial_transport.h"
-#include "loader/link/transfer_estimate.h"
 
 namespace cli {
 
@@ -126,9 +125,9 @@ loader::UnitStation::Outcome CliUnitStation::Download() {
     if (!commands_.Identify()) {
         return outcome;
     }
-    const loader::LoaderState& state = commands_.State();
-    outcome.expectedMs = loader::ExpectedDownloadMs(state.Files, state.Settings, state.Identity);
-    outcome.result = commands_.Download().result;
+    const loader::DownloadOutcome download = commands_.Download();
+    outcome.result = download.result;
+    outcome.expectedMs = download.expectedMs;
     std::cerr << "\n";
     return outcome;
 }
