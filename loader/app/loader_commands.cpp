@@ -16,7 +16,7 @@ LoaderCommands::LoaderCommands(LoaderView& view, common::Prompter& prompter, Loa
       prompter_(prompter),
       devices_(devices),
       paths_(std::move(paths)),
-      log_(view, bar_),
+      log_(view, bar_, devices_.clock),
       transport_(devices.serialPort, devices.clock, state_.Settings),
       hid_(devices.hidBackend, devices.clock) {
     state_.DataFolder = paths_.dataFolder;

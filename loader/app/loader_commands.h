@@ -35,8 +35,10 @@ struct LoaderPaths {
 
 // What a download did.
 struct DownloadOutcome {
-    std::optional<int> result;  // the transfer's result; nothing when nothing was sent
-    bool closeLoader = false;   // an automatic download succeeded: the loader ends now
+    std::optional<int> result;          // the transfer's result; nothing when nothing was sent
+    bool closeLoader = false;           // an automatic download succeeded: the loader ends now
+    std::optional<int64_t> expectedMs;  // the transfer's expected duration, when it ran
+    std::optional<int64_t> durationMs;  // and how long it took
 
     bool Succeeded() const { return result == 0; }
 };

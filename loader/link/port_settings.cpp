@@ -27,20 +27,34 @@ int ParityFromName(const std::string& name) {
     return kParityNone;
 }
 
+// The COM number a "Port Paths" key names, or -1.
+int PortPathKeyNumber(const std::string& key) {
+    if (key.size() < 4 || !common::EqualsNoCase(key.substr(0, 3), ki::kPortPathKeyPrefix)) {
+        return -1;
+    }
+    return common::ParseProfileInteger(key.substr(3), -1);
+}
+
 // "COM<n>" keys of the "Port Paths" section; other keys and empty values are ignored.
 std::map<int, std::string> ReadPortPaths(const common::ProfileFile& ini) {
     std::map<int, std::string> paths;
     for (const std::string& key : ini.ReadSectionKeys(ki::kPortPathsSection)) {
-        if (key.size() < 4 || !common::EqualsNoCase(key.substr(0, 3), ki::kPortPathKeyPrefix)) {
-            continue;
-        }
-        int n = common::ParseProfileInteger(key.substr(3), -1);
+        int n = PortPathKeyNumber(key);
         std::string path = ini.ReadString(ki::kPortPathsSection, key, "");
         if (n >= 0 && !path.empty() && !paths.contains(n)) {
             paths[n] = path;
         }
     }
     return paths;
+}
+
+// The editor makes the data folder at its start; the loader may run where it never did.
+void MakeDataFolder(const std::string& iniPath) {
+    const std::filesystem::path folder = std::filesystem::path(iniPath).parent_path();
+    if (std::error_code error;
+        !folder.empty() && !std::filesystem::create_directories(folder, error) && error) {
+        throw std::system_error(error, "Cannot write \"" + iniPath + "\"");
+    }
 }
 
 }  // namespace
@@ -94,12 +108,7 @@ PortSettings LoadPortSettings(const std::string& iniPath) {
 
 void SavePortSettings(const std::string& iniPath, const PortSettings& settings, char comType,
                       SaveDelay saveDelay) {
-    // The editor makes the data folder at its start; the loader may run where it never did.
-    const std::filesystem::path folder = std::filesystem::path(iniPath).parent_path();
-    if (std::error_code error;
-        !folder.empty() && !std::filesystem::create_directories(folder, error) && error) {
-        throw std::system_error(error, "Cannot write \"" + iniPath + "\"");
-    }
+    MakeDataFolder(iniPath);
     common::ProfileFile ini(iniPath);
     const char* s = ki::kPortSection;
     ini.WriteInteger(s, ki::kComPort, settings.ComPort);
@@ -112,6 +121,30 @@ void SavePortSettings(const std::string& iniPath, const PortSettings& settings, 
     if (saveDelay == SaveDelay::kYes) {
         ini.WriteInteger(s, ki::kDownloadDelay, common::ClampDownloadDelay(settings.DownloadDelay));
     }
+    ini.Save();
+}
+
+void SavePortPath(const std::string& iniPath, int comPort, const std::string& path) {
+    MakeDataFolder(iniPath);
+    common::ProfileFile ini(iniPath);
+    // The key that is read for this number: the first with a path, else the first at all.
+    std::string key, emptyKey;
+    for (const std::string& k : ini.ReadSectionKeys(kPortPathsSection)) {
+        if (PortPathKeyNumber(k) != comPort) {
+            continue;
+        }
+        if (!ini.ReadString(kPortPathsSection, k, "").empty()) {
+            key = k;
+            break;
+        }
+        if (emptyKey.empty()) {
+            emptyKey = k;
+        }
+    }
+    if (key.empty()) {
+        key = emptyKey.empty() ? "COM" + std::to_string(comPort) : emptyKey;
+    }
+    ini.WriteString(kPortPathsSection, key, path);
     ini.Save();
 }
 

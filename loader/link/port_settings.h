@@ -47,6 +47,11 @@ enum class SaveDelay { kNo, kYes };
 void SavePortSettings(const std::string& iniPath, const PortSettings& settings, char comType = 'R',
                       SaveDelay saveDelay = SaveDelay::kNo);
 
+// Writes "COM<n>=path" into "Port Paths", keeping every other key and section. The key
+// written is the one the loader reads for n (an existing "COM03" for 3, say). Throws
+// std::system_error naming the file when it cannot be written.
+void SavePortPath(const std::string& iniPath, int comPort, const std::string& path);
+
 // The corrections applied on load, exposed for the port dialog.
 bool IsSupportedBaudRate(int baud);
 const char* ParityName(int parityCode);  // "None", "Odd", "Even", "Mark", "Space"

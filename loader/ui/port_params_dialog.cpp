@@ -8,7 +8,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
+#include <QStandardItemModel>
+#include <QStyle>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <system_error>
 
@@ -65,11 +69,12 @@ TfrmPortParams::TfrmPortParams(LoaderCommands& commands, common::Prompter& promp
     gboxPortParams = new QGroupBox(" RS-232 / Virtual Serial ", this);
     gboxPortParams->setObjectName("gboxPortParams");
     new QGridLayout(gboxPortParams);
+    // Row 1, under the port, tells what the device there is.
     cboxPort = AddList(gboxPortParams, 0, "lblPort", "Port:", "cboxPort");
-    cboxBaud = AddList(gboxPortParams, 1, "lblBaud", "Baud Rate:", "cboxBaud");
-    cboxParity = AddList(gboxPortParams, 2, "lblParity", "Parity:", "cboxParity");
-    cboxDataBits = AddList(gboxPortParams, 3, "lblDataBits", "No. Data Bits:", "cboxDataBits");
-    cboxStopBits = AddList(gboxPortParams, 4, "lblStopBits", "No. Stop Bits:", "cboxStopBits");
+    cboxBaud = AddList(gboxPortParams, 2, "lblBaud", "Baud Rate:", "cboxBaud");
+    cboxParity = AddList(gboxPortParams, 3, "lblParity", "Parity:", "cboxParity");
+    cboxDataBits = AddList(gboxPortParams, 4, "lblDataBits", "No. Data Bits:", "cboxDataBits");
+    cboxStopBits = AddList(gboxPortParams, 5, "lblStopBits", "No. Stop Bits:", "cboxStopBits");
     auto* lblDownloadDelay = new QLabel("Download Delay (ms):", gboxPortParams);
     lblDownloadDelay->setObjectName("lblDownloadDelay");
     spinDownloadDelay = new QSpinBox(gboxPortParams);
@@ -84,14 +89,23 @@ TfrmPortParams::TfrmPortParams(LoaderCommands& commands, common::Prompter& promp
     listLabels_.append(lblDownloadDelay);
     lblPortPath = new ElidedLabel(gboxPortParams);
     lblPortPath->setObjectName("lblPortPath");
+    lblPortIdentity = new ElidedLabel(gboxPortParams);
+    lblPortIdentity->setObjectName("lblPortIdentity");
+    btnStableName = new QPushButton("Use the stable name", gboxPortParams);
+    btnStableName->setObjectName("btnStableName");
+    btnStableName->setToolTip(
+        "Point this COM number at the adapter's /dev/serial/by-id name in Kavlo.ini, so it "
+        "keeps pointing at the same adapter after replugging");
     btnDefaults = new QPushButton("&Defaults", gboxPortParams);
     btnDefaults->setObjectName("btnDefaults");
     btnDefaults->setToolTip("Set to COM1 9600 8N1");
     auto* grid = static_cast<QGridLayout*>(gboxPortParams->layout());
     grid->addWidget(lblPortPath, 0, 2);
-    grid->addWidget(btnDefaults, 4, 2, Qt::AlignRight);
-    grid->addWidget(lblDownloadDelay, 5, 0);
-    grid->addWidget(spinDownloadDelay, 5, 1);
+    grid->addWidget(lblPortIdentity, 1, 1, 1, 2);
+    grid->addWidget(btnStableName, 2, 2, Qt::AlignRight);
+    grid->addWidget(btnDefaults, 5, 2, Qt::AlignRight);
+    grid->addWidget(lblDownloadDelay, 6, 0);
+    grid->addWidget(spinDownloadDelay, 6, 1);
     layout->addWidget(gboxPortParams);
 
     Fill(cboxBaud, BaudItems());
@@ -99,6 +113,14 @@ TfrmPortParams::TfrmPortParams(LoaderCommands& commands, common::Prompter& promp
     Fill(cboxDataBits, DataBitsItems());
     Fill(cboxStopBits, StopBitsItems());
     Fill(cboxPort, PortItems(0));
+    // The list shows each COM number with its device path and what the device there is.
+    auto* portView = new QTreeView(cboxPort);
+    portView->setHeaderHidden(true);
+    portView->setRootIsDecorated(false);
+    portView->setItemsExpandable(false);
+    portView->setUniformRowHeights(true);
+    cboxPort->setView(portView);
+    cboxPort->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
 
     btnOK = new QPushButton("&OK", this);
     btnOK->setObjectName("btnOK");
@@ -120,7 +142,8 @@ TfrmPortParams::TfrmPortParams(LoaderCommands& commands, common::Prompter& promp
     setTabOrder(cboxDataBits, cboxStopBits);
     setTabOrder(cboxStopBits, spinDownloadDelay);
     setTabOrder(spinDownloadDelay, btnDefaults);
-    setTabOrder(btnDefaults, btnCancel);
+    setTabOrder(btnDefaults, btnStableName);
+    setTabOrder(btnStableName, btnCancel);
     setTabOrder(btnCancel, btnSearch);
 
     connect(btnDefaults, &QPushButton::clicked, this, [this] { btnDefaultsClick(); });
@@ -128,6 +151,7 @@ TfrmPortParams::TfrmPortParams(LoaderCommands& commands, common::Prompter& promp
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnSearch, &QPushButton::clicked, this, [this] { btnSearchClick(); });
+    connect(btnStableName, &QPushButton::clicked, this, [this] { btnStableNameClick(); });
     connect(cboxPort, &QComboBox::currentIndexChanged, this, [this] { ShowPortPath(); });
 }
 
@@ -174,6 +198,42 @@ void TfrmPortParams::FormShow() {
     SetListsEnabled(!settings.bBrontelK, false);
 }
 
+void TfrmPortParams::RefreshIdentities() {
+    identities_ = DescribeComPorts(inventory_, commands_.State().Settings, extraComPort_);
+    auto* model = qobject_cast<QStandardItemModel*>(cboxPort->model());
+    if (model == nullptr) {
+        return;
+    }
+    model->setColumnCount(3);
+    for (int row = 0; row < cboxPort->count() && row < static_cast<int>(identities_.size());
+         ++row) {
+        const ComPortIdentity& com = identities_[static_cast<size_t>(row)];
+        model->setItem(row, 1, new QStandardItem(QString::fromStdString(com.path)));
+        model->setItem(row, 2, new QStandardItem(QString::fromStdString(com.identity)));
+    }
+    auto* view = static_cast<QTreeView*>(cboxPort->view());
+    for (int column = 0; column < 3; ++column) {
+        view->resizeColumnToContents(column);
+    }
+    int width = 0;
+    for (int column = 0; column < 3; ++column) {
+        width += view->columnWidth(column);
+    }
+    view->setMinimumWidth(width + view->verticalScrollBar()->sizeHint().width() + 8);
+    ShowPortPath();
+}
+
+const ComPortIdentity* TfrmPortParams::SelectedIdentity() const {
+    PortSettings probe = commands_.State().Settings;
+    ApplySelection(CurrentSelection(), probe);
+    for (const ComPortIdentity& com : identities_) {
+        if (com.comPort == probe.ComPort) {
+            return &com;
+        }
+    }
+    return nullptr;
+}
+
 void TfrmPortParams::ShowSelection(const PortDialogSelection& selection) {
     if (selection.extraComPort != extraComPort_ || cboxPort->count() == 0) {
         extraComPort_ = selection.extraComPort;
@@ -185,7 +245,7 @@ void TfrmPortParams::ShowSelection(const PortDialogSelection& selection) {
     cboxParity->setCurrentIndex(selection.parityIndex);
     cboxDataBits->setCurrentIndex(selection.dataBitsIndex);
     cboxStopBits->setCurrentIndex(selection.stopBitsIndex);
-    ShowPortPath();
+    RefreshIdentities();
 }
 
 PortDialogSelection TfrmPortParams::CurrentSelection() const {
@@ -211,6 +271,8 @@ void TfrmPortParams::SetListsEnabled(bool enabled, bool labelsToo) {
             label->setEnabled(enabled);
         }
     }
+    const ComPortIdentity* com = SelectedIdentity();
+    btnStableName->setEnabled(enabled && com != nullptr && com->CanUseStableName());
 }
 
 void TfrmPortParams::ShowPortPath() {
@@ -218,6 +280,36 @@ void TfrmPortParams::ShowPortPath() {
     ApplySelection(CurrentSelection(), probe);
     lblPortPath->SetFullText(
         QString::fromStdString(ComPortOpenName(probe.ComPort, probe.PortPaths)));
+    const ComPortIdentity* com = SelectedIdentity();
+    const bool listsOn = cboxPort->isEnabled();
+    lblPortIdentity->SetFullText(com == nullptr || com->identity.empty()
+                                     ? QString("(no device there now)")
+                                     : QString::fromStdString(com->identity));
+    btnStableName->setEnabled(listsOn && com != nullptr && com->CanUseStableName());
+    btnStableName->setToolTip(
+        com != nullptr && !com->stablePath.empty()
+            ? QString::fromStdString("Write COM" + std::to_string(com->comPort) + "=" +
+                                     com->stablePath +
+                                     " into Kavlo.ini, so this COM number "
+                                     "keeps pointing at the same adapter after replugging")
+            : QString("Only a USB adapter or keypad has a stable name"));
+}
+
+void TfrmPortParams::btnStableNameClick() {
+    const ComPortIdentity* com = SelectedIdentity();
+    if (com == nullptr || !com->CanUseStableName()) {
+        return;
+    }
+    const int comPort = com->comPort;
+    const std::string stable = com->stablePath;
+    try {
+        SavePortPath(commands_.Paths().iniPath, comPort, stable);
+    } catch (const std::system_error& e) {
+        prompter_.Notice("Kavlo", e.what(), common::MessageIcon::Error);
+        return;
+    }
+    commands_.State().Settings.PortPaths[comPort] = stable;
+    RefreshIdentities();
 }
 
 void TfrmPortParams::btnDefaultsClick() {

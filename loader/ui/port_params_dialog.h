@@ -2,7 +2,9 @@
 
 #include <QDialog>
 
+#include "loader/app/com_port_identity.h"
 #include "loader/app/port_dialog_model.h"
+#include "loader/link/port_inventory.h"
 
 class QCheckBox;
 class QComboBox;
@@ -29,12 +31,17 @@ class TfrmPortParams : public QDialog {
 public:
     TfrmPortParams(LoaderCommands& commands, common::Prompter& prompter, QWidget* parent = nullptr);
 
+    // Where the serial devices are looked up (tests use a prepared tree).
+    void SetInventory(PortInventory inventory) { inventory_ = std::move(inventory); }
+
     // Handlers, public so the window's tests can drive them like clicks.
     void FormShow();
     void btnDefaultsClick();
     void cboxUseBrontelKClick();
     void btnOKClick();
     void btnSearchClick();
+    // Points the selected COM number at its device's /dev/serial/by-id name in Kavlo.ini.
+    void btnStableNameClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -46,6 +53,9 @@ private:
     PortDialogSelection CurrentSelection() const;
     void SetListsEnabled(bool enabled, bool labelsToo);
     void ShowPortPath();
+    // Looks up what each COM number leads to and shows it in the port list.
+    void RefreshIdentities();
+    const ComPortIdentity* SelectedIdentity() const;
     bool SaveSettings();
     void CentreOnParent();
 
@@ -53,6 +63,8 @@ private:
     common::Prompter& prompter_;
     int extraComPort_ = 0;
     int shownDelay_ = 0;  // the delay as the file gave it when the dialog was shown
+    PortInventory inventory_;
+    std::vector<ComPortIdentity> identities_;
 
     QGroupBox* GroupBox1 = nullptr;
     QPushButton* btnSearch = nullptr;
@@ -67,6 +79,8 @@ private:
     QSpinBox* spinDownloadDelay = nullptr;
     QList<QLabel*> listLabels_;
     ElidedLabel* lblPortPath = nullptr;
+    ElidedLabel* lblPortIdentity = nullptr;
+    QPushButton* btnStableName = nullptr;
     QPushButton* btnDefaults = nullptr;
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;

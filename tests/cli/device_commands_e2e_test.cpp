@@ -81,9 +81,13 @@ TEST_F(DeviceCommandsE2eTest, CliDownloadPutsTheImageIntoTheDevice) {
     EXPECT_EQ(json["result"], 0);
     const std::string log = json["log"];
     EXPECT_NE(log.find("\r\nStarting download. Please wait.\r\nDownloading USER HEX file:\r\n"
-                       "...USER BURN SUCCESS!"),
+                       "(expected to take about "),
               std::string::npos)
         << log;
+    EXPECT_NE(log.find(" s)\r\n...USER BURN SUCCESS!"), std::string::npos) << log;
+    // The transfer's estimate and what it took (checked against each other elsewhere).
+    EXPECT_GT(json["expectedMs"].get<int>(), 0);
+    EXPECT_GT(json["durationMs"].get<int>(), 0);
     EXPECT_EQ(device.StopAndReadUserArea(), expected);
 }
 

@@ -181,6 +181,45 @@ TEST_F(PortSettingsFile, SaveWritesKeysInOrderAndKeepsTheRest) {
     EXPECT_EQ(back.DownloadDelay, 50);
 }
 
+TEST_F(PortSettingsFile, SavePortPathChangesOnlyThatEntry) {
+    const std::string before =
+        "; written by hand\r\n"
+        "[Com Port Configuration]\r\n"
+        "ComPort=3\r\n"
+        "[Port Paths]\r\n"
+        "COM03=\r\n"
+        "com3=/dev/ttyUSB0\r\n"
+        "COM4=/dev/pts/9\r\n"
+        "[Other]\r\n"
+        "Key=Value\r\n";
+    struct Case {
+        const char* what;
+        std::string file;
+        int comPort;
+        std::string expected;
+    };
+    const std::string stable = "/dev/serial/by-id/usb-FTDI_X-if00-port0";
+    const Case cases[] = {
+        // The key the loader reads for 3 is com3 (COM03 has no path).
+        {"replaced where it is read", before, 3,
+         "; written by hand\r\n[Com Port Configuration]\r\nComPort=3\r\n[Port Paths]\r\n"
+         "COM03=\r\ncom3=" +
+             stable + "\r\nCOM4=/dev/pts/9\r\n[Other]\r\nKey=Value\r\n"},
+        {"added to the section", before, 5,
+         "; written by hand\r\n[Com Port Configuration]\r\nComPort=3\r\n[Port Paths]\r\n"
+         "COM03=\r\ncom3=/dev/ttyUSB0\r\nCOM4=/dev/pts/9\r\nCOM5=" +
+             stable + "\r\n[Other]\r\nKey=Value\r\n"},
+        {"section added", "[Com Port Configuration]\r\nComPort=5\r\n", 5,
+         "[Com Port Configuration]\r\nComPort=5\r\n\r\n[Port Paths]\r\nCOM5=" + stable + "\r\n"},
+    };
+    for (const Case& c : cases) {
+        WriteFile(c.file);
+        SavePortPath(path_, c.comPort, stable);
+        EXPECT_EQ(ReadFile(), c.expected) << c.what;
+        EXPECT_EQ(LoadPortSettings(path_).PortPaths.at(c.comPort), stable) << c.what;
+    }
+}
+
 TEST_F(PortSettingsFile, SaveDefaultsWritesOneStopBitAndNone) {
     SavePortSettings(path_, PortSettings{});
     const std::string text = ReadFile();

@@ -26,10 +26,12 @@
 #include "common/prompter.h"
 #include "loader/link/hid_fake_backend.h"
 #include "loader/ui/about_window.h"
+#include "loader/ui/elided_label.h"
 #include "loader/ui/main_window.h"
 #include "loader/ui/port_params_dialog.h"
 #include "sim/device_model.h"
 #include "sim/simulated_port.h"
+#include "tests/support/fake_device_tree.h"
 
 namespace loader {
 
@@ -418,6 +420,49 @@ private slots:
         d.show();
         QTest::mouseClick(r.Find<QCheckBox>("cboxUseBrontelK", &d), Qt::LeftButton);
         QVERIFY(!spin->isEnabled());
+        QTest::mouseClick(r.Find<QPushButton>("btnCancel", &d), Qt::LeftButton);
+    }
+
+    void portDialogShowsIdentitiesAndUsesTheStableName() {
+        Rig r;
+        testsupport::FakeDeviceTree tree;
+        tree.Workbench();
+        r.WriteIni(
+            "; kept\r\n[Com Port Configuration]\r\nComPort=5\r\nBaudRate=19200\r\n"
+            "[Other]\r\nKey=Value\r\n");
+        TfrmPortParams& d = *r.params;
+        d.SetInventory(PortInventory(tree.Root()));
+        d.show();
+        auto* ports = r.Find<QComboBox>("cboxPort", &d);
+        auto* stableName = r.Find<QPushButton>("btnStableName", &d);
+        const QString ftdi = "FTDI FT232R USB UART, serial A10K3XYZ, 0403:6001, ftdi_sio";
+        QCOMPARE(ports->itemText(4), QString("COM5"));
+        QCOMPARE(ports->model()->index(4, 1).data().toString(), QString("/dev/ttyUSB0"));
+        QCOMPARE(ports->model()->index(4, 2).data().toString(), ftdi);
+        QCOMPARE(ports->model()->index(10, 2).data().toString(),
+                 QString("Quorvel Brontel 317, serial K00042, 16c0:0483, cdc_acm"));
+        QCOMPARE(r.Find<ElidedLabel>("lblPortIdentity", &d)->FullText(), ftdi);
+        QVERIFY(stableName->isEnabled());
+
+        QTest::mouseClick(stableName, Qt::LeftButton);
+        const std::string byId = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K3XYZ-if00-port0";
+        QCOMPARE(r.ReadIni(),
+                 "; kept\r\n[Com Port Configuration]\r\nComPort=5\r\nBaudRate=19200\r\n"
+                 "[Other]\r\nKey=Value\r\n\r\n[Port Paths]\r\nCOM5=" +
+                     byId + "\r\n");
+        QCOMPARE(r.Find<ElidedLabel>("lblPortPath", &d)->FullText(), QString::fromStdString(byId));
+        QCOMPARE(r.Find<ElidedLabel>("lblPortIdentity", &d)->FullText(), ftdi);  // the same adapter
+        QVERIFY(!stableName->isEnabled());
+        QVERIFY(d.isVisible());  // nothing else was saved or closed
+
+        ports->setCurrentIndex(1);  // COM2: nothing there
+        QCOMPARE(r.Find<ElidedLabel>("lblPortIdentity", &d)->FullText(),
+                 QString("(no device there now)"));
+        QVERIFY(!stableName->isEnabled());
+        ports->setCurrentIndex(10);  // the keypad's own port has a stable name too
+        QVERIFY(stableName->isEnabled());
+        QTest::mouseClick(r.Find<QCheckBox>("cboxUseBrontelK", &d), Qt::LeftButton);
+        QVERIFY(!stableName->isEnabled());
         QTest::mouseClick(r.Find<QPushButton>("btnCancel", &d), Qt::LeftButton);
     }
 
