@@ -129,11 +129,11 @@ void SavePortPath(const std::string& iniPath, int comPort, const std::string& pa
     common::ProfileFile ini(iniPath);
     // The key that is read for this number: the first with a path, else the first at all.
     std::string key, emptyKey;
-    for (const std::string& k : ini.ReadSectionKeys(kPortPathsSection)) {
+    for (const std::string& k : ini.ReadSectionKeys(ki::kPortPathsSection)) {
         if (PortPathKeyNumber(k) != comPort) {
             continue;
         }
-        if (!ini.ReadString(kPortPathsSection, k, "").empty()) {
+        if (!ini.ReadString(ki::kPortPathsSection, k, "").empty()) {
             key = k;
             break;
         }
@@ -142,9 +142,9 @@ void SavePortPath(const std::string& iniPath, int comPort, const std::string& pa
         }
     }
     if (key.empty()) {
-        key = emptyKey.empty() ? "COM" + std::to_string(comPort) : emptyKey;
+        key = emptyKey.empty() ? std::string(ki::kPortPathKeyPrefix) + std::to_string(comPort) : emptyKey;
     }
-    ini.WriteString(kPortPathsSection, key, path);
+    ini.WriteString(ki::kPortPathsSection, key, path);
     ini.Save();
 }
 
