@@ -34,18 +34,15 @@ void TerminalView::LogProgress(const std::string& text) {
     }
     text_ += text;
     EraseBar();
-    std::string plain;
-    plain.reserve(text.size());
     for (char c : text) {
         if (c == '\r') {
             continue;
         }
-        plain += c;
+        pending_ += c;
         column_ = c == '\n' ? 0 : column_ + 1;
     }
-    std::cerr << plain;
     DrawBar();
-    std::cerr << std::flush;
+    Flush();
 }
 
 void TerminalView::ShowProgress(const loader::ProgressBar& bar) {
@@ -55,13 +52,23 @@ void TerminalView::ShowProgress(const loader::ProgressBar& bar) {
     } else {
         EraseBar();
     }
-    std::cerr << std::flush;
+    Flush();
 }
 
 void TerminalView::Finish() {
     EraseBar();
     if (!text_.empty()) {
-        std::cerr << "\n" << std::flush;
+        pending_ += '\n';
+    }
+    Flush();
+}
+
+// One write for each step: the terminal gets the erased bar, the text and the new bar at once.
+void TerminalView::Flush() {
+    if (!pending_.empty()) {
+        std::cerr.write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
+        std::cerr.flush();
+        pending_.clear();
     }
 }
 
@@ -75,8 +82,8 @@ void TerminalView::DrawBar() {
         return;
     }
     EraseBar();
-    std::cerr << "\n[" << std::string(filled, '#') << std::string(kBarWidth - filled, '.') << "] "
-              << bar_.position * 100 / bar_.maximum << "%  " << time;
+    pending_ += "\n[" + std::string(filled, '#') + std::string(kBarWidth - filled, '.') + "] " +
+                std::to_string(bar_.position * 100 / bar_.maximum) + "%  " + time;
     barShown_ = true;
     shownFilled_ = filled;
     shownTime_ = time;
@@ -87,9 +94,9 @@ void TerminalView::EraseBar() {
     if (!barShown_) {
         return;
     }
-    std::cerr << "\r\x1b[K\x1b[1A";
+    pending_ += "\r\x1b[K\x1b[1A";
     if (column_ > 0) {
-        std::cerr << "\x1b[" << column_ << "C";
+        pending_ += "\x1b[" + std::to_string(column_) + "C";
     }
     barShown_ = false;
 }

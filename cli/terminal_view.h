@@ -24,6 +24,7 @@ public:
 private:
     void DrawBar();
     void EraseBar();
+    void Flush();
 
     bool drawBar_;
     loader::ProgressBar bar_;
@@ -32,6 +33,7 @@ private:
     std::string shownTime_;
     int column_ = 0;
     std::string text_;
+    std::string pending_;  // what the next write to stderr carries
 };
 
 // Message boxes on a terminal: questions are asked there, answered by --yes, or count as

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace common {
@@ -56,11 +57,14 @@ FileReadStatus ReadFileInto(const std::string& path, std::string& contents, int*
     // A regular file's size is known: one allocation. Other files grow chunk by chunk.
     out.resize(S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0);
     size_t got = 0;
+    char probe[512];
     for (;;) {
-        if (got == out.size()) {
-            out.resize(out.size() + kChunk);
-        }
-        const ssize_t n = ::read(fd.Get(), out.data() + got, out.size() - got);
+        // A full buffer is usually the file's end: ask with a small read before growing it by
+        // a whole chunk.
+        const bool full = got == out.size();
+        char* into = full ? probe : out.data() + got;
+        const size_t room = full ? sizeof probe : out.size() - got;
+        const ssize_t n = ::read(fd.Get(), into, room);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -69,6 +73,10 @@ FileReadStatus ReadFileInto(const std::string& path, std::string& contents, int*
         }
         if (n == 0) {
             break;
+        }
+        if (full) {
+            out.resize(got + kChunk);
+            std::copy(probe, probe + n, out.data() + got);
         }
         got += static_cast<size_t>(n);
     }

@@ -186,6 +186,17 @@ void Draw(QPainter& p, ToolImage image) {
         case ToolImage::Exit:
             Cross(p, QPointF(10, 10), 6);
             break;
+        case ToolImage::MoreDown:
+            p.translate(kSize, 0);
+            p.rotate(90);
+            [[fallthrough]];
+        case ToolImage::MoreRight:
+            p.setPen(QPen(kOutline, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.setBrush(Qt::NoBrush);
+            for (double x : {5.0, 11.0}) {
+                p.drawPolyline(QPolygonF({QPointF(x, 5), QPointF(x + 4, 10), QPointF(x, 15)}));
+            }
+            break;
     }
 }
 

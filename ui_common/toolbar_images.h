@@ -22,6 +22,8 @@ enum class ToolImage {
     EraseUser,
     Exit,
     Search,
+    MoreRight,  // a tool bar's overflow button, horizontal bar
+    MoreDown,   // the same, vertical bar
 };
 
 // Drawn at the tool bars' size each time it is asked for (once per button): the style's

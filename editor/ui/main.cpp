@@ -6,8 +6,9 @@
 #include "editor/ui/editor_startup.h"
 #include "editor/ui/file_dialogs.h"
 #include "editor/ui/program_launcher.h"
-#include "ui_common/qt_prompter.h"
 #include "editor/ui/startup_form.h"
+#include "ui_common/drawn_icon_style.h"
+#include "ui_common/qt_prompter.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName("Padwright317");
+    ui::UseDrawnIconStyle();
 
     ui::QtPrompter prompter;
     editor::QtFileDialogs fileDialogs;

@@ -8,7 +8,6 @@
 #include "common/clock.h"
 #include "common/data_folder.h"
 #include "common/program_info.h"
-#include "ui_common/qt_prompter.h"
 #include "loader/app/command_line.h"
 #include "loader/link/hid_hidapi_backend.h"
 #include "loader/link/port_interrupt.h"
@@ -16,6 +15,8 @@
 #include "loader/ui/about_window.h"
 #include "loader/ui/main_window.h"
 #include "loader/ui/port_params_dialog.h"
+#include "ui_common/drawn_icon_style.h"
+#include "ui_common/qt_prompter.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
         return *code;
     }
     KavloApplication app(argc, argv);
+    ui::UseDrawnIconStyle();
     // Ctrl+C or SIGTERM during a transfer must not leave the port in exclusive mode.
     loader::InstallInterruptHandlers();
     QApplication::setApplicationName("Kavlo");
@@ -72,8 +74,7 @@ int main(int argc, char** argv) {
         loader::TfrmMain frmMain(prompter, {serialPort, hidBackend, clock},
                                  loader::LoaderPaths::InDataFolder(common::DataFolder()));
         prompter.SetParent(&frmMain);
-        auto* frmAbout = new loader::TfrmAbout();
-        frmMain.SetAboutWindow(frmAbout);
+        frmMain.SetAboutMaker([] { return new loader::TfrmAbout(); });
         loader::TfrmPortParams frmPortParams(frmMain.Commands(), prompter, &frmMain);
         frmMain.SetPortParams(&frmPortParams);
 

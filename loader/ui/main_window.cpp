@@ -15,11 +15,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cstdint>
 
 #include "loader/ui/about_window.h"
 #include "loader/ui/input_discard.h"
@@ -85,11 +85,11 @@ QTimer* TfrmMain::MakeTimer(const char* name, void (TfrmMain::*handler)()) {
 }
 
 QToolButton* TfrmMain::AddToolButton(const char* name, const QString& caption, const QString& hint,
-                                     bool showHint, int icon) {
+                                     bool showHint, ui::ToolImage icon) {
     auto* button = new QToolButton(this);
     button->setObjectName(name);
     button->setText(caption);
-    button->setIcon(style()->standardIcon(static_cast<QStyle::StandardPixmap>(icon)));
+    button->setIcon(ui::ToolbarImage(icon));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setMinimumSize(62, 36);
     button->setAutoRaise(true);
@@ -115,22 +115,20 @@ void TfrmMain::BuildToolBar() {
     };
 
     auto button = [this](ToolButton b) -> QToolButton*& { return buttons_[static_cast<int>(b)]; };
-    button(ToolButton::Open) =
-        AddToolButton("btnOpen", "&Open File", "Open User EE file or ROM file", false,
-                      QStyle::SP_DialogOpenButton);
+    button(ToolButton::Open) = AddToolButton(
+        "btnOpen", "&Open File", "Open User EE file or ROM file", false, ui::ToolImage::Open);
     button(ToolButton::Download) = AddToolButton(
-        "btnDownload", "&Download", "Download open file to Brontel", true, QStyle::SP_ArrowDown);
-    button(ToolButton::Port) =
-        AddToolButton("btnPort", "Port Setup", "Change port settings / Ping Brontel", true,
-                      QStyle::SP_ComputerIcon);
+        "btnDownload", "&Download", "Download open file to Brontel", true, ui::ToolImage::Download);
+    button(ToolButton::Port) = AddToolButton(
+        "btnPort", "Port Setup", "Change port settings / Ping Brontel", true, ui::ToolImage::Port);
     button(ToolButton::EraseRom) = AddToolButton(
         "btnEraseRom", "Erase ROM", "Return Brontel ROM to factory defaults - Requires v4+", true,
-        QStyle::SP_BrowserReload);
+        ui::ToolImage::EraseRom);
     button(ToolButton::EraseNv) = AddToolButton(
         "btnEraseNv", "Erase User", "Erase custom key defintions (2-finger reset) - Requires v4+",
-        true, QStyle::SP_TrashIcon);
+        true, ui::ToolImage::EraseUser);
     button(ToolButton::Exit) =
-        AddToolButton("btnExit", "Exit", "Close Kavlo", false, QStyle::SP_DialogCloseButton);
+        AddToolButton("btnExit", "Exit", "Close Kavlo", false, ui::ToolImage::Exit);
 
     bar->addWidget(button(ToolButton::Open));
     bar->addWidget(button(ToolButton::Download));
@@ -369,6 +367,10 @@ void TfrmMain::mnuPortSettingsClick() {
 }
 
 void TfrmMain::TimerAboutTimer() {
+    if (!about_ && makeAbout_) {
+        about_ = makeAbout_();
+        makeAbout_ = nullptr;
+    }
     if (about_) {
         about_->show();
         about_->raise();
@@ -421,13 +423,28 @@ void TfrmMain::LogProgress(const std::string& text) {
 }
 
 void TfrmMain::ShowProgress(const ProgressBar& bar) {
+    // The time taken and left, while a transfer runs; the last stays until the next one. It
+    // changes once a second, so it is painted at once.
+    if (bar.enabled) {
+        const QString time = QString::fromStdString(TimeText(bar));
+        if (time != lblTime->text()) {
+            lblTime->setText(time);
+            lblTime->repaint();
+        }
+    }
+    // A transfer steps the bar once per byte, thousands of times; only a step that changes the
+    // painted fill, the range or the state is passed on (each one is painted at once).
+    const int fill = bar.maximum > 0 ? static_cast<int>(static_cast<int64_t>(bar.position) *
+                                                        ProgressBar1->width() / bar.maximum)
+                                     : 0;
+    if (fill == shownFill_ && bar.position != bar.maximum &&
+        bar.maximum == ProgressBar1->maximum() && bar.enabled == ProgressBar1->isEnabled()) {
+        return;
+    }
+    shownFill_ = fill;
     ProgressBar1->setMaximum(bar.maximum);
     ProgressBar1->setValue(bar.position);
     ProgressBar1->setEnabled(bar.enabled);
-    // Shown while a transfer runs; the last time stays after it until the next one.
-    if (bar.enabled) {
-        lblTime->setText(QString::fromStdString(TimeText(bar)));
-    }
 }
 
 void TfrmMain::ClearLog() {

@@ -3,12 +3,14 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "loader/app/loader_commands.h"
 #include "loader/app/loader_view.h"
+#include "ui_common/toolbar_images.h"
 
 class QLabel;
 class QLineEdit;
@@ -38,6 +40,8 @@ public:
     ~TfrmMain() override;
 
     void SetAboutWindow(TfrmAbout* about) { about_ = about; }
+    // The splash is built when it is first shown: building it up front slows the start.
+    void SetAboutMaker(std::function<TfrmAbout*()> make) { makeAbout_ = std::move(make); }
     void SetPortParams(TfrmPortParams* params) { portParams_ = params; }
     // Replaces the open dialog (tests).
     void SetFileChooser(LoaderCommands::FileChooser chooser) { fileChooser_ = std::move(chooser); }
@@ -76,7 +80,7 @@ private:
     QWidget* BuildTargetBox();
     QWidget* BuildProgressBox();
     QToolButton* AddToolButton(const char* name, const QString& caption, const QString& hint,
-                               bool showHint, int icon);
+                               bool showHint, ui::ToolImage icon);
     QLineEdit* MakeEdit(const char* name, bool skyBlue);
     QLabel* MakeLabel(const char* name, const QString& text);
     QTimer* MakeTimer(const char* name, void (TfrmMain::*handler)());
@@ -88,9 +92,11 @@ private:
 
     LoaderCommands commands_;
     QPointer<TfrmAbout> about_;
+    std::function<TfrmAbout*()> makeAbout_;
     TfrmPortParams* portParams_ = nullptr;
     LoaderCommands::FileChooser fileChooser_;
     bool busy_ = false;
+    int shownFill_ = -1;  // the progress bar's filled pixels as last shown
 
     std::array<QLineEdit*, kBoxCount> boxes_{};
     std::array<QLabel*, kLabelCount> labels_{};

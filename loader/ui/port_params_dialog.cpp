@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStandardItemModel>
-#include <QStyle>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <system_error>
@@ -22,6 +21,7 @@
 #include "loader/ui/elided_label.h"
 #include "loader/ui/input_discard.h"
 #include "loader/ui/window_style.h"
+#include "ui_common/toolbar_images.h"
 
 namespace loader {
 
@@ -49,8 +49,7 @@ TfrmPortParams::TfrmPortParams(LoaderCommands& commands, common::Prompter& promp
 
     GroupBox1 = new QGroupBox(" Auto-Detect ", this);
     GroupBox1->setObjectName("GroupBox1");
-    btnSearch = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogContentsView), "Search",
-                                GroupBox1);
+    btnSearch = new QPushButton(ui::ToolbarImage(ui::ToolImage::Search), "Search", GroupBox1);
     btnSearch->setObjectName("btnSearch");
     btnSearch->setToolTip("Locates a connected Brontel");
     (new QHBoxLayout(GroupBox1))->addWidget(btnSearch);

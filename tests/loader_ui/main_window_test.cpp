@@ -65,6 +65,16 @@ private:
     bool inTransfer_ = false;
 };
 
+// Counts the paints a widget gets.
+class PaintCounter : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
 // Input as the window system queues it while the thread is busy.
 void PostClick(QWidget* widget) {
     const QPointF at = QRectF(widget->rect()).center();
@@ -239,6 +249,33 @@ private slots:
         auto* scroll = r.Find<QPlainTextEdit>("memoProgress")->verticalScrollBar();
         QVERIFY(scroll->maximum() > 0);
         QCOMPARE(scroll->value(), scroll->maximum());
+    }
+
+    void barPaintsOnlyWhenItsFillChanges() {
+        // A full image steps the bar 5020 times; a paint for each would cost the transfer
+        // its pace. Only the steps that change the filled pixels may paint.
+        Rig r;
+        r.main->FormCreate({});
+        r.main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(r.main.get()));
+        auto* bar = r.Find<QProgressBar>("ProgressBar1");
+        PaintCounter paints;
+        bar->installEventFilter(&paints);
+        constexpr int kSteps = 5020;
+        for (int i = 0; i <= kSteps; ++i) {
+            r.main->ShowProgress({kSteps, i, true});
+        }
+        QCoreApplication::processEvents();
+        QVERIFY(paints.count > 0);
+        QVERIFY2(paints.count <= bar->width() + 2, qPrintable(QString::number(paints.count)));
+        QCOMPARE(bar->value(), kSteps);
+        QVERIFY(bar->isEnabled());
+        // The end of a transfer and the start of the next are shown whatever the fill.
+        r.main->ShowProgress({kSteps, kSteps, false});
+        QVERIFY(!bar->isEnabled());
+        r.main->ShowProgress({kSteps, 0, true});
+        QCOMPARE(bar->value(), 0);
+        QVERIFY(bar->isEnabled());
     }
 
     void buttonsFollowIdentificationAndTransfer() {
