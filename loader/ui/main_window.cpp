@@ -423,6 +423,15 @@ void TfrmMain::LogProgress(const std::string& text) {
 }
 
 void TfrmMain::ShowProgress(const ProgressBar& bar) {
+    // The time taken and left, while a transfer runs; the last stays until the next one. It
+    // changes once a second, so it is painted at once.
+    if (bar.enabled) {
+        const QString time = QString::fromStdString(TimeText(bar));
+        if (time != lblTime->text()) {
+            lblTime->setText(time);
+            lblTime->repaint();
+        }
+    }
     // A transfer steps the bar once per byte, thousands of times; only a step that changes the
     // painted fill, the range or the state is passed on (each one is painted at once).
     const int fill = bar.maximum > 0 ? static_cast<int>(static_cast<int64_t>(bar.position) *
@@ -436,10 +445,6 @@ void TfrmMain::ShowProgress(const ProgressBar& bar) {
     ProgressBar1->setMaximum(bar.maximum);
     ProgressBar1->setValue(bar.position);
     ProgressBar1->setEnabled(bar.enabled);
-    // Shown while a transfer runs; the last time stays after it until the next one.
-    if (bar.enabled) {
-        lblTime->setText(QString::fromStdString(TimeText(bar)));
-    }
 }
 
 void TfrmMain::ClearLog() {
