@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "editor/files/compile_definition.h"
+#include "editor/app/compile_definition.h"
 #include "editor/files/definition_file.h"
 #include "editor/model/keypad_model.h"
 

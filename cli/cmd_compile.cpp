@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/commands.h"
-#include "editor/files/compile_definition.h"
+#include "editor/app/compile_definition.h"
 
 namespace cli {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "common/clock.h"
-#include "wire/serial_port.h"
 #include "sim/device_model.h"
+#include "wire/serial_port.h"
 
 namespace sim {
 

@@ -2,8 +2,8 @@
 
 #include <system_error>
 
-#include "editor/ui/editor_folders.h"
-#include "editor/ui/editor_settings.h"
+#include "editor/app/editor_folders.h"
+#include "editor/app/editor_settings.h"
 #include "editor/ui/shipped_files.h"
 #include "editor/ui/startup_form.h"
 

@@ -19,9 +19,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "editor/app/editor_settings.h"
 #include "editor/model/key_translation.h"
 #include "editor/model/macro_entry.h"
-#include "editor/ui/editor_settings.h"
 #include "editor/ui/keyboard_picker.h"
 #include "editor/ui/level_images.h"
 #include "editor/ui/macro_grid.h"
@@ -154,7 +154,7 @@ void TfrmMain::ChangesPending(bool value) {
     if (!value) {
         savedContent_ = model_.Content();  // the definition as it is now counts as saved
     }
-    changesPending_ = value;
+    document_.SetChangesPending(value);
     ToolBtnSave->setEnabled(value);
     if (value && !windowTitle().endsWith('*')) {
         setWindowTitle(windowTitle() + "*");

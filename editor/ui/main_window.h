@@ -7,9 +7,10 @@
 #include <string>
 
 #include "common/prompter.h"
+#include "editor/app/editor_document.h"
+#include "editor/app/editor_folders.h"
 #include "editor/model/keypad_model.h"
 #include "editor/ui/edit_command.h"
-#include "editor/ui/editor_folders.h"
 #include "editor/ui/file_dialogs.h"
 #include "editor/ui/program_launcher.h"
 
@@ -55,10 +56,10 @@ public:
     ~TfrmMain() override;
 
     TKeypadClass& Model() { return model_; }
-    bool IsChangesPending() const { return changesPending_; }
-    // The quoted path of the download file of the current definition, or empty.
-    const std::string& DownloadPath() const { return downloadPath_; }
-    const QString& SaveFileName() const { return saveFileName_; }
+    bool IsChangesPending() const { return document_.ChangesPending(); }
+    // The path of the download file of the current definition, or empty.
+    const std::string& DownloadPath() const { return document_.DownloadPath(); }
+    QString SaveFileName() const { return QString::fromStdString(document_.FileName()); }
 
     void ChangesPending(bool value);
     void CopyDataToScreen(int gridIndex);
@@ -257,10 +258,8 @@ private:
 
     EditorServices services_;
     TKeypadClass model_;
+    EditorDocument document_{model_};
     std::array<QIcon, 3> levelImages_;
-    bool changesPending_ = false;
-    std::string downloadPath_;
-    QString saveFileName_ = "untitled.ckd";
     QToolButton* keyMenuButton_ = nullptr;  // the keypad button the key-type menu belongs to
     QUndoStack* undoStack_ = nullptr;
     TKeypadContent savedContent_;

@@ -1,21 +1,18 @@
-// The main window's document commands: New, Open, Save, Save As and closing.
+// The main window's document commands: New, Open, Save, Save As and closing. What they do to
+// the definition and its files is the document's; the window asks and shows.
 #include <QApplication>
 #include <QFileInfo>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QToolButton>
-#include <optional>
 
 #include "common/data_folder.h"
-#include "editor/files/definition_file.h"
-#include "editor/files/download_file.h"
 #include "editor/ui/main_window.h"
 
 namespace editor {
 
 namespace {
 
-constexpr const char* kUntitled = "untitled.ckd";
 constexpr const char* kCkdFilter = "Custom Keyboard Definition (*.ckd)|*.ckd";
 constexpr const char* kCkdSaveFilter = "Custom Keyboard Definition  Files|*.ckd";
 
@@ -27,19 +24,6 @@ public:
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
-
-std::string Quoted(const std::string& path) {
-    return "\"" + path + "\"";
-}
-
-// A name ending in "hex" is its own download file (the last three characters become "hex").
-bool IsOwnDownloadFile(const QString& path) {
-#ifdef Q_OS_WIN
-    return path.endsWith("hex", Qt::CaseInsensitive);
-#else
-    return path.endsWith("hex");
-#endif
-}
 
 std::string JoinLines(const std::vector<std::string>& lines) {
     std::string text;
@@ -56,7 +40,7 @@ void TfrmMain::SetCaption(const QString& fileName) {
 }
 
 bool TfrmMain::AskToSave() {
-    if (!changesPending_) {
+    if (!document_.ChangesPending()) {
         return true;
     }
     switch (services_.prompter->YesNoCancel(
@@ -92,13 +76,11 @@ void TfrmMain::ToolBtnNewClick() {
     if (!AskToSave()) {
         return;
     }
-    model_.Initialize();
+    document_.New();
     ResetHistory();
     ShowAllKeyTypes();
     SelectKeyAndLevelOne();
     SetCaption(kUntitled);
-    saveFileName_ = kUntitled;
-    downloadPath_.clear();
     SetKeypadColour();
     UpdatePortPanel();
 }
@@ -123,11 +105,9 @@ void TfrmMain::LoadDefinition(const QString& path) {
     FileResult result;
     {
         WaitCursor wait;
-        result = LoadDefinitionFile(model_, path.toStdString());
+        result = document_.Open(path.toStdString());
         if (result.status == FileResult::Done) {
             RefreshAfterLoad(path);
-            // The download path follows the definition shown, so it changes only with it.
-            downloadPath_ = Quoted(DownloadPathFor(path.toStdString()));
         }
     }
     if (result.status == FileResult::Failed) {
@@ -143,61 +123,46 @@ void TfrmMain::RefreshAfterLoad(const QString& path) {
     ShowAllKeyTypes();
     SelectKeyAndLevelOne();
     ResetHistory();
-    saveFileName_ = path;
 }
 
 bool TfrmMain::ToolBtnSaveClick() {
-    if (saveFileName_.isEmpty() || saveFileName_.compare(kUntitled, Qt::CaseInsensitive) == 0) {
+    if (!document_.HasName()) {
         return ToolBtnSaveAsClick();
     }
-    return SaveTo(saveFileName_);
+    return SaveTo(SaveFileName());
 }
 
 bool TfrmMain::ToolBtnSaveAsClick() {
     FileDialogSetup setup{"Save Redefinition File", kCkdSaveFilter, "ckd",
-                          QString::fromStdString(services_.folders.macroFiles), saveFileName_};
+                          QString::fromStdString(services_.folders.macroFiles), SaveFileName()};
     auto path = services_.fileDialogs->SaveFile(this, setup);
     if (!path) {
         return false;
     }
-    saveFileName_ = *path;
     return SaveTo(*path);
 }
 
 bool TfrmMain::SaveTo(const QString& path) {
-    if (IsOwnDownloadFile(path)) {
-        // The download file would be written over the definition just saved.
-        ShowError("Cannot save \"" + QFileInfo(path).fileName().toStdString() +
-                  "\": its download file would have the same name and replace it. Save the "
-                  "definition under a name ending in .ckd.");
-        return false;
+    SaveOutcome outcome;
+    {
+        // The hourglass ends before any message box, which waits for the user.
+        WaitCursor wait;
+        outcome =
+            document_.SaveAs(path.toStdString(), services_.folders.data + common::kKavloIniName);
     }
-    // The hourglass ends before any message box, which waits for the user.
-    std::optional<WaitCursor> wait(std::in_place);
-    const std::string ckd = path.toStdString();
-    FileResult saved = SaveDefinitionFile(model_, ckd);
-    if (!saved.Ok()) {
-        wait.reset();
-        ShowError(saved.message);
+    if (!outcome.Saved()) {
+        ShowError(outcome.definition.message);
         return false;
     }
     SetCaption(QFileInfo(path).fileName());
     MarkSaved();
-
-    const std::string hex = DownloadPathFor(ckd);
-    FileResult exported =
-        ExportDownloadFile(model_, hex, services_.folders.data + common::kKavloIniName);
-    wait.reset();
-    if (!exported.Ok()) {
-        // The definition itself is saved; only the file for the loader is missing, so
-        // Download must not hand on an older file that no longer matches it.
-        downloadPath_.clear();
-        ShowError(exported.message);
+    if (!outcome.download.Ok()) {
+        // The definition itself is saved; only the file for the loader is missing.
+        ShowError(outcome.download.message);
         return true;
     }
-    downloadPath_ = Quoted(hex);
-    if (!exported.warnings.empty()) {
-        services_.prompter->Notice("Warning", JoinLines(exported.warnings),
+    if (!outcome.download.warnings.empty()) {
+        services_.prompter->Notice("Warning", JoinLines(outcome.download.warnings),
                                    common::MessageIcon::Warning);
     }
     return true;

@@ -51,7 +51,7 @@ void TfrmMain::ShowPlace(const EditPlace& place) {
 
 void TfrmMain::UpdateChangesPending() {
     const bool differs = !(model_.Content() == savedContent_);
-    if (differs != changesPending_) {
+    if (differs != document_.ChangesPending()) {
         ChangesPending(differs);
     }
 }

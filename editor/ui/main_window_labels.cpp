@@ -33,7 +33,7 @@ double ReadKeycapSize(const std::string& dataFolder) {
 QString TfrmMain::WriteKeyLabels(const QString& path, double keycapMm) {
     KeyLabelSheet sheet;
     sheet.keycapMm = keycapMm;
-    sheet.title = "Key labels: " + QFileInfo(saveFileName_).fileName() + "  (" +
+    sheet.title = "Key labels: " + QFileInfo(SaveFileName()).fileName() + "  (" +
                   QString::number(keycapMm) + " mm keycaps)";
     const size_t maxChars = static_cast<size_t>(keycapMm * kCharsPerMm);
     for (int key = 0; key < kKeyCount; ++key) {
@@ -62,7 +62,7 @@ void TfrmMain::PrintKeyLabelsClick() {
     } catch (const std::exception&) {
         // Only the size for next time is lost.
     }
-    const QString name = QFileInfo(saveFileName_).completeBaseName() + " labels.pdf";
+    const QString name = QFileInfo(SaveFileName()).completeBaseName() + " labels.pdf";
     FileDialogSetup setup{"Save key labels", "Key Labels (*.pdf)|*.pdf", "pdf",
                           QString::fromStdString(services_.folders.keycapLabels), name};
     auto path = services_.fileDialogs->SaveFile(this, setup);

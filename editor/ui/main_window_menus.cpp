@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <system_error>
 
-#include "editor/ui/editor_settings.h"
+#include "editor/app/editor_settings.h"
 #include "editor/ui/macro_grid.h"
 #include "editor/ui/main_window.h"
 #include "editor/ui/manual_input.h"

@@ -6,8 +6,8 @@
 #include <QFileInfo>
 #include <QLabel>
 
+#include "editor/app/editor_settings.h"
 #include "editor/ui/about_dialog.h"
-#include "editor/ui/editor_settings.h"
 #include "editor/ui/main_window.h"
 #include "editor/ui/parameters_dialog.h"
 #include "editor/ui/shipped_files.h"
@@ -24,13 +24,6 @@ const QColor kClassicRed(255, 0, 0);
 constexpr const char* kKeyCapsFilter =
     "Keycap Labels (*.pdf)|*.pdf|Keycap Documents (*.doc)|*.doc|Keycap Templates (*.bmp)|*.bmp|"
     "All Files (*.*)|*.*";
-
-std::string Unquoted(const std::string& path) {
-    if (path.size() >= 2 && path.front() == '"' && path.back() == '"') {
-        return path.substr(1, path.size() - 2);
-    }
-    return path;
-}
 
 }  // namespace
 
@@ -64,16 +57,16 @@ void TfrmMain::ToolBtnParametersClick() {
 }
 
 void TfrmMain::ToolBtnDownloadClick() {
-    if (changesPending_) {
+    if (document_.ChangesPending()) {
         ShowError("You must save your file before downloading it to the keypad.");
         return;
     }
-    if (downloadPath_.empty()) {
+    if (document_.DownloadPath().empty()) {
         ShowError("Please open a Keypad .CKD file before attempting to download.");
         return;
     }
     // One argument, the path itself: no shell sees it.
-    const QString path = QString::fromStdString(Unquoted(downloadPath_));
+    const QString path = QString::fromStdString(document_.DownloadPath());
     if (!services_.launcher->Start(ProgramPath("Kavlo"), {path})) {
         ShowError("Could not find \"" + ExecutableName("Kavlo").toStdString() +
                   "\" loader program.  Make sure it is located in the same directory as this "
@@ -85,8 +78,8 @@ void TfrmMain::ToolButtonTestClick() {
     // The testers check a definition against the keypad: hand them the saved one, which is
     // what was downloaded.
     QStringList definition;
-    if (!downloadPath_.empty() && QFileInfo(saveFileName_).isFile()) {
-        definition = {"--definition", saveFileName_};
+    if (!document_.DownloadPath().empty() && QFileInfo(SaveFileName()).isFile()) {
+        definition = {"--definition", SaveFileName()};
     }
     bool started = false;
     QString program = "Tapcheck";

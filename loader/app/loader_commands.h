@@ -13,8 +13,8 @@
 #include "loader/link/device_search.h"
 #include "loader/link/hid_backend.h"
 #include "loader/link/hid_link.h"
-#include "wire/serial_port.h"
 #include "loader/link/serial_transport.h"
+#include "wire/serial_port.h"
 
 namespace loader {
 

@@ -1,5 +1,5 @@
-#include "wire/device_commands.h"
 #include "loader/link/device_protocol.h"
+#include "wire/device_commands.h"
 
 namespace loader {
 

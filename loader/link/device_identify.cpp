@@ -1,8 +1,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "wire/device_commands.h"
 #include "loader/link/device_protocol.h"
+#include "wire/device_commands.h"
 
 namespace loader {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "loader/link/block_transfer.h"
-#include "wire/device_commands.h"
 #include "loader/link/device_protocol.h"
+#include "wire/device_commands.h"
 
 namespace loader {
 

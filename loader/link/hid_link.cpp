@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "wire/device_commands.h"
 #include "loader/link/device_protocol.h"
+#include "wire/device_commands.h"
 
 namespace loader {
 

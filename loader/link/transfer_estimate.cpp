@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string>
 
-#include "wire/device_commands.h"
 #include "loader/link/firmware_upgrade.h"
 #include "loader/link/rom_download.h"
+#include "wire/device_commands.h"
 
 namespace loader {
 

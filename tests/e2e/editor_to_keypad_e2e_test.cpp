@@ -7,7 +7,7 @@
 
 #include "common/data_folder.h"
 #include "common/prompter.h"
-#include "editor/ui/editor_folders.h"
+#include "editor/app/editor_folders.h"
 #include "editor/ui/file_dialogs.h"
 #include "editor/ui/main_window.h"
 #include "editor/ui/program_launcher.h"

@@ -107,7 +107,7 @@ private slots:
         QVERIFY(text.contains("L2_AutoRepeat=1\r\nLevel_2_Codes=62\r\nLevel_2_Name=Hi\r\n"));
         QVERIFY(text.contains("[KEY2]\r\nKeyType=2\r\n"));
         QVERIFY(text.contains("[KEY5]\r\nKeyType=1\r\n"));
-        QCOMPARE(QString::fromStdString(w->DownloadPath()), "\"" + f.Path("defs.hex") + "\"");
+        QCOMPARE(QString::fromStdString(w->DownloadPath()), f.Path("defs.hex"));
         QCOMPARE(w->windowTitle(), QString("Padwright317 - defs.ckd"));
         QVERIFY(!w->IsChangesPending());
         QVERIFY(f.prompter.Records().empty());
@@ -146,7 +146,7 @@ private slots:
         QCOMPARE(w->keypadButtons[2]->icon().cacheKey(), w->ToggleKeyMenuItem->icon().cacheKey());
         QCOMPARE(w->keypadButtons[5]->icon().cacheKey(), w->ShiftKeyMenuItem->icon().cacheKey());
         QVERIFY(w->keypadButtons[7]->icon().isNull());
-        QCOMPARE(QString::fromStdString(w->DownloadPath()), "\"" + f.Path("defs.hex") + "\"");
+        QCOMPARE(QString::fromStdString(w->DownloadPath()), f.Path("defs.hex"));
         QCOMPARE(w->SaveFileName(), ckd);
         w->keypadButtons[1]->click();
         w->TabControlLevel->setCurrentIndex(1);
@@ -337,7 +337,7 @@ private slots:
         auto w = f.MakeWindow({f.Path("defs.ckd")});
         QCOMPARE(w->windowTitle(), QString("Padwright317 - defs.ckd"));
         QCOMPARE(Entries(w->Model()), (std::vector<int32_t>{'A', MakeDelay(50), kLedOn}));
-        QCOMPARE(QString::fromStdString(w->DownloadPath()), "\"" + f.Path("defs.hex") + "\"");
+        QCOMPARE(QString::fromStdString(w->DownloadPath()), f.Path("defs.hex"));
         QVERIFY(!w->IsChangesPending());
 
         // A relative name becomes absolute: the loader starts in another folder, and Save As
@@ -347,7 +347,7 @@ private slots:
         auto relative = f.MakeWindow({"defs.ckd"});
         QDir::setCurrent(before);
         QCOMPARE(QString::fromStdString(relative->DownloadPath()),
-                 "\"" + QFileInfo(f.Path("defs.hex")).absoluteFilePath() + "\"");
+                 QFileInfo(f.Path("defs.hex")).absoluteFilePath());
         QCOMPARE(relative->SaveFileName(), QFileInfo(f.Path("defs.ckd")).absoluteFilePath());
 
         auto missing = f.MakeWindow({f.Path("nothing.ckd")});

@@ -3,7 +3,7 @@
 #include <QElapsedTimer>
 #include <QTest>
 
-#include "editor/ui/editor_folders.h"
+#include "editor/app/editor_folders.h"
 
 namespace editor::test {
 

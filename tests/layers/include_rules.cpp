@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <regex>
 
 namespace layers {
@@ -33,10 +34,10 @@ bool IsQtHeader(const std::string& name) {
 const FolderRule* RuleOf(const std::string& folder, const std::vector<FolderRule>& rules) {
     const FolderRule* best = nullptr;
     for (const FolderRule& rule : rules) {
-        const bool holds = folder == rule.folder ||
-                           (folder.size() > rule.folder.size() &&
-                            folder.compare(0, rule.folder.size(), rule.folder) == 0 &&
-                            folder[rule.folder.size()] == '/');
+        const bool holds =
+            folder == rule.folder || (folder.size() > rule.folder.size() &&
+                                      folder.compare(0, rule.folder.size(), rule.folder) == 0 &&
+                                      folder[rule.folder.size()] == '/');
         if (holds && (best == nullptr || rule.folder.size() > best->folder.size())) {
             best = &rule;
         }
@@ -89,8 +90,7 @@ void CheckFile(const fs::path& root, const fs::path& file, const FolderRule& rul
 
 }  // namespace
 
-std::vector<std::string> CheckIncludes(const fs::path& root,
-                                       const std::vector<FolderRule>& rules) {
+std::vector<std::string> CheckIncludes(const fs::path& root, const std::vector<FolderRule>& rules) {
     std::vector<std::string> breaches;
     std::vector<std::string> folders;
     for (auto it = fs::recursive_directory_iterator(root); it != fs::end(it); ++it) {
@@ -118,18 +118,52 @@ std::vector<std::string> CheckIncludes(const fs::path& root,
     return breaches;
 }
 
+std::vector<std::string> UnlistedSources(const fs::path& root) {
+    std::vector<std::string> unlisted;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::end(it); ++it) {
+        if (it->is_directory()) {
+            if (IsSkipped(it->path())) {
+                it.disable_recursion_pending();
+            }
+            continue;
+        }
+        const fs::path& file = it->path();
+        if (!it->is_regular_file() || (file.extension() != ".cpp" && file.extension() != ".cc")) {
+            continue;
+        }
+        const std::regex named("(^|[\\s(/\"])" + std::regex_replace(file.filename().string(),
+                                                                   std::regex("[.]"), "\\.") +
+                               "($|[\\s)\"])");
+        bool listed = false;
+        for (fs::path dir = file.parent_path(); !listed; dir = dir.parent_path()) {
+            std::ifstream in(dir / "CMakeLists.txt");
+            const std::string text((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+            std::smatch m;
+            listed = std::regex_search(text, m, named);
+            if (dir == root || !dir.has_parent_path() || dir == dir.parent_path()) {
+                break;
+            }
+        }
+        if (!listed) {
+            unlisted.push_back(Relative(file, root));
+        }
+    }
+    std::sort(unlisted.begin(), unlisted.end());
+    return unlisted;
+}
+
 std::vector<std::string> NeededLibraries(const fs::path& program) {
     std::vector<std::string> needed;
     std::ifstream in(program, std::ios::binary);
     // Reads count bytes at offset into out; false when the file is shorter.
     auto read = [&in](uint64_t offset, void* out, uint64_t count) {
         in.seekg(static_cast<std::streamoff>(offset));
-        return static_cast<bool>(in.read(static_cast<char*>(out),
-                                         static_cast<std::streamsize>(count)));
+        return static_cast<bool>(
+            in.read(static_cast<char*>(out), static_cast<std::streamsize>(count)));
     };
     Elf64_Ehdr header;
-    if (!read(0, &header, sizeof header) ||
-        std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
+    if (!read(0, &header, sizeof header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
         header.e_ident[EI_CLASS] != ELFCLASS64) {
         return needed;
     }

@@ -22,6 +22,10 @@ struct FolderRule {
 std::vector<std::string> CheckIncludes(const std::filesystem::path& root,
                                        const std::vector<FolderRule>& rules);
 
+// The source files (.cpp) below root that no CMakeLists.txt of their folder, or of a folder
+// above it, names: files the build would silently leave out.
+std::vector<std::string> UnlistedSources(const std::filesystem::path& root);
+
 // The shared libraries an ELF program names as needed (its DT_NEEDED entries); empty when
 // the file is no 64-bit ELF file.
 std::vector<std::string> NeededLibraries(const std::filesystem::path& program);

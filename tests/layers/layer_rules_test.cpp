@@ -15,98 +15,79 @@ namespace {
 // Arrows point down only: windows, then commands, then link and files, then common. A
 // folder's own files are always allowed; everything else it includes is listed.
 const std::vector<FolderRule>& Rules() {
+    // clang-format off
     static const std::vector<FolderRule> rules = {
-        // folder         Qt     may include
-        {"common", false, {}},
-        {"wire", false, {"common"}},
-        {"editor/model", false, {"common"}},
-        {"editor/files", false, {"editor/model", "common"}},
-        {"editor/app", false, {"editor/files", "editor/model", "common"}},
-        {"loader/files", false, {"common"}},
-        {"loader/link", false, {"loader/files", "wire", "common"}},
-        {"loader/app", false, {"loader/link", "loader/files", "wire", "common"}},
-        {"sim", false, {"wire", "common"}},
-        {"cli",
-         false,
-         {"editor/app", "editor/files", "editor/model", "loader/app", "loader/link", "loader/files",
-          "wire", "common"}},
-        {"ui_common", true, {"common"}},
-        {"editor/ui", true, {"editor/app", "editor/files", "editor/model", "ui_common", "common"}},
-        {"loader/ui",
-         true,
-         {"loader/app", "loader/link", "loader/files", "wire", "ui_common", "common"}},
-        {"companions/core",
-         false,
-         {"loader/app", "loader/link", "loader/files", "editor/files", "editor/model", "wire",
-          "common"}},
-        {"companions",
-         true,
-         {"companions/core", "loader/app", "loader/link", "loader/files", "editor/files",
-          "editor/model", "wire", "ui_common", "common"}},
-        {"docs", true, {"common"}},
-        {"fuzz",
-         false,
-         {"editor/files", "editor/model", "loader/files", "loader/link", "wire", "sim", "common"}},
-        {"bench",
-         false,
-         {"editor/app", "editor/files", "editor/model", "loader/app", "loader/link", "loader/files",
-          "wire", "sim", "common"}},
-        {"bench/qt_floor", true, {}},
+        // folder               Qt     may include
+        {"common",              false, {}},
+        {"wire",                false, {"common"}},
+        {"editor/model",        false, {"common"}},
+        {"editor/files",        false, {"editor/model", "common"}},
+        {"editor/app",          false, {"editor/files", "editor/model", "common"}},
+        {"loader/files",        false, {"common"}},
+        {"loader/link",         false, {"loader/files", "wire", "common"}},
+        {"loader/app",          false, {"loader/link", "loader/files", "wire", "common"}},
+        {"sim",                 false, {"wire", "common"}},
+        {"cli",                 false, {"editor/app", "editor/files", "editor/model", "loader/app",
+                                        "loader/link", "loader/files", "wire", "common"}},
+        {"ui_common",           true,  {"common"}},
+        {"editor/ui",           true,  {"editor/app", "editor/files", "editor/model", "ui_common",
+                                        "common"}},
+        {"loader/ui",           true,  {"loader/app", "loader/link", "loader/files", "wire",
+                                        "ui_common", "common"}},
+        {"companions/core",     false, {"loader/app", "loader/link", "loader/files", "editor/files",
+                                        "editor/model", "wire", "common"}},
+        {"companions",          true,  {"companions/core", "loader/app", "loader/link",
+                                        "loader/files", "editor/files", "editor/model", "wire",
+                                        "ui_common", "common"}},
+        {"docs",                true,  {"common"}},
+        {"fuzz",                false, {"editor/files", "editor/model", "loader/files",
+                                        "loader/link", "wire", "sim", "common"}},
+        {"bench",               false, {"editor/app", "editor/files", "editor/model", "loader/app",
+                                        "loader/link", "loader/files", "wire", "sim", "common"}},
+        {"bench/qt_floor",      true,  {}},
 
         // Tests: their layer and what it may include, the simulated device, the support.
-        {"tests/support", false, {"loader/app", "loader/link", "loader/files", "wire", "common"}},
-        {"tests/support/qt", true, {"tests/support", "ui_common", "common"}},
-        {"tests/layers", false, {"tests/support"}},
-        {"tests/common", false, {"common", "tests/support"}},
-        {"tests/editor_model", false, {"editor/model", "common", "tests/support"}},
-        {"tests/editor_files",
-         false,
-         {"editor/files", "editor/model", "common", "tests/editor_model", "tests/support"}},
-        {"tests/editor_app",
-         false,
-         {"editor/app", "editor/files", "editor/model", "common", "tests/support"}},
-        {"tests/editor_ui",
-         true,
-         {"editor/ui", "editor/app", "editor/files", "editor/model", "ui_common", "common",
-          "tests/support", "tests/support/qt"}},
-        {"tests/loader_files", false, {"loader/files", "common", "tests/support"}},
-        {"tests/loader_link",
-         false,
-         {"loader/link", "loader/files", "wire", "sim", "common", "tests/support"}},
-        {"tests/loader_hid",
-         false,
-         {"loader/link", "loader/files", "wire", "common", "tests/support"}},
-        {"tests/loader_app",
-         false,
-         {"loader/app", "loader/link", "loader/files", "wire", "sim", "common", "tests/support"}},
-        {"tests/loader_ui",
-         true,
-         {"loader/ui", "loader/app", "loader/link", "loader/files", "wire", "ui_common", "sim",
-          "common", "tests/support", "tests/support/qt"}},
-        {"tests/ui_common", true, {"ui_common", "common", "tests/support", "tests/support/qt"}},
-        {"tests/cli",
-         false,
-         {"cli", "editor/app", "editor/files", "editor/model", "loader/app", "loader/link",
-          "loader/files", "wire", "common", "tests/support"}},
-        {"tests/sim",
-         false,
-         {"sim", "loader/link", "loader/files", "wire", "editor/files", "editor/model", "common",
-          "tests/support"}},
-        {"tests/companions",
-         false,
-         {"companions/core", "loader/app", "loader/link", "loader/files", "editor/files",
-          "editor/model", "wire", "common", "tests/support"}},
-        {"tests/companions_ui",
-         true,
-         {"companions", "companions/core", "loader/app", "loader/link", "loader/files",
-          "editor/files", "editor/model", "wire", "ui_common", "sim", "common", "tests/support",
-          "tests/support/qt"}},
-        {"tests/e2e",
-         true,
-         {"editor/ui", "editor/app", "editor/files", "editor/model", "loader/ui", "loader/app",
-          "loader/link", "loader/files", "wire", "ui_common", "sim", "common", "tests/support",
-          "tests/support/qt"}},
+        {"tests/support",       false, {"loader/app", "loader/link", "loader/files", "wire",
+                                        "common"}},
+        {"tests/support/qt",    true,  {"tests/support", "ui_common", "common"}},
+        {"tests/layers",        false, {"tests/support"}},
+        {"tests/common",        false, {"common", "tests/support"}},
+        {"tests/editor_model",  false, {"editor/model", "common", "tests/support"}},
+        {"tests/editor_files",  false, {"editor/files", "editor/model", "common",
+                                        "tests/editor_model", "tests/support"}},
+        {"tests/editor_app",    false, {"editor/app", "editor/files", "editor/model", "common",
+                                        "tests/support"}},
+        {"tests/editor_ui",     true,  {"editor/ui", "editor/app", "editor/files", "editor/model",
+                                        "ui_common", "common", "tests/support", "tests/support/qt"}},
+        {"tests/loader_files",  false, {"loader/files", "common", "tests/support"}},
+        {"tests/loader_link",   false, {"loader/link", "loader/files", "wire", "sim", "common",
+                                        "tests/support"}},
+        {"tests/loader_hid",    false, {"loader/link", "loader/files", "wire", "common",
+                                        "tests/support"}},
+        {"tests/loader_app",    false, {"loader/app", "loader/link", "loader/files", "wire", "sim",
+                                        "common", "tests/support"}},
+        {"tests/loader_ui",     true,  {"loader/ui", "loader/app", "loader/link", "loader/files",
+                                        "wire", "ui_common", "sim", "common", "tests/support",
+                                        "tests/support/qt"}},
+        {"tests/ui_common",     true,  {"ui_common", "common", "tests/support", "tests/support/qt"}},
+        {"tests/cli",           false, {"cli", "editor/app", "editor/files", "editor/model",
+                                        "loader/app", "loader/link", "loader/files", "wire",
+                                        "common", "tests/support"}},
+        {"tests/sim",           false, {"sim", "loader/link", "loader/files", "wire", "editor/files",
+                                        "editor/model", "common", "tests/support"}},
+        {"tests/companions",    false, {"companions/core", "loader/app", "loader/link",
+                                        "loader/files", "editor/files", "editor/model", "wire", "sim",
+                                        "common", "tests/support"}},
+        {"tests/companions_ui", true,  {"companions", "companions/core", "loader/app",
+                                        "loader/link", "loader/files", "editor/files",
+                                        "editor/model", "wire", "ui_common", "sim", "common",
+                                        "tests/support", "tests/support/qt"}},
+        {"tests/e2e",           true,  {"editor/ui", "editor/app", "editor/files", "editor/model",
+                                        "loader/ui", "loader/app", "loader/link", "loader/files",
+                                        "wire", "ui_common", "sim", "common", "tests/support",
+                                        "tests/support/qt"}},
     };
+    // clang-format on
     return rules;
 }
 
@@ -115,6 +96,12 @@ TEST(LayerRules, TheTreeKeepsThem) {
     for (const std::string& breach : breaches) {
         ADD_FAILURE() << breach;
     }
+}
+
+// Every source file is built: one that no CMakeLists.txt names would be left out unseen (a
+// test file left out never runs).
+TEST(LayerRules, EverySourceIsInTheBuild) {
+    EXPECT_EQ(UnlistedSources(BRONTEL_SOURCE_DIR), std::vector<std::string>{});
 }
 
 // The check itself finds each kind of breach in a small tree, and passes what is allowed.
@@ -127,6 +114,9 @@ TEST(LayerRules, FindsEachKindOfBreach) {
                "#include \"model.h\"\n  #  include <QtCore/QString>\n#include <vector>\n");
     tree.Write("editor/files/file.cpp", "#include \"editor/model/model.h\"\n#include \"gen.h\"\n");
     tree.Write("stray/stray.cpp", "\n");
+    tree.Write("editor/model/CMakeLists.txt", "add_library(model STATIC\n  model.cpp\n)\n");
+    tree.Write("CMakeLists.txt",
+               "add_subdirectory(editor/model)\nadd_executable(x stray/stray.cpp)\n");
     tree.Write("build/CMakeCache.txt", "");
     tree.Write("build/moc/moc_window.cpp", "#include <QObject>\n");
     const std::vector<FolderRule> rules = {
@@ -142,6 +132,8 @@ TEST(LayerRules, FindsEachKindOfBreach) {
                   "editor/model/model.cpp:2: Qt header <QtCore/QString> in editor/model",
                   "stray: a folder with sources but no rule",
               }));
+    // file.cpp is named nowhere; model.cpp by its folder, stray.cpp from above.
+    EXPECT_EQ(UnlistedSources(tree.Path()), std::vector<std::string>{"editor/files/file.cpp"});
 }
 
 // Programs without a window link no Qt at all; the window programs show that the check sees it.

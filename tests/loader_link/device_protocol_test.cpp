@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "wire/device_commands.h"
 #include "loader/link/firmware_upgrade.h"
 #include "loader/link/rom_download.h"
 #include "loader/link/scanner_transfer.h"
 #include "loader/link/user_image_download.h"
 #include "scripted_serial_port.h"
 #include "sim_link_fixture.h"
+#include "wire/device_commands.h"
 
 namespace loader {
 namespace {

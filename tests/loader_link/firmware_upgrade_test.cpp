@@ -4,9 +4,9 @@
 
 #include <functional>
 
-#include "wire/device_commands.h"
 #include "loader/link/device_protocol.h"
 #include "sim_link_fixture.h"
+#include "wire/device_commands.h"
 
 namespace loader {
 namespace {

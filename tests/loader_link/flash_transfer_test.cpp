@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "loader/link/block_transfer.h"
-#include "wire/device_commands.h"
 #include "loader/link/rom_download.h"
 #include "sim_link_fixture.h"
+#include "wire/device_commands.h"
 
 namespace loader {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "wire/device_commands.h"
 #include "sim_link_fixture.h"
+#include "wire/device_commands.h"
 
 namespace loader {
 namespace {

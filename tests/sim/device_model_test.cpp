@@ -2,8 +2,8 @@
 
 #include <cerrno>
 
-#include "wire/device_commands.h"
 #include "sim_test_util.h"
+#include "wire/device_commands.h"
 
 namespace sim::test {
 namespace {

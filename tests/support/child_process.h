@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "common/atomic_file.h"
 #include "common/profile_file.h"
+#include "tests/support/temp_folder.h"
 
 extern char** environ;
 
@@ -105,12 +105,6 @@ public:
 private:
     pid_t pid_ = -1;
 };
-
-inline std::string ReadText(const fs::path& path) {
-    std::string text;
-    common::ReadWholeFile(path.string(), text);
-    return text;
-}
 
 struct ProgramRun {
     int exitCode = -1;  // -1: did not end within the time

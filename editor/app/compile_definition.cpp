@@ -1,30 +1,15 @@
-#include "editor/files/compile_definition.h"
+#include "editor/app/compile_definition.h"
 
 #include <cerrno>
-#include <filesystem>
 
 #include "common/atomic_file.h"
-
+#include "editor/app/editor_document.h"
 #include "editor/files/definition_file.h"
 #include "editor/files/download_file.h"
 
 namespace editor {
 
 namespace {
-
-bool SameFile(const std::string& a, const std::string& b) {
-    std::error_code ec;
-    if (std::filesystem::equivalent(a, b, ec)) {
-        return true;
-    }
-    // Paths the system cannot resolve (a name too long, a folder that may not be entered)
-    // are not the same file for that; reading or writing them reports the reason.
-    std::error_code ecA;
-    std::error_code ecB;
-    const auto canonicalA = std::filesystem::weakly_canonical(a, ecA);
-    const auto canonicalB = std::filesystem::weakly_canonical(b, ecB);
-    return !ecA && !ecB && canonicalA == canonicalB;
-}
 
 CompileOutcome Outcome(CompileOutcome::Status status, std::string message) {
     CompileOutcome outcome;
@@ -50,17 +35,18 @@ CompileOutcome CompileDefinition(const CompileRequest& request) {
         request.output.empty() ? DownloadPathFor(request.input) : request.output;
     // A download file written over the definition (an input not named .ckd, or -o naming it)
     // would destroy the only source.
-    if (SameFile(hexPath, request.input)) {
+    if (ReplacesDefinition(hexPath, request.input)) {
         return Outcome(CompileOutcome::BadArguments,
                        "the download file \"" + hexPath + "\" would replace the definition");
     }
-    if (!request.saveCkd.empty() && SameFile(hexPath, request.saveCkd)) {
+    if (!request.saveCkd.empty() && ReplacesDefinition(hexPath, request.saveCkd)) {
         return Outcome(CompileOutcome::BadArguments,
                        "--save-ckd and the download file name the same file \"" + hexPath + "\"");
     }
 
     TKeypadClass model;
-    FileResult loaded = LoadDefinitionFile(model, request.input);
+    EditorDocument document(model);
+    FileResult loaded = document.Open(request.input);
     if (loaded.status == FileResult::NotFound) {
         return Outcome(CompileOutcome::Failed,
                        common::FileErrorMessage("Cannot read", request.input, ENOENT));

@@ -1,4 +1,4 @@
-#include "editor/files/compile_definition.h"
+#include "editor/app/compile_definition.h"
 
 #include <gtest/gtest.h>
 
@@ -7,14 +7,14 @@
 
 #include "editor/files/definition_file.h"
 #include "editor/files/download_file.h"
-#include "tests/editor_files/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace editor {
 namespace {
 
-using test::ReadText;
-using test::TempFolder;
-using test::WriteText;
+using testsupport::ReadText;
+using testsupport::TempFolder;
+using testsupport::WriteText;
 
 // A definition the editor could have written, with level keys and a prefix character.
 const char* const kDefinition =

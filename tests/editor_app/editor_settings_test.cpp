@@ -1,4 +1,4 @@
-#include "editor/ui/editor_settings.h"
+#include "editor/app/editor_settings.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "common/atomic_file.h"
-#include "editor/ui/editor_folders.h"
+#include "editor/app/editor_folders.h"
 
 namespace editor {
 namespace {

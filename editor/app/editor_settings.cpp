@@ -1,4 +1,4 @@
-#include "editor/ui/editor_settings.h"
+#include "editor/app/editor_settings.h"
 
 #include "common/data_folder.h"
 #include "common/profile_file.h"

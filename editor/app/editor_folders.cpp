@@ -1,4 +1,4 @@
-#include "editor/ui/editor_folders.h"
+#include "editor/app/editor_folders.h"
 
 #include <filesystem>
 #include <system_error>

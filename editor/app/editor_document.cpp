@@ -1,0 +1,102 @@
+#include "editor/app/editor_document.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "editor/files/definition_file.h"
+#include "editor/files/download_file.h"
+
+namespace editor {
+
+namespace {
+
+bool SamePathText(const std::string& a, const std::string& b) {
+#ifdef _WIN32
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+#else
+    return a == b;
+#endif
+}
+
+std::string FileNameOf(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
+
+}  // namespace
+
+bool ReplacesDefinition(const std::string& hexPath, const std::string& definitionPath) {
+    if (SamePathText(hexPath, definitionPath)) {
+        return true;
+    }
+    std::error_code ec;
+    if (std::filesystem::equivalent(hexPath, definitionPath, ec)) {
+        return true;
+    }
+    // Paths the system cannot resolve (a name too long, a folder that may not be entered)
+    // are not the same file for that; reading or writing them reports the reason.
+    std::error_code ecA;
+    std::error_code ecB;
+    const auto canonicalA = std::filesystem::weakly_canonical(hexPath, ecA);
+    const auto canonicalB = std::filesystem::weakly_canonical(definitionPath, ecB);
+    return !ecA && !ecB && canonicalA == canonicalB;
+}
+
+bool EditorDocument::HasName() const {
+    if (fileName_.empty()) {
+        return false;
+    }
+    const std::string untitled = kUntitled;
+    return !std::equal(fileName_.begin(), fileName_.end(), untitled.begin(), untitled.end(),
+                       [](char x, char y) {
+                           return std::tolower(static_cast<unsigned char>(x)) ==
+                                  std::tolower(static_cast<unsigned char>(y));
+                       });
+}
+
+void EditorDocument::New() {
+    model_.Initialize();
+    fileName_ = kUntitled;
+    downloadPath_.clear();
+    changesPending_ = false;
+}
+
+FileResult EditorDocument::Open(const std::string& path) {
+    FileResult result = LoadDefinitionFile(model_, path);
+    if (result.status == FileResult::Done) {
+        fileName_ = path;
+        // The download path follows the definition shown, so it changes only with it.
+        downloadPath_ = DownloadPathFor(path);
+        changesPending_ = false;
+    }
+    return result;
+}
+
+SaveOutcome EditorDocument::SaveAs(const std::string& path, const std::string& kavloIniPath) {
+    fileName_ = path;
+    SaveOutcome outcome;
+    const std::string hex = DownloadPathFor(path);
+    if (ReplacesDefinition(hex, path)) {
+        outcome.definition.status = FileResult::Failed;
+        outcome.definition.message =
+            "Cannot save \"" + FileNameOf(path) +
+            "\": its download file would have the same name and replace it. Save the "
+            "definition under a name ending in .ckd.";
+        return outcome;
+    }
+    outcome.definition = SaveDefinitionFile(model_, path);
+    if (!outcome.definition.Ok()) {
+        return outcome;
+    }
+    changesPending_ = false;
+    outcome.download = ExportDownloadFile(model_, hex, kavloIniPath);
+    // Without its download file, Download must not hand on an older file that no longer
+    // matches the definition.
+    downloadPath_ = outcome.download.Ok() ? hex : std::string();
+    return outcome;
+}
+
+}  // namespace editor
