@@ -44,7 +44,7 @@ run_once() {
   start=$(now_s)
   /usr/bin/time -f %M -o "$work/peak" "$@" >/dev/null 2>&1 || true
   end=$(now_s)
-  printf '%s %s\n' "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }')" "$(cat "$work/peak")"
+  printf '%s %s\n' "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }')" "$(tail -n 1 "$work/peak")"
 }
 
 # pair NAME RUNS -- A... -- B...

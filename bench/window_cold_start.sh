@@ -2,7 +2,9 @@
 # Cold start of each window program, from its start to the first map of its main window as
 # the X server reports it (map_watch: no polling), against a bare Qt 6 window measured the
 # same way in the same run. Runs are interleaved (floor, editor, floor, loader, ...) so both
-# see the same load; each program's time is divided by the floor run just before it.
+# see the same load; each program's time is divided by the floor run just before it. A second
+# floor, the same window with one line of text, shows what the font set-up alone costs; it is
+# reported beside the first, not used for the ratios.
 #   bench/window_cold_start.sh [BUILD_DIR] [RUNS]
 # Needs Xvfb (Debian: xvfb) and the benchmark programs map_watch and minimal_window.
 set -euo pipefail
@@ -42,20 +44,24 @@ for _ in $(seq "$runs"); do
   e=$(watch "Padwright317" "$bin/padwright317") || continue
   f2=$(watch "Minimal Qt window" "$bin/minimal_window") || continue
   k=$(watch "Quorvel Downloader" "$bin/kavlo") || continue
-  echo "$f1 $e $f2 $k" >>"$work/times"
+  t=$(watch "Minimal Qt window" "$bin/minimal_window" --text) || continue
+  echo "$f1 $e $f2 $k $t" >>"$work/times"
 done
-if [ -s "$work/errors" ]; then
-  echo "left out: $(wc -l <"$work/errors") runs that showed no window" >&2
+# The programs' own warnings land there too; only the watcher's lines are runs left out.
+left_out=$(grep -c '^map_watch:' "$work/errors" || true)
+if [ "$left_out" -gt 0 ]; then
+  echo "left out: $left_out runs that showed no window" >&2
 fi
 awk -v load="$(cut -d' ' -f1 /proc/loadavg)" '
   function median(v, n,   i, j, t) {
     for (i = 2; i <= n; ++i) { t = v[i]; for (j = i - 1; j >= 1 && v[j] > t; --j) v[j + 1] = v[j]; v[j + 1] = t }
     return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
   }
-  { f[NR * 2 - 1] = $1; f[NR * 2] = $3; e[NR] = $2; k[NR] = $4; re[NR] = $2 / $1; rk[NR] = $4 / $3 }
+  { f[NR * 2 - 1] = $1; f[NR * 2] = $3; e[NR] = $2; k[NR] = $4; t[NR] = $5; re[NR] = $2 / $1; rk[NR] = $4 / $3; rt[NR] = $5 / $3 }
   END {
     printf "%d rounds, load average %s\n", NR, load
     printf "minimal Qt 6 window (floor)  median %6.1f ms\n", median(f, 2 * NR)
+    printf "the same with a line of text median %6.1f ms  ratio %.2f\n", median(t, NR), median(rt, NR)
     printf "padwright317                 median %6.1f ms  ratio %.2f\n", median(e, NR), median(re, NR)
     printf "kavlo                        median %6.1f ms  ratio %.2f\n", median(k, NR), median(rk, NR)
   }' "$work/times"

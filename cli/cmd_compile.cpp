@@ -1,5 +1,6 @@
 #include <iostream>
 #include <memory>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -12,9 +13,12 @@ namespace {
 
 int RunCompile(const editor::CompileRequest& request, bool json, const CLI::App& cmd) {
     const editor::CompileOutcome outcome = editor::CompileDefinition(request);
+    // All warnings in one write: a file can bring tens of thousands of them.
+    std::string warnings;
     for (const std::string& warning : outcome.warnings) {
-        std::cerr << "kavlo-cli: warning: " << warning << "\n";
+        warnings += "kavlo-cli: warning: " + warning + "\n";
     }
+    std::cerr.write(warnings.data(), static_cast<std::streamsize>(warnings.size()));
     if (outcome.status != editor::CompileOutcome::Ok) {
         std::cerr << "kavlo-cli compile: " << outcome.message << "\n";
         if (outcome.status == editor::CompileOutcome::BadArguments) {

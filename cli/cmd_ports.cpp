@@ -1,6 +1,5 @@
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -11,6 +10,7 @@
 #include "loader/app/system_setup_probe.h"
 #include "loader/link/device_search_ports.h"
 #include "loader/link/hid_hidapi_backend.h"
+#include "loader/link/port_open_error.h"
 #include "loader/link/port_inventory.h"
 #include "loader/link/serial_port_posix.h"
 
@@ -27,10 +27,7 @@ std::string ProbeErrorText(const loader::ComPortState& state) {
     if (state.available || state.error == 0 || state.error == ENOENT) {
         return {};
     }
-    if (state.error == ENOTTY) {
-        return "not a serial device";
-    }
-    return std::strerror(state.error);
+    return loader::PortErrorText(state.error);
 }
 
 nlohmann::ordered_json UsbJson(const std::optional<loader::UsbIdentity>& usb) {
@@ -48,8 +45,7 @@ nlohmann::ordered_json UsbJson(const std::optional<loader::UsbIdentity>& usb) {
 std::string StateText(loader::PortState state, int error) {
     std::string text = loader::PortStateName(state);
     if (state == loader::PortState::kFailed) {
-        text +=
-            error == ENOTTY ? ": not a serial device" : ": " + std::string(std::strerror(error));
+        text += ": " + loader::PortErrorText(error);
     }
     return text;
 }

@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
         "COM port for this run: COMn, n, a device path (relative to here), auto (the one "
         "port where a keypad answers) or usb:VID:PID[:SERIAL]");
     app.add_option("--baud", options.baud, "Baud rate for this run");
-    app.add_option("--delay", options.delay, "Download delay in ms for this run");
+    app.add_option("--delay", options.delay, "Download delay in ms for this run (0 to 1000)");
     app.add_flag("--hid", options.hid, "Use the USB HID device for this run");
     app.add_flag("--yes", options.yes, "Answer OK to every question");
     app.add_flag("--json", options.json, "Print one JSON object on stdout at the end");

@@ -22,9 +22,9 @@ endfunction()
 
 # target, a GoogleTest program without Qt, uses the headers made by the test support library.
 # From a precompiled header GCC 12 no longer treats the standard library's inline code as a
-# system header's and reports its known false -Warray-bounds on string concatenations in the
-# tests (not seen without the header); the tests turn that one warning off.
+# system header's and reports its known false -Warray-bounds and -Wstringop-overflow on string
+# concatenations in the tests (not seen without the header); the tests turn those two off.
 function(brontel_test_pch target)
   target_precompile_headers(${target} REUSE_FROM test_pch)
-  target_compile_options(${target} PRIVATE -Wno-array-bounds)
+  target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
 endfunction()

@@ -54,7 +54,8 @@ FileReadStatus ReadFileInto(const std::string& path, std::string& contents, int*
         return fail(FileReadStatus::kFolder, EISDIR);
     }
     std::string out;
-    // A regular file's size is known: one allocation. Other files grow chunk by chunk.
+    // A regular file's size is known: one allocation. Other files, and a file that grows
+    // meanwhile, grow chunk by chunk.
     out.resize(S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0);
     size_t got = 0;
     char probe[512];

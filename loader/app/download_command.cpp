@@ -196,7 +196,12 @@ bool LoaderCommands::RefuseUnreadFile() {
            "The file could not be read, so there is nothing valid to download. "
            "Open a file that reads successfully and try again.",
            MessageIcon::Warning);
-    log_.LogProgress("\r\nDownload cancelled: the file could not be read.");
+    // Say why: the read's own problem (it names the file), or the empty image.
+    const std::string problem =
+        state_.ReadOk[type] ? std::string("it holds no bytes to send") : state_.ReadProblem[type];
+    log_.LogProgress(problem.empty()
+                         ? std::string("\r\nDownload cancelled: the file could not be read.")
+                         : "\r\nDownload cancelled: the file could not be read: " + problem + ".");
     return true;
 }
 

@@ -66,9 +66,10 @@ public:
 
     // Reads Kavlo.ini into the settings (with the override).
     void LoadPortSettings();
-    // Writes the settings to Kavlo.ini, creating the data folder when it is missing. Throws
-    // std::system_error naming the file when it cannot be written.
-    void SavePortSettings();
+    // Writes the settings to Kavlo.ini (the download delay only with SaveDelay::kYes),
+    // creating the data folder when it is missing. Throws std::system_error naming the file
+    // when it cannot be written.
+    void SavePortSettings(SaveDelay saveDelay = SaveDelay::kNo);
     // Looks for the device on COM1 to COM16 and USB HID and saves where it answered (see
     // loader::SearchDevice). Throws std::system_error when the settings cannot be saved.
     DeviceSearchResult SearchDevice(std::function<void(int comPort)> beforeProbe = {});

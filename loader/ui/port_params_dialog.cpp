@@ -9,11 +9,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <system_error>
 
+#include "common/download_delay.h"
 #include "common/prompter.h"
 #include "loader/app/loader_commands.h"
 #include "loader/link/com_port_path.h"
@@ -72,6 +74,18 @@ TfrmPortParams::TfrmPortParams(LoaderCommands& commands, common::Prompter& promp
     cboxParity = AddList(gboxPortParams, 3, "lblParity", "Parity:", "cboxParity");
     cboxDataBits = AddList(gboxPortParams, 4, "lblDataBits", "No. Data Bits:", "cboxDataBits");
     cboxStopBits = AddList(gboxPortParams, 5, "lblStopBits", "No. Stop Bits:", "cboxStopBits");
+    auto* lblDownloadDelay = new QLabel("Download Delay (ms):", gboxPortParams);
+    lblDownloadDelay->setObjectName("lblDownloadDelay");
+    spinDownloadDelay = new QSpinBox(gboxPortParams);
+    spinDownloadDelay->setObjectName("spinDownloadDelay");
+    // The spin box refuses a value beyond the bounds as it is typed.
+    spinDownloadDelay->setRange(common::kMinDownloadDelayMs, common::kMaxDownloadDelayMs);
+    spinDownloadDelay->setToolTip(
+        QString("Added to every pause while talking to the Brontel; slows downloads for a slow "
+                "adapter (%1)")
+            .arg(common::kDownloadDelayRangeText));
+    lblDownloadDelay->setBuddy(spinDownloadDelay);
+    listLabels_.append(lblDownloadDelay);
     lblPortPath = new ElidedLabel(gboxPortParams);
     lblPortPath->setObjectName("lblPortPath");
     lblPortIdentity = new ElidedLabel(gboxPortParams);
@@ -89,6 +103,8 @@ TfrmPortParams::TfrmPortParams(LoaderCommands& commands, common::Prompter& promp
     grid->addWidget(lblPortIdentity, 1, 1, 1, 2);
     grid->addWidget(btnStableName, 2, 2, Qt::AlignRight);
     grid->addWidget(btnDefaults, 5, 2, Qt::AlignRight);
+    grid->addWidget(lblDownloadDelay, 6, 0);
+    grid->addWidget(spinDownloadDelay, 6, 1);
     layout->addWidget(gboxPortParams);
 
     Fill(cboxBaud, BaudItems());
@@ -123,7 +139,8 @@ TfrmPortParams::TfrmPortParams(LoaderCommands& commands, common::Prompter& promp
     setTabOrder(cboxBaud, cboxParity);
     setTabOrder(cboxParity, cboxDataBits);
     setTabOrder(cboxDataBits, cboxStopBits);
-    setTabOrder(cboxStopBits, btnDefaults);
+    setTabOrder(cboxStopBits, spinDownloadDelay);
+    setTabOrder(spinDownloadDelay, btnDefaults);
     setTabOrder(btnDefaults, btnStableName);
     setTabOrder(btnStableName, btnCancel);
     setTabOrder(btnCancel, btnSearch);
@@ -174,6 +191,8 @@ void TfrmPortParams::FormShow() {
     const PortSettings& settings = commands_.State().Settings;
     PortDialogSelection selection = SelectionFromSettings(settings);
     ShowSelection(selection);
+    shownDelay_ = settings.DownloadDelayClampedFrom.value_or(settings.DownloadDelay);
+    spinDownloadDelay->setValue(settings.DownloadDelay);
     cboxUseBrontelK->setChecked(settings.bBrontelK);
     SetListsEnabled(!settings.bBrontelK, false);
 }
@@ -242,7 +261,8 @@ PortDialogSelection TfrmPortParams::CurrentSelection() const {
 void TfrmPortParams::SetListsEnabled(bool enabled, bool labelsToo) {
     for (QWidget* w : {static_cast<QWidget*>(cboxPort), static_cast<QWidget*>(cboxBaud),
                        static_cast<QWidget*>(cboxParity), static_cast<QWidget*>(cboxDataBits),
-                       static_cast<QWidget*>(cboxStopBits), static_cast<QWidget*>(btnDefaults)}) {
+                       static_cast<QWidget*>(cboxStopBits), static_cast<QWidget*>(btnDefaults),
+                       static_cast<QWidget*>(spinDownloadDelay)}) {
         w->setEnabled(enabled);
     }
     if (labelsToo) {
@@ -302,7 +322,10 @@ void TfrmPortParams::cboxUseBrontelKClick() {
 
 bool TfrmPortParams::SaveSettings() {
     try {
-        commands_.SavePortSettings();
+        // The delay is the editor's to write too: write it only when the user changed it
+        // (or it was out of bounds in the file, as the box showed the bounded value).
+        commands_.SavePortSettings(spinDownloadDelay->value() != shownDelay_ ? SaveDelay::kYes
+                                                                             : SaveDelay::kNo);
         return true;
     } catch (const std::system_error& e) {
         prompter_.Notice("Kavlo", e.what(), common::MessageIcon::Error);
@@ -312,6 +335,7 @@ bool TfrmPortParams::SaveSettings() {
 
 void TfrmPortParams::btnOKClick() {
     ApplySelection(CurrentSelection(), commands_.State().Settings);
+    commands_.State().Settings.DownloadDelay = spinDownloadDelay->value();
     if (SaveSettings()) {
         accept();
     }

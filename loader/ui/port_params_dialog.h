@@ -11,6 +11,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class QSpinBox;
 
 namespace common {
 class Prompter;
@@ -21,8 +22,9 @@ namespace loader {
 class ElidedLabel;
 class LoaderCommands;
 
-// The port settings dialog: the process-wide settings in five pick-only lists, the
-// Brontel-K choice, and the device search. OK and a successful search save Kavlo.ini.
+// The port settings dialog: the process-wide settings in five pick-only lists and the
+// download delay (0 to 1000 ms), the Brontel-K choice, and the device search. OK and a
+// successful search save Kavlo.ini; OK writes the delay only when it differs from the file's.
 class TfrmPortParams : public QDialog {
     Q_OBJECT
 
@@ -60,6 +62,7 @@ private:
     LoaderCommands& commands_;
     common::Prompter& prompter_;
     int extraComPort_ = 0;
+    int shownDelay_ = 0;  // the delay as the file gave it when the dialog was shown
     PortInventory inventory_;
     std::vector<ComPortIdentity> identities_;
 
@@ -73,6 +76,7 @@ private:
     QComboBox* cboxParity = nullptr;
     QComboBox* cboxDataBits = nullptr;
     QComboBox* cboxStopBits = nullptr;
+    QSpinBox* spinDownloadDelay = nullptr;
     QList<QLabel*> listLabels_;
     ElidedLabel* lblPortPath = nullptr;
     ElidedLabel* lblPortIdentity = nullptr;

@@ -77,6 +77,17 @@ TEST_F(AtomicFileTest, AFolderIsNoFileToRead) {
     EXPECT_FALSE(ProfileFile((dir_ / "keys.ckd").string()).Exists());
 }
 
+TEST_F(AtomicFileTest, WholeFileReadTakesNoMoreMemoryThanTheFile) {
+    // Growing the string to find the end would double it: 2 MB for a 1 MB file.
+    const std::string path = (dir_ / "big.rom").string();
+    const std::string contents(1 << 20, 'x');
+    WriteFileAtomically(path, contents);
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(path, text));
+    EXPECT_EQ(text, contents);
+    EXPECT_LE(text.capacity(), contents.size() + 64);
+}
+
 TEST_F(AtomicFileTest, FailedWriteKeepsTheOldFileAndNamesTheFile) {
     if (::geteuid() == 0) {
         GTEST_SKIP() << "root ignores directory permissions";

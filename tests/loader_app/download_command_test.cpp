@@ -278,19 +278,37 @@ TEST(DownloadCommandTest, NothingToDownload) {
     EXPECT_EQ(b.view.log, "\r\nDownload cancelled: no data file specified.");
 }
 
-// A failed read may leave stale or half-written data of that kind: never send it.
-TEST(DownloadCommandTest, RefusesAfterAFailedReadOfTheKindHeld) {
+// A failed read may leave stale or half-written data of that kind: never send it, and say
+// why in the log.
+TEST(DownloadCommandTest, RefusesAfterAFailedReadOfTheKindHeldSayingWhy) {
     LoaderBench b;
     b.Identified('R', 0x62);
     b.fileToChoose = b.WriteHex("good.hex", LoaderBench::UserImageBytes(0));
     b.Open();
-    b.fileToChoose = b.Path("gone.hex");
-    b.Open();
-    EXPECT_EQ(b.commands.Download().result, std::nullopt);
-    ASSERT_EQ(b.prompter.Records().size(), 1u);
-    EXPECT_EQ(b.prompter.Records()[0].caption, "Brontel Download");
-    EXPECT_EQ(b.view.log.substr(b.view.log.rfind("\r\n")),
-              "\r\nDownload cancelled: the file could not be read.");
+    b.WriteFile("lf.hex", "\"0A\"\n\"0B\"\n");
+    b.WriteFile("bad.upg", "Firmware\r\n");
+    const struct {
+        std::string file;
+        std::string refusal;
+    } cases[] = {
+        {"gone.hex", "Cannot read \"" + b.Path("gone.hex") + "\": No such file or directory."},
+        {"lf.hex", "Cannot read \"" + b.Path("lf.hex") +
+                       "\": line 1 ends in LF alone, not CR LF: the line ends were converted (by "
+                       "version control or a file transfer, for example); convert them back "
+                       "to CR LF or export the file again."},
+        {"bad.upg", "Cannot read \"" + b.Path("bad.upg") +
+                        "\": cannot be read as Device Firmware Upgrade (.UPG)."},
+    };
+    for (const auto& c : cases) {
+        b.prompter.Clear();
+        b.fileToChoose = b.Path(c.file);
+        b.Open();
+        EXPECT_EQ(b.commands.Download().result, std::nullopt) << c.file;
+        ASSERT_EQ(b.prompter.Records().size(), 1u) << c.file;
+        EXPECT_EQ(b.prompter.Records()[0].caption, "Brontel Download");
+        EXPECT_EQ(b.view.log.substr(b.view.log.rfind("\r\n")),
+                  "\r\nDownload cancelled: the file could not be read: " + c.refusal);
+    }
     EXPECT_TRUE(b.port.Events().empty());
 
     // A good read of the kind makes it downloadable again.
@@ -299,8 +317,8 @@ TEST(DownloadCommandTest, RefusesAfterAFailedReadOfTheKindHeld) {
     EXPECT_EQ(b.commands.Download().result, 0);
 }
 
-// An Intel HEX firmware image named .hex holds no download bytes: nothing to send is no
-// success.
+// An Intel HEX firmware image named .hex holds no download bytes: it is refused by its first
+// line, and nothing to send is no success.
 TEST(DownloadCommandTest, FileWithNothingToSendIsAFailedRead) {
     LoaderBench b;
     b.Identified('R', 0x62);
@@ -308,7 +326,10 @@ TEST(DownloadCommandTest, FileWithNothingToSendIsAFailedRead) {
     b.fileToChoose = b.Path("firmware.hex");
     b.Open();
     EXPECT_NE(b.view.log.find("\r\n...File read failed."), std::string::npos) << b.view.log;
-    EXPECT_NE(b.view.log.find("firmware.hex\": no download data"), std::string::npos) << b.view.log;
+    EXPECT_NE(b.view.log.find("firmware.hex\": line 1 (:101000000210400...) is not a download "
+                              "file line"),
+              std::string::npos)
+        << b.view.log;
     EXPECT_EQ(b.commands.Download().result, std::nullopt);
     EXPECT_EQ(b.view.log.find("SUCCESS"), std::string::npos) << b.view.log;
     EXPECT_TRUE(b.port.Events().empty());
@@ -325,7 +346,8 @@ TEST(DownloadCommandTest, RomFailures) {
         EXPECT_EQ(b.view.log,
                   "\r\nDownloading ROM file:\r\n(expected to take about 13 s)\r\n"
                   "...ROM BURN FAIL! Error # : -1 Could not open "
-                  "COM port.\r\n ===> Cannot open \"/dev/ttyS2\": Device or resource busy.");
+                  "COM port.\r\n ===> Cannot open \"/dev/ttyS2\": in use by another program. Close "
+                  "that program (a terminal, another loader) and try again.");
         EXPECT_FALSE(b.view.bar.enabled);
         EXPECT_EQ(b.view.bar.position, 0);
         EXPECT_TRUE(b.view.Button_(ToolButton::EraseRom));
@@ -411,8 +433,9 @@ TEST(DownloadCommandTest, ScannerLeavesTheBarAloneAndAsksForAPowerCycle) {
               "\r\nUpgrading scanner settings:\r\n(expected to take about 2 s)\r\n...SCANNER "
               "CONFIGURATION FAIL! Error # : -1"
               "\r\n...Please power-cycle the Brontel. Could not open COM port."
-              "\r\n ===> Cannot open \"/dev/ttyS2\": Device or resource busy.");
-    EXPECT_EQ(b.commands.FailureReason(), "Cannot open \"/dev/ttyS2\": Device or resource busy");
+              "\r\n ===> Cannot open \"/dev/ttyS2\": in use by another program. Close that program "
+              "(a terminal, another loader) and try again.");
+    EXPECT_EQ(b.commands.FailureReason(), "Cannot open \"/dev/ttyS2\": in use by another program");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <system_error>
 
@@ -81,6 +82,32 @@ TEST_F(PortSettingsFile, LoadCorrectsValues) {
         WriteFile(std::string("[com port configuration]\r\n") + c.key + "=" + c.value + "\r\n");
         PortSettings s = LoadPortSettings(path_);
         EXPECT_EQ(s.*c.field, c.expected) << c.key << "=" << c.value;
+    }
+}
+
+// Beyond the bounds a pause either wrapped into no pause or lasted for days; the loader says
+// what the file held, so it keeps what was clamped.
+TEST_F(PortSettingsFile, DownloadDelayIsClampedToItsRange) {
+    struct Case {
+        const char* value;
+        int delay;
+        std::optional<int> clampedFrom;
+    };
+    const Case cases[] = {
+        {"0", 0, std::nullopt},
+        {"1000", 1000, std::nullopt},
+        {"1001", 1000, 1001},
+        {"2147483647", 1000, 2147483647},
+        {"0x7FFFFFFF", 1000, 2147483647},
+        {"-1", 0, -1},
+        {"-2147483648", 0, -2147483647 - 1},
+        {"soon", 0, std::nullopt},  // unreadable: the default, nothing to tell
+    };
+    for (const Case& c : cases) {
+        WriteFile(std::string("[Com Port Configuration]\r\nDownloadDelay=") + c.value + "\r\n");
+        PortSettings s = LoadPortSettings(path_);
+        EXPECT_EQ(s.DownloadDelay, c.delay) << c.value;
+        EXPECT_EQ(s.DownloadDelayClampedFrom, c.clampedFrom) << c.value;
     }
 }
 
@@ -200,6 +227,22 @@ TEST_F(PortSettingsFile, SaveDefaultsWritesOneStopBitAndNone) {
     EXPECT_NE(text.find("Parity=None"), std::string::npos) << text;
     EXPECT_NE(text.find("bBrontelK=0"), std::string::npos) << text;
     EXPECT_EQ(text.find("DownloadDelay"), std::string::npos) << text;
+}
+
+// Only a delay the user set in the port dialog is written, and then within bounds.
+TEST_F(PortSettingsFile, SaveWritesTheDelayOnlyWhenAsked) {
+    WriteFile("[Com Port Configuration]\r\nDownloadDelay=5000\r\n");
+    PortSettings s = LoadPortSettings(path_);
+    SavePortSettings(path_, s);
+    EXPECT_NE(ReadFile().find("DownloadDelay=5000\r\n"), std::string::npos);
+
+    s.DownloadDelay = 250;
+    SavePortSettings(path_, s, 'R', SaveDelay::kYes);
+    EXPECT_NE(ReadFile().find("DownloadDelay=250\r\n"), std::string::npos);
+    s.DownloadDelay = 99999;
+    SavePortSettings(path_, s, 'R', SaveDelay::kYes);
+    EXPECT_EQ(LoadPortSettings(path_).DownloadDelay, 1000);
+    EXPECT_EQ(LoadPortSettings(path_).DownloadDelayClampedFrom, std::nullopt);
 }
 
 // An account where the editor never ran has no data folder yet: saving creates it.
