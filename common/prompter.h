@@ -1,8 +1,6 @@
 #pragma once
 
-#include <deque>
 #include <string>
-#include <vector>
 
 namespace common {
 
@@ -21,51 +19,6 @@ public:
     // Yes, No and Cancel; returns Answer::Yes, Answer::No or Answer::Cancel.
     virtual Answer YesNoCancel(const std::string& caption, const std::string& text,
                                MessageIcon icon) = 0;
-};
-
-// Answers from a script and records what was asked; an unscripted question answers Cancel.
-class ScriptedPrompter : public Prompter {
-public:
-    struct Record {
-        enum Kind { kNotice, kQuestion, kYesNoCancel } kind;
-        std::string caption;
-        std::string text;
-        MessageIcon icon;
-    };
-
-    void Push(Answer answer) { answers_.push_back(answer); }
-    const std::vector<Record>& Records() const { return records_; }
-    void Clear() {
-        records_.clear();
-        answers_.clear();
-    }
-
-    void Notice(const std::string& caption, const std::string& text, MessageIcon icon) override {
-        records_.push_back({Record::kNotice, caption, text, icon});
-    }
-    Answer Question(const std::string& caption, const std::string& text,
-                    MessageIcon icon) override {
-        records_.push_back({Record::kQuestion, caption, text, icon});
-        return Next();
-    }
-    Answer YesNoCancel(const std::string& caption, const std::string& text,
-                       MessageIcon icon) override {
-        records_.push_back({Record::kYesNoCancel, caption, text, icon});
-        return Next();
-    }
-
-private:
-    Answer Next() {
-        if (answers_.empty()) {
-            return Answer::Cancel;
-        }
-        Answer a = answers_.front();
-        answers_.pop_front();
-        return a;
-    }
-
-    std::vector<Record> records_;
-    std::deque<Answer> answers_;
 };
 
 }  // namespace common

@@ -19,7 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "common/profile_file.h"
 #include "tests/support/child_process.h"
+#include "tests/support/sim_program.h"
 
 namespace {
 
@@ -28,23 +30,10 @@ using testsupport::Child;
 using testsupport::ReadText;
 
 // brontel-sim on a pseudo-terminal, reachable as COM3 through "Port Paths".
-class SimulatedDevice : public testsupport::SimulatedDevice {
-public:
-    explicit SimulatedDevice(const fs::path& folder)
-        : testsupport::SimulatedDevice(BRONTEL_SIM, folder) {}
-};
+using SimulatedDevice = testsupport::SimProgram;
 
 class DeviceCommandsE2eTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("kavlo_e2e_" + std::to_string(::getpid()) + "_" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
     // A download file of n bytes; returns the bytes as upper-case hex, as the device saves.
     std::string WriteHexFile(const fs::path& path, int n) {
         std::string file;
@@ -63,7 +52,8 @@ protected:
         return hex;
     }
 
-    fs::path folder_;
+    testsupport::TempFolder temp_;
+    fs::path folder_ = temp_.Path();
 };
 
 TEST_F(DeviceCommandsE2eTest, CliDownloadPutsTheImageIntoTheDevice) {
@@ -96,17 +86,14 @@ TEST_F(DeviceCommandsE2eTest, CliDownloadPutsTheImageIntoTheDevice) {
 int OpenAsOrdinaryUser(const fs::path& tty) {
     const fs::path device = fs::canonical(tty);
     chmod(device.c_str(), 0666);
-    const pid_t child = fork();
-    if (child == 0) {
+    Child child([&] {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
-            _exit(255);
+            return 255;
         }
         const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-        _exit(fd >= 0 ? 0 : errno);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return fd >= 0 ? 0 : errno;
+    });
+    return child.Wait().value_or(-1);
 }
 
 // Ctrl+C or SIGTERM during a transfer stops it, releases the port and says so.
@@ -142,13 +129,13 @@ TEST_F(DeviceCommandsE2eTest, InterruptedTransferReleasesThePort) {
 TEST_F(DeviceCommandsE2eTest, DeviceClearsExclusiveModeOfAKilledHost) {
     SimulatedDevice device(folder_);
     ASSERT_TRUE(device.Ready()) << ReadText(folder_ / "sim.err");
-    const pid_t host = fork();
-    if (host == 0) {
+    Child host([&] {
         const int fd = open((folder_ / "tty").c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
         ioctl(fd, TIOCEXCL);
         raise(SIGKILL);
-    }
-    waitpid(host, nullptr, 0);
+        return 0;
+    });
+    host.Wait();
     int result = -1;
     for (int i = 0; i < 100 && (result = OpenAsOrdinaryUser(folder_ / "tty")) != 0; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -261,10 +248,15 @@ TEST_F(DeviceCommandsE2eTest, KavloWithAFileDownloadsAndExits) {
     const fs::path file = folder_ / "My Keys" / "defs.hex";
     fs::create_directories(file.parent_path());
     const std::string expected = WriteHexFile(file, 120);
+    // A window program keeps its runtime files there (or else in a folder it makes in TMPDIR).
+    const fs::path runtime = folder_ / "runtime";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
 
-    Child kavlo({KAVLO, "\"" + file.string() + "\""}, folder_ / "kavlo.out", folder_ / "kavlo.err",
-                {"HOME=" + (folder_ / "home").string(),
-                 "XDG_CONFIG_HOME=" + (folder_ / "config").string(), "QT_QPA_PLATFORM=offscreen"});
+    Child kavlo(
+        {KAVLO, "\"" + file.string() + "\""}, folder_ / "kavlo.out", folder_ / "kavlo.err",
+        {"HOME=" + (folder_ / "home").string(), "XDG_CONFIG_HOME=" + (folder_ / "config").string(),
+         "XDG_RUNTIME_DIR=" + runtime.string(), "QT_QPA_PLATFORM=offscreen"});
     ASSERT_TRUE(kavlo.Started());
     std::optional<int> status = kavlo.Wait(std::chrono::seconds(60));
     ASSERT_EQ(status, 0) << ReadText(folder_ / "kavlo.err");

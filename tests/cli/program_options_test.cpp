@@ -22,9 +22,8 @@ struct Outcome {
 
 // Without a display: the window programs must answer before they would need one.
 Outcome RunWithoutDisplay(const std::vector<std::string>& argv) {
-    const fs::path folder =
-        fs::temp_directory_path() / ("program_options_" + std::to_string(::getpid()));
-    fs::create_directories(folder);
+    testsupport::TempFolder temp;
+    const fs::path folder = temp.Path();
     Outcome run;
     {
         Child child(argv, folder / "out", folder / "err",
@@ -33,7 +32,6 @@ Outcome RunWithoutDisplay(const std::vector<std::string>& argv) {
     }
     run.out = ReadText(folder / "out");
     run.err = ReadText(folder / "err");
-    fs::remove_all(folder);
     return run;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/sim_program.h"
 
 namespace {
 
@@ -24,15 +25,6 @@ using testsupport::RunProgram;
 
 class WorkbenchE2eTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("kavlo_workbench_" + std::to_string(::getpid()) + "_" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
     nlohmann::json Json(const ProgramRun& run) {
         try {
             return nlohmann::json::parse(run.out);
@@ -42,11 +34,12 @@ protected:
         }
     }
 
-    fs::path folder_;
+    testsupport::TempFolder temp_;
+    fs::path folder_ = temp_.Path();
 };
 
 TEST_F(WorkbenchE2eTest, PortsAllListsThePortPathsEntriesWithTheirState) {
-    testsupport::SimulatedDevice device(BRONTEL_SIM, folder_);
+    testsupport::SimProgram device(folder_);
     ASSERT_TRUE(device.Ready()) << device.Errors();
     const fs::path ini = folder_ / "Kavlo.ini";
     device.WriteIni(ini);
@@ -118,7 +111,7 @@ TEST_F(WorkbenchE2eTest, DoctorFindsAFreshHomeWantingAndPassesOnceSetUp) {
               "mkdir -p " + data.string() + " (or start padwright317 once, which makes it)");
     EXPECT_FALSE(check(json, "Kavlo.ini")["ok"]);
 
-    testsupport::SimulatedDevice device(BRONTEL_SIM, folder_);
+    testsupport::SimProgram device(folder_);
     ASSERT_TRUE(device.Ready()) << device.Errors();
     fs::create_directories(data);
     device.WriteIni(data / "Kavlo.ini");
@@ -170,15 +163,10 @@ bool AwaitLines(const fs::path& path, size_t count, std::chrono::seconds timeout
 // The keypad is flashed, stays plugged in and is not flashed again; unplugged and plugged
 // in, it counts as the next unit.
 TEST_F(WorkbenchE2eTest, RepeatFlashesEachKeypadOnceAndWaitsForTheUnplug) {
-    const fs::path tty = folder_ / "tty", control = folder_ / "control";
-    testsupport::Child sim(
-        {BRONTEL_SIM, "--letter", "R", "--link", tty.string(), "--control", control.string()},
-        folder_ / "sim.out", folder_ / "sim.err");
-    for (int i = 0; i < 250 && !fs::exists(tty); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ASSERT_TRUE(fs::exists(tty)) << ReadText(folder_ / "sim.err");
-    auto say = [&](const char* command) { std::ofstream(control) << command << "\n"; };
+    testsupport::SimProgram sim(folder_, testsupport::SimOptions().WithControl());
+    ASSERT_TRUE(sim.Ready()) << sim.Errors();
+    const fs::path tty = sim.Tty();
+    auto say = [&](const char* command) { std::ofstream(sim.Control()) << command << "\n"; };
     const fs::path ini = folder_ / "Kavlo.ini", log = folder_ / "units.jsonl";
     std::ofstream(ini) << "[Com Port Configuration]\r\nComPort=3\r\n[Port Paths]\r\nCOM3="
                        << tty.string() << "\r\n";

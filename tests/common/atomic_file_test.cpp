@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/profile_file.h"
+#include "tests/support/child_process.h"
 
 namespace common {
 namespace {
@@ -22,16 +23,6 @@ namespace fs = std::filesystem;
 
 class AtomicFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("atomic_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        fs::permissions(dir_, fs::perms::owner_all);
-        fs::remove_all(dir_);
-    }
     std::string Read(const fs::path& path) {
         std::string text;
         EXPECT_TRUE(ReadWholeFile(path.string(), text)) << path;
@@ -46,16 +37,15 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
-    fs::path dir_;
+    testsupport::TempFolder temp_;
+    fs::path dir_ = temp_.Path();
 };
 
 // The id of a process that has ended.
 pid_t GonePid() {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        _exit(0);
-    }
-    waitpid(pid, nullptr, 0);
+    testsupport::Child child([] { return 0; });
+    const pid_t pid = child.Pid();
+    child.Wait();
     return pid;
 }
 
@@ -183,19 +173,16 @@ TEST_F(AtomicFileTest, TerminationDuringTheWriteLeavesNoTemporaryFile) {
     const fs::path path = dir_ / "big.ckd";
     WriteFileAtomically(path.string(), "old");
     const std::string big(8 << 20, 'b');
-    const pid_t child = fork();
-    if (child == 0) {
+    testsupport::Child writer([&] {
         WriteFileAtomically(path.string(), big);
-        _exit(0);
-    }
+        return 0;
+    });
     // Terminate the writer as soon as its temporary file shows (or once it has finished).
     for (int i = 0; i < 2000 && Names(dir_).size() < 2; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    kill(child, SIGTERM);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    writer.Terminate();
+    EXPECT_EQ(writer.Wait(), 128 + SIGTERM);
     EXPECT_EQ(Names(dir_), std::vector<std::string>{"big.ckd"});
     const std::string text = Read(path);
     EXPECT_TRUE(text == "old" || text == big) << text.size();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include "tests/support/temp_folder.h"
 
 namespace common {
 namespace {
@@ -36,7 +37,8 @@ private:
 TEST(DataFolderTest, UsesXdgDocumentsOrHomeDocuments) {
     EnvGuard home("HOME");
     EnvGuard config("XDG_CONFIG_HOME");
-    fs::path dir = fs::temp_directory_path() / ("df_" + std::to_string(::getpid()));
+    testsupport::TempFolder temp;
+    const fs::path dir = temp.Path();
     fs::create_directories(dir / "cfg");
     setenv("HOME", dir.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (dir / "cfg").c_str(), 1);
@@ -45,7 +47,6 @@ TEST(DataFolderTest, UsesXdgDocumentsOrHomeDocuments) {
 
     std::ofstream(dir / "cfg" / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n";
     EXPECT_EQ(DocumentsFolder(), dir.string() + "/Dokumente");
-    fs::remove_all(dir);
 }
 
 }  // namespace

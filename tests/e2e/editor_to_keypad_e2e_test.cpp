@@ -1,6 +1,5 @@
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <cstdlib>
 #include <deque>
@@ -11,7 +10,9 @@
 #include "editor/ui/file_dialogs.h"
 #include "editor/ui/main_window.h"
 #include "editor/ui/program_launcher.h"
-#include "tests/support/child_process.h"
+#include "tests/support/fakes/scripted_prompter.h"
+#include "tests/support/qt/qt_test.h"
+#include "tests/support/sim_program.h"
 
 namespace {
 
@@ -76,15 +77,14 @@ private slots:
 };
 
 void EditorToKeypadTest::SavedDefinitionReachesTheKeypadThroughTheLoader() {
-    QTemporaryDir root;
-    QVERIFY(root.isValid());
-    const fs::path rootPath = root.path().toStdString();
+    testsupport::TempFolder root;
+    const fs::path rootPath = root.Path();
     // A private documents folder for both programs (the loader inherits the environment).
     setenv("HOME", (rootPath / "home").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (rootPath / "config").c_str(), 1);
     fs::create_directories(rootPath / "config");
 
-    testsupport::SimulatedDevice device(BRONTEL_SIM, rootPath);
+    testsupport::SimProgram device(rootPath);
     QVERIFY2(device.Ready(), device.Errors().c_str());
 
     const std::string data = common::DataFolder();
@@ -92,13 +92,13 @@ void EditorToKeypadTest::SavedDefinitionReachesTheKeypadThroughTheLoader() {
     QVERIFY(folders.errors.empty());
     device.WriteIni(fs::path(data) / "Kavlo.ini");
 
-    const QString keys = root.filePath("My Keys");
+    const QString keys = QString::fromStdString(root.File("My Keys"));
     QDir().mkpath(keys);
     const QString opened = keys + "/sample.ckd";
     QVERIFY(QFile::copy(SAMPLE_CKD, opened));
     const QString saved = keys + "/till keys.ckd";
 
-    common::ScriptedPrompter prompter;
+    testsupport::ScriptedPrompter prompter;
     AnsweringDialogs dialogs;
     dialogs.answers.push_back(saved);
     editor::QtProgramLauncher launcher;
@@ -121,5 +121,5 @@ void EditorToKeypadTest::SavedDefinitionReachesTheKeypadThroughTheLoader() {
     QCOMPARE(device.StopAndReadUserArea(), expected);
 }
 
-QTEST_MAIN(EditorToKeypadTest)
+BRONTEL_QT_TEST(EditorToKeypadTest);
 #include "editor_to_keypad_e2e_test.moc"

@@ -8,6 +8,7 @@
 
 #include "common/atomic_file.h"
 #include "editor/app/editor_folders.h"
+#include "tests/support/temp_folder.h"
 
 namespace editor {
 namespace {
@@ -16,18 +17,7 @@ namespace fs = std::filesystem;
 
 class EditorSettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("editor_settings_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
-        fs::create_directories(root_);
-        data_ = root_.string() + "/";
-    }
-    void TearDown() override {
-        fs::permissions(root_, fs::perms::owner_all);
-        fs::remove_all(root_);
-    }
+    void SetUp() override { data_ = root_.string() + "/"; }
     void WriteKavloIni(const std::string& text) {
         std::ofstream(root_ / "Kavlo.ini", std::ios::binary) << text;
     }
@@ -37,7 +27,8 @@ protected:
         return s;
     }
 
-    fs::path root_;
+    testsupport::TempFolder temp_;
+    fs::path root_ = temp_.Path();
     std::string data_;
 };
 

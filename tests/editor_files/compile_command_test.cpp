@@ -6,15 +6,15 @@
 #include <sstream>
 #include <string>
 
-#include "tests/editor_files/temp_folder.h"
 #include "tests/support/child_process.h"
+#include "tests/support/temp_folder.h"
 
 namespace editor {
 namespace {
 
-using test::ReadText;
-using test::TempFolder;
-using test::WriteText;
+using testsupport::ReadText;
+using testsupport::TempFolder;
+using testsupport::WriteText;
 
 using CliRun = testsupport::ProgramRun;
 

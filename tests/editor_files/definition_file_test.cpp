@@ -8,15 +8,15 @@
 
 #include "common/profile_file.h"
 #include "editor/model/macro_entry.h"
-#include "tests/editor_files/temp_folder.h"
 #include "tests/editor_model/macro_entries.h"
+#include "tests/support/temp_folder.h"
 
 namespace editor {
 namespace {
 
-using test::ReadText;
-using test::TempFolder;
-using test::WriteText;
+using testsupport::ReadText;
+using testsupport::TempFolder;
+using testsupport::WriteText;
 
 using test::Entries;
 

@@ -9,14 +9,14 @@
 #include "common/profile_file.h"
 #include "editor/files/definition_file.h"
 #include "editor/model/macro_entry.h"
-#include "tests/editor_files/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace editor {
 namespace {
 
-using test::ReadText;
-using test::TempFolder;
-using test::WriteText;
+using testsupport::ReadText;
+using testsupport::TempFolder;
+using testsupport::WriteText;
 using Bytes = std::vector<uint8_t>;
 
 void FillBytes(TKeypadClass& model, int key, int level, int count) {

@@ -216,7 +216,7 @@ private slots:
     }
 };
 
-static Registration<ClipboardTest> registration;
+BRONTEL_QT_TEST(ClipboardTest);
 
 }  // namespace editor::test
 

@@ -226,7 +226,7 @@ private slots:
     }
 };
 
-static Registration<CompanionProgramsTest> registration;
+BRONTEL_QT_TEST(CompanionProgramsTest);
 
 }  // namespace editor::test
 

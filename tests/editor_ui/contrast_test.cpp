@@ -70,7 +70,7 @@ private slots:
     }
 };
 
-static Registration<ContrastTest> registration;
+BRONTEL_QT_TEST(ContrastTest);
 
 }  // namespace editor::test
 

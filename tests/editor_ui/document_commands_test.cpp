@@ -14,6 +14,7 @@
 #include "editor/ui/keyboard_picker.h"
 #include "editor/ui/macro_grid.h"
 #include "editor_ui_fixture.h"
+#include "tests/support/fakes/scripted_prompter.h"
 
 namespace editor::test {
 
@@ -41,7 +42,7 @@ void BuildDefinition(TfrmMain& w) {
 }
 
 // Records whether the hourglass was showing when each message box came up.
-class CursorCheckingPrompter : public common::ScriptedPrompter {
+class CursorCheckingPrompter : public testsupport::ScriptedPrompter {
 public:
     void Notice(const std::string& caption, const std::string& text,
                 common::MessageIcon icon) override {
@@ -225,7 +226,8 @@ private slots:
             QCOMPARE(f.prompter.Records().size(), size_t{1});
             QCOMPARE(f.prompter.Records()[0].text,
                      std::string("Do you wish to save changes to your custom definition?"));
-            QCOMPARE(f.prompter.Records()[0].kind, common::ScriptedPrompter::Record::kYesNoCancel);
+            QCOMPARE(f.prompter.Records()[0].kind,
+                     testsupport::ScriptedPrompter::Record::kYesNoCancel);
         }
         // Nothing to save: no question.
         EditorFixture f;
@@ -358,7 +360,7 @@ private slots:
     }
 };
 
-static Registration<DocumentCommandsTest> registration;
+BRONTEL_QT_TEST(DocumentCommandsTest);
 
 }  // namespace editor::test
 

@@ -191,7 +191,7 @@ private slots:
     }
 };
 
-static Registration<EditHistoryTest> registration;
+BRONTEL_QT_TEST(EditHistoryTest);
 
 }  // namespace editor::test
 

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "editor/app/editor_folders.h"
+#include "tests/support/fakes/scripted_prompter.h"
 
 namespace editor::test {
 
@@ -82,7 +83,7 @@ std::vector<int32_t> Entries(const TKeypadClass& model, int key, int level) {
     return out;
 }
 
-QStringList Messages(const common::ScriptedPrompter& prompter) {
+QStringList Messages(const testsupport::ScriptedPrompter& prompter) {
     QStringList out;
     for (const auto& r : prompter.Records()) {
         out << QString::fromStdString(r.text);

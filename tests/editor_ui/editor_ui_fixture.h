@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -12,6 +11,9 @@
 #include "editor/ui/file_dialogs.h"
 #include "editor/ui/main_window.h"
 #include "editor/ui/program_launcher.h"
+#include "tests/support/fakes/scripted_prompter.h"
+#include "tests/support/qt/qt_test.h"
+#include "tests/support/temp_folder.h"
 
 namespace editor::test {
 
@@ -68,9 +70,11 @@ class EditorFixture {
 public:
     EditorFixture();
 
-    QString DataFolder() const { return dir_.path() + "/data/"; }
-    QString ProgramFolder() const { return dir_.path() + "/bin"; }
-    QString Path(const QString& name) const { return dir_.filePath(name); }
+    QString DataFolder() const { return Path("data/"); }
+    QString ProgramFolder() const { return Path("bin"); }
+    QString Path(const QString& name) const {
+        return QString::fromStdString(dir_.File(name.toStdString()));
+    }
     EditorServices Services();
     std::unique_ptr<TfrmMain> MakeWindow(const QStringList& arguments = {});
 
@@ -82,12 +86,12 @@ public:
     void WriteFile(const QString& path, const QByteArray& bytes);
     QByteArray ReadFile(const QString& path) const;
 
-    common::ScriptedPrompter prompter;
+    testsupport::ScriptedPrompter prompter;
     FakeFileDialogs dialogs;
     RecordingLauncher launcher;
 
 private:
-    QTemporaryDir dir_;
+    testsupport::TempFolder dir_;
 };
 
 // The entries of the model's current macro, up to the end marker.
@@ -95,21 +99,6 @@ std::vector<int32_t> Entries(TKeypadClass& model);
 // The entries of any key and level.
 std::vector<int32_t> Entries(const TKeypadClass& model, int key, int level);
 // The texts of the prompter's messages, in order.
-QStringList Messages(const common::ScriptedPrompter& prompter);
-
-}  // namespace editor::test
-
-#include <functional>
-
-namespace editor::test {
-
-// The Qt Test classes of this folder register themselves; the test main runs them all.
-std::vector<std::function<QObject*()>>& TestRegistry();
-template <class T>
-struct Registration {
-    Registration() {
-        TestRegistry().push_back([] { return new T; });
-    }
-};
+QStringList Messages(const testsupport::ScriptedPrompter& prompter);
 
 }  // namespace editor::test

@@ -65,8 +65,8 @@ private slots:
         QCOMPARE(f.launcher.documents.back(), pdf);
         QVERIFY(f.prompter.Records().empty());
         const QString text = PdfText(pdf);
-        for (const char* part : {"Key labels: untitled.ckd (12.5 mm keycaps)", "Level 1",
-                                    "Level 2", "Greeting", "z\u23CE", "24"}) {
+        for (const char* part : {"Key labels: untitled.ckd (12.5 mm keycaps)", "Level 1", "Level 2",
+                                 "Greeting", "z\u23CE", "24"}) {
             QVERIFY2(text.contains(part), qPrintable(QString(part) + " missing in: " + text));
         }
         QVERIFY(!QFile::exists(pdf + ".part"));
@@ -89,19 +89,15 @@ private slots:
         f.WriteFile(f.ProgramFolder() + "/" + kLabelTemplate, "%PDF template");
         const std::string data = f.Path("d/Quorvel/Padwright317/").toStdString();
         const QString copy = f.Path("d/Quorvel/Padwright317/Keycap_Labels/Blank Keycap Labels.pdf");
-        {
-            EditorStartup s = StartEditor(f.Services(), data, {});
-        }
+        { EditorStartup s = StartEditor(f.Services(), data, {}); }
         QCOMPARE(f.ReadFile(copy), QByteArray("%PDF template"));
         f.WriteFile(copy, "the user's own");  // kept as the user left it
-        {
-            EditorStartup s = StartEditor(f.Services(), data, {});
-        }
+        { EditorStartup s = StartEditor(f.Services(), data, {}); }
         QCOMPARE(f.ReadFile(copy), QByteArray("the user's own"));
     }
 };
 
-static Registration<KeyLabelsTest> registration;
+BRONTEL_QT_TEST(KeyLabelsTest);
 
 }  // namespace editor::test
 

@@ -187,7 +187,7 @@ private slots:
     }
 };
 
-static Registration<KeyboardTest> registration;
+BRONTEL_QT_TEST(KeyboardTest);
 
 }  // namespace editor::test
 

@@ -280,7 +280,7 @@ private slots:
     }
 };
 
-static Registration<MacroEntryTest> registration;
+BRONTEL_QT_TEST(MacroEntryTest);
 
 }  // namespace editor::test
 

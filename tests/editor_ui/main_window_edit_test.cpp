@@ -280,7 +280,7 @@ private slots:
     }
 };
 
-static Registration<MainWindowEditTest> registration;
+BRONTEL_QT_TEST(MainWindowEditTest);
 
 }  // namespace editor::test
 

@@ -154,7 +154,7 @@ private slots:
     }
 };
 
-static Registration<ParametersDialogTest> registration;
+BRONTEL_QT_TEST(ParametersDialogTest);
 
 }  // namespace editor::test
 

@@ -71,7 +71,7 @@ private slots:
     }
 };
 
-static Registration<StartupTest> registration;
+BRONTEL_QT_TEST(StartupTest);
 
 }  // namespace editor::test
 

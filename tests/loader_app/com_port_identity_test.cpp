@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/fake_device_tree.h"
+#include "tests/support/fakes/fake_device_tree.h"
 
 namespace loader {
 namespace {

@@ -2,13 +2,14 @@
 
 #include "loader_bench.h"
 #include "sim/fault_plan.h"
+#include "tests/support/fakes/scripted_prompter.h"
 
 namespace loader {
 namespace {
 
 using common::Answer;
 using common::MessageIcon;
-using Kind = common::ScriptedPrompter::Record::Kind;
+using Kind = testsupport::ScriptedPrompter::Record::Kind;
 
 const char* kCdcQuestion =
     "You are attempting to download a USB CDC setting to an RS232 Brontel. This will not work "
@@ -26,7 +27,7 @@ const char* kFlashWarning =
     "Flash update takes approximately 30 seconds. Do NOT disconnect or power down your Brontel "
     "while the flash programming is in progress!";
 
-std::vector<std::string> Texts(const common::ScriptedPrompter& prompter) {
+std::vector<std::string> Texts(const testsupport::ScriptedPrompter& prompter) {
     std::vector<std::string> texts;
     for (const auto& r : prompter.Records()) {
         texts.push_back(r.text);

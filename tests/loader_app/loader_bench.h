@@ -13,10 +13,12 @@
 #include "common/clock.h"
 #include "common/prompter.h"
 #include "loader/app/loader_commands.h"
-#include "loader/link/hid_fake_backend.h"
-#include "recording_view.h"
 #include "sim/device_model.h"
 #include "sim/simulated_port.h"
+#include "tests/support/fakes/hid_fake_backend.h"
+#include "tests/support/fakes/recording_view.h"
+#include "tests/support/fakes/scripted_prompter.h"
+#include "tests/support/temp_folder.h"
 
 namespace loader {
 
@@ -25,17 +27,12 @@ namespace loader {
 class LoaderBench {
 public:
     explicit LoaderBench(sim::DeviceConfig config = RsDevice(), sim::FaultPlan faults = {})
-        : folder(NewFolder()),
-          device(std::move(config), std::move(faults)),
+        : device(std::move(config), std::move(faults)),
           port(clock, device),
           hid(&clock),
           commands(view, prompter, {port, hid, clock}, LoaderPaths::InDataFolder(DataFolder())),
           state(commands.State()) {
         view.clock = &clock;
-    }
-    ~LoaderBench() {
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
     }
 
     // A v6.2 keypad on RS232 whose user area is blank.
@@ -43,15 +40,6 @@ public:
         sim::DeviceConfig c;
         c.letter = 'R';
         return c;
-    }
-
-    static std::filesystem::path NewFolder() {
-        static int counter = 0;
-        std::filesystem::path folder =
-            std::filesystem::temp_directory_path() /
-            ("loader_app_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
-        std::filesystem::create_directories(folder);
-        return folder;
     }
 
     std::string DataFolder() const { return folder.string() + "/"; }
@@ -121,13 +109,14 @@ public:
         state.DeviceConnection = static_cast<char>(letter & ~0x20);
     }
 
-    std::filesystem::path folder;
+    testsupport::TempFolder temp;
+    std::filesystem::path folder = temp.Path();
     common::VirtualClock clock;
     sim::DeviceModel device;
     sim::SimulatedPort port;
-    FakeHidBackend hid;
-    common::ScriptedPrompter prompter;
-    RecordingView view;
+    testsupport::FakeHidBackend hid;
+    testsupport::ScriptedPrompter prompter;
+    testsupport::RecordingView view;
     LoaderCommands commands;
     LoaderState& state;
     std::optional<std::string> fileToChoose;

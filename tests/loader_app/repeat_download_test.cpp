@@ -13,6 +13,7 @@
 #include "loader/link/user_image_download.h"
 #include "sim/device_model.h"
 #include "sim/simulated_port.h"
+#include "tests/support/fakes/string_progress_log.h"
 
 namespace loader {
 namespace {
@@ -78,7 +79,7 @@ public:
     sim::DeviceModel device_;
     sim::SimulatedPort port_{clock_, device_};
     SerialTransport transport_{port_, clock_, settings_};
-    common::StringProgressLog log_;
+    testsupport::StringProgressLog log_;
     std::vector<uint8_t> image_;
 
     std::multimap<int64_t, bool> plan_;

@@ -4,7 +4,8 @@
 
 #include <vector>
 
-#include "temp_files.h"
+#include "tests/support/fakes/string_progress_log.h"
+#include "tests/support/temp_folder.h"
 
 namespace loader {
 namespace {
@@ -20,9 +21,9 @@ struct Converted {
 };
 
 Converted Convert(const std::string& text) {
-    test::TempFiles files;
+    testsupport::TempFolder files;
     Converted out;
-    common::StringProgressLog log;
+    testsupport::StringProgressLog log;
     out.result = ConvertCkdFile(files.Write("defs.ckd", text), out.image, log);
     out.log = log.Text();
     return out;
@@ -158,11 +159,11 @@ TEST(ConvertCkdFile, RefusesWhatTheImageCannotHold) {
         {full, "\r\nThe definition does not fit in 8192 bytes."},
     };
     for (const Case& k : cases) {
-        test::TempFiles files;
+        testsupport::TempFolder files;
         UserImage image;
         image.length = 5;
         image.data[0] = 0x77;
-        common::StringProgressLog log;
+        testsupport::StringProgressLog log;
         EXPECT_EQ(ConvertCkdFile(files.Write("big.ckd", k.text), image, log), kCkdConvertTooLarge);
         EXPECT_EQ(log.Text(), k.log);
         EXPECT_EQ(log.Calls(), 1);
@@ -207,10 +208,10 @@ TEST(ConvertCkdFile, FileWithoutDefinitionSectionsFails) {
         {utf16Definition, utf16},
     };
     for (const Case& k : cases) {
-        test::TempFiles files;
+        testsupport::TempFolder files;
         UserImage image;
         image.length = 5;
-        common::StringProgressLog log;
+        testsupport::StringProgressLog log;
         EXPECT_EQ(ConvertCkdFile(files.Write("junk.ckd", k.text), image, log),
                   kCkdConvertNoDefinition)
             << k.text;
@@ -230,10 +231,10 @@ TEST(ConvertCkdFile, ByteOrderMarkAndCrLineEndsKeepTheFirstSection) {
 }
 
 TEST(ConvertCkdFile, MissingFile) {
-    test::TempFiles files;
+    testsupport::TempFolder files;
     UserImage image;
-    common::StringProgressLog log;
-    EXPECT_EQ(ConvertCkdFile(files.Path("none.ckd"), image, log), kCkdConvertMissing);
+    testsupport::StringProgressLog log;
+    EXPECT_EQ(ConvertCkdFile(files.File("none.ckd"), image, log), kCkdConvertMissing);
     EXPECT_EQ(log.Text(), "");
 }
 

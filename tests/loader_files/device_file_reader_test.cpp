@@ -7,7 +7,8 @@
 
 #include "loader/files/bit_permutation.h"
 #include "loader/files/hex_file_reader.h"
-#include "temp_files.h"
+#include "tests/support/fakes/string_progress_log.h"
+#include "tests/support/temp_folder.h"
 #include "upgrade_test_records.h"
 
 namespace loader {
@@ -44,9 +45,9 @@ protected:
         log_.Clear();
         return OpenDeviceFile(path, origin, *files_, log_);
     }
-    test::TempFiles dir_;
+    testsupport::TempFolder dir_;
     std::unique_ptr<DeviceFiles> files_ = std::make_unique<DeviceFiles>();
-    common::StringProgressLog log_;
+    testsupport::StringProgressLog log_;
 };
 
 TEST_F(OpenDeviceFileTest, EachKindKeepsItsOwnImage) {
@@ -63,13 +64,13 @@ TEST_F(OpenDeviceFileTest, EachKindKeepsItsOwnImage) {
     EXPECT_FALSE(txt.result);
     EXPECT_EQ(log_.Text(), "\r\nINVALID FILE TYPE.");
     EXPECT_EQ(files_->fileType, kFileCkd);
-    OpenFileOutcome gone = Open(dir_.Path("gone.hex"), OpenOrigin::kCommandLine);
+    OpenFileOutcome gone = Open(dir_.File("gone.hex"), OpenOrigin::kCommandLine);
     EXPECT_EQ(log_.Text(), "\r\n...File read failed.\r\n ===> " + gone.problem + ".");
     EXPECT_EQ(gone.problem,
-              "Cannot read \"" + dir_.Path("gone.hex") + "\": No such file or directory");
+              "Cannot read \"" + dir_.File("gone.hex") + "\": No such file or directory");
     EXPECT_EQ(files_->fileType, kFileHex);
     EXPECT_EQ(files_->hexImage.length, 2);
-    Open(dir_.Path("notes.txt"), OpenOrigin::kCommandLine);
+    Open(dir_.File("notes.txt"), OpenOrigin::kCommandLine);
     EXPECT_EQ(log_.Text(), "\r\n... ERROR: INVALID FILE TYPE! *** Use HEX, ROM or CKD ***");
 }
 
@@ -86,9 +87,9 @@ TEST_F(OpenDeviceFileTest, FailedReadTellsWhatIsWrong) {
 
     // A file that is not there: the system's reason, for every kind.
     for (const char* name : {"gone.hex", "gone.ckd", "gone.scn"}) {
-        outcome = Open(dir_.Path(name));
+        outcome = Open(dir_.File(name));
         EXPECT_EQ(outcome.problem,
-                  "Cannot read \"" + dir_.Path(name) + "\": No such file or directory")
+                  "Cannot read \"" + dir_.File(name) + "\": No such file or directory")
             << name;
         EXPECT_TRUE(log_.Text().ends_with("...File read failed.\r\n ===> " + outcome.problem + "."))
             << name;
@@ -99,11 +100,11 @@ TEST_F(OpenDeviceFileTest, FolderNamedLikeADeviceFileFailsToRead) {
     // A folder must not pass for an empty file: the INI readers would then offer their
     // default image for download.
     for (const char* name : {"d.hex", "d.ckd", "d.rom", "d.upg", "d.scn"}) {
-        std::filesystem::create_directory(dir_.Path(name));
-        OpenFileOutcome outcome = Open(dir_.Path(name));
+        std::filesystem::create_directory(dir_.File(name));
+        OpenFileOutcome outcome = Open(dir_.File(name));
         EXPECT_FALSE(outcome.Succeeded()) << name;
         EXPECT_TRUE(log_.Text().ends_with("\r\n...File read failed.\r\n ===> Cannot read \"" +
-                                          dir_.Path(name) + "\": Is a directory."))
+                                          dir_.File(name) + "\": Is a directory."))
             << name << log_.Text();
     }
     EXPECT_EQ(files_->ckdImage.length, 0);

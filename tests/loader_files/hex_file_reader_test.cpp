@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "temp_files.h"
+#include "tests/support/temp_folder.h"
 
 namespace loader {
 namespace {
@@ -35,7 +35,7 @@ TEST(ReadHexFile, ReadsDownloadFileLines) {
         {"blank tail", "\"01\"\r\n\r\n \r\n", {0x01}},
     };
     for (const HexCase& c : cases) {
-        test::TempFiles files;
+        testsupport::TempFolder files;
         UserImage image;
         std::string problem;
         EXPECT_EQ(ReadHexFile(files.Write("a.hex", c.content), image, &problem), kHexReadOk)
@@ -73,7 +73,7 @@ TEST(ReadHexFile, LinesWithoutTheDownloadFormFailTheRead) {
         {"control byte", "\"01\"\r\n\x01\"02\"\r\n", "line 2 (\\x01\"02\") is not"},
     };
     for (const auto& c : cases) {
-        test::TempFiles files;
+        testsupport::TempFolder files;
         UserImage image;
         image.data[0] = 0x77;
         image.length = 1;
@@ -87,7 +87,7 @@ TEST(ReadHexFile, LinesWithoutTheDownloadFormFailTheRead) {
 }
 
 TEST(ReadHexFile, LimitIs8191LinesAndFailuresKeepTheImage) {
-    test::TempFiles files;
+    testsupport::TempFolder files;
     UserImage image;
     ASSERT_EQ(ReadHexFile(files.Write("full.hex", Lines(8191)), image), kHexReadOk);
     EXPECT_EQ(image.length, 8191);
@@ -95,8 +95,9 @@ TEST(ReadHexFile, LimitIs8191LinesAndFailuresKeepTheImage) {
     ASSERT_EQ(ReadHexFile(files.Write("small.hex", "\"01\"\r\n\"02\"\r\n"), image), kHexReadOk);
     const UserImage before = image;
     EXPECT_EQ(ReadHexFile(files.Write("long.hex", Lines(8192)), image), kHexReadTooLong);
-    EXPECT_EQ(ReadHexFile(files.Path("missing.hex"), image), kHexReadCannotOpen);
-    EXPECT_EQ(ReadHexFile(files.Dir(), image), kHexReadError);  // opens, but cannot be read
+    EXPECT_EQ(ReadHexFile(files.File("missing.hex"), image), kHexReadCannotOpen);
+    EXPECT_EQ(ReadHexFile(files.Path().string(), image),
+              kHexReadError);  // opens, but cannot be read
     // A file without one byte line has nothing to send.
     for (const char* empty : {"", "\xEF\xBB\xBF", "\r\n"}) {
         EXPECT_EQ(ReadHexFile(files.Write("empty.hex", empty), image), kHexReadNoData);

@@ -4,8 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "temp_files.h"
 #include "tests/support/child_process.h"
+#include "tests/support/temp_folder.h"
 #include "upgrade_test_records.h"
 
 namespace {
@@ -16,13 +16,13 @@ using loader::test::kEndRecord;
 using CliRun = testsupport::ProgramRun;
 
 // Runs kavlo-cli with args, stdout and stderr caught in files of dir.
-CliRun KavloCli(const loader::test::TempFiles& dir, std::vector<std::string> args) {
+CliRun KavloCli(const testsupport::TempFolder& dir, std::vector<std::string> args) {
     args.insert(args.begin(), KAVLO_CLI);
-    return testsupport::RunProgram(args, dir.Path(""));
+    return testsupport::RunProgram(args, dir.File(""));
 }
 
 TEST(KavloCliRead, JsonForEachKind) {
-    loader::test::TempFiles dir;
+    testsupport::TempFolder dir;
     const std::string hex = dir.Write("KEYS.HEX", "\"0A\"\r\n\"c8\"\r\n");
     CliRun r = KavloCli(dir, {"read", hex, "--json"});
     EXPECT_EQ(r.exitCode, 0);
@@ -58,7 +58,7 @@ TEST(KavloCliRead, JsonForEachKind) {
 }
 
 TEST(KavloCliRead, FailuresExitWithOne) {
-    loader::test::TempFiles dir;
+    testsupport::TempFolder dir;
     const std::string shortScn = dir.Write("short.scn", "1 2 3");
     CliRun r = KavloCli(dir, {"read", shortScn, "--json"});
     EXPECT_EQ(r.exitCode, 1);
@@ -90,9 +90,9 @@ TEST(KavloCliRead, FailuresExitWithOne) {
                   notes + "\\\": not a device file (.hex .ckd .rom .upg or .scn)\"}\n");
 
     // Without --json the reason closes the output.
-    r = KavloCli(dir, {"read", dir.Path("gone.rom")});
+    r = KavloCli(dir, {"read", dir.File("gone.rom")});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("kavlo-cli: Cannot read \"" + dir.Path("gone.rom") +
+    EXPECT_NE(r.err.find("kavlo-cli: Cannot read \"" + dir.File("gone.rom") +
                          "\": No such file or directory\n"),
               std::string::npos)
         << r.err;
@@ -101,11 +101,11 @@ TEST(KavloCliRead, FailuresExitWithOne) {
 }
 
 TEST(KavloCliPackUpg, BuildsAFileThatReadsBack) {
-    loader::test::TempFiles dir;
+    testsupport::TempFolder dir;
     const std::string firmware =
         dir.Write("fw.hex", HexRecord(0x1000, {1, 2, 3}) + HexRecord(0x3FFF, {0x56}) +
                                 HexRecord(0x7E00, {9}) + kEndRecord);
-    const std::string upg = dir.Path("fw.upg");
+    const std::string upg = dir.File("fw.upg");
     CliRun r = KavloCli(dir, {"pack-upg", firmware, "--title", "Terminal 5.6", "-o", upg});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     r = KavloCli(dir, {"read", upg, "--json"});
@@ -128,8 +128,8 @@ TEST(KavloCliPackUpg, BuildsAFileThatReadsBack) {
 }
 
 TEST(KavloCliPackUpg, RefusesBadInputAndWritesNothing) {
-    loader::test::TempFiles dir;
-    const std::string out = dir.Path("out.upg");
+    testsupport::TempFolder dir;
+    const std::string out = dir.File("out.upg");
     struct Case {
         std::string firmware;
         std::string title;

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "loader/files/display_text.h"
-#include "temp_files.h"
+#include "tests/support/fakes/string_progress_log.h"
+#include "tests/support/temp_folder.h"
 
 namespace loader {
 namespace {
@@ -17,9 +18,9 @@ struct Converted {
 };
 
 Converted Convert(const std::string& text) {
-    test::TempFiles files;
+    testsupport::TempFolder files;
     Converted out;
-    common::StringProgressLog log;
+    testsupport::StringProgressLog log;
     out.result = ConvertRomFile(files.Write("term.rom", text), out.rom, log);
     out.log = log.Text();
     return out;
@@ -196,10 +197,10 @@ TEST(ConvertRomFile, RefusesWhatTheBlocksCannotHold) {
          "\r\nSCREEN1 TimeOutAction -2 is not an action number."},
     };
     for (const Case& k : cases) {
-        test::TempFiles files;
+        testsupport::TempFolder files;
         RomImage rom;
         rom.advanced[0] = 0x77;
-        common::StringProgressLog log;
+        testsupport::StringProgressLog log;
         EXPECT_EQ(ConvertRomFile(files.Write("bad.rom", k.text), rom, log), kRomConvertRefused);
         EXPECT_EQ(log.Text(), k.log);
         EXPECT_EQ(rom.advanced[0], 0x77);  // nothing of a refused file is kept
@@ -243,10 +244,10 @@ TEST(ConvertRomFile, FileWithoutRomSectionsFails) {
     const std::string texts[] = {"", "[SCREEN9]\r\nTextLine1=%x%\r\n",
                                  std::string("\0\x01\x02junk\xff", 8)};
     for (const std::string& text : texts) {
-        test::TempFiles files;
+        testsupport::TempFolder files;
         RomImage rom;
         rom.advanced[0] = 0x77;
-        common::StringProgressLog log;
+        testsupport::StringProgressLog log;
         EXPECT_EQ(ConvertRomFile(files.Write("junk.rom", text), rom, log), kRomConvertNoSettings);
         EXPECT_EQ(log.Text(), noSettings);
         EXPECT_EQ(rom.advanced[0], 0x77);
@@ -258,10 +259,10 @@ TEST(ConvertRomFile, FileWithoutRomSectionsFails) {
 }
 
 TEST(ConvertRomFile, MissingFile) {
-    test::TempFiles files;
+    testsupport::TempFolder files;
     RomImage rom;
-    common::StringProgressLog log;
-    EXPECT_EQ(ConvertRomFile(files.Path("none.rom"), rom, log), kRomConvertMissing);
+    testsupport::StringProgressLog log;
+    EXPECT_EQ(ConvertRomFile(files.File("none.rom"), rom, log), kRomConvertMissing);
 }
 
 }  // namespace

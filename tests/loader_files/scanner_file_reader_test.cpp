@@ -5,7 +5,8 @@
 #include <map>
 #include <vector>
 
-#include "temp_files.h"
+#include "tests/support/fakes/string_progress_log.h"
+#include "tests/support/temp_folder.h"
 
 namespace loader {
 namespace {
@@ -40,9 +41,9 @@ struct Read {
 };
 
 Read ReadText(const std::string& text) {
-    test::TempFiles files;
+    testsupport::TempFolder files;
     Read out;
-    common::StringProgressLog log;
+    testsupport::StringProgressLog log;
     out.result = ReadScannerFile(files.Write("scan.scn", text), out.block, log);
     out.log = log.Text();
     return out;
@@ -105,19 +106,19 @@ TEST(ReadScannerFile, ShortFilesAndFailuresKeepTheBlock) {
     short511.pop_back();
     const std::string cases[] = {Text(short511), Text(Settings(), ","), Text(Settings(), " x ")};
     for (const std::string& text : cases) {
-        test::TempFiles files;
+        testsupport::TempFolder files;
         ScannerBlock block;
         block.length = 7;
-        common::StringProgressLog log;
+        testsupport::StringProgressLog log;
         EXPECT_EQ(ReadScannerFile(files.Write("s.scn", text), block, log), kScannerReadTooShort);
         EXPECT_EQ(log.Text(), "\r\nFile too short!");
         EXPECT_EQ(block.length, 7);
     }
-    test::TempFiles files;
+    testsupport::TempFolder files;
     ScannerBlock block;
-    common::StringProgressLog log;
-    EXPECT_EQ(ReadScannerFile(files.Path("none.scn"), block, log), kScannerReadMissing);
-    EXPECT_EQ(ReadScannerFile(files.Dir(), block, log), kScannerReadCannotOpen);
+    testsupport::StringProgressLog log;
+    EXPECT_EQ(ReadScannerFile(files.File("none.scn"), block, log), kScannerReadMissing);
+    EXPECT_EQ(ReadScannerFile(files.Path().string(), block, log), kScannerReadCannotOpen);
     EXPECT_EQ(log.Text(), "\r\nNo such file!\r\nCannot open file!");
     EXPECT_EQ(ReadScannerFile(files.Write("bad.scn", Text(Settings({{140, 0}}))), block, log),
               kScannerReadInterface);

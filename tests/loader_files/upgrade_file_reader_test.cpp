@@ -6,7 +6,8 @@
 #include <bit>
 
 #include "loader/files/bit_permutation.h"
-#include "temp_files.h"
+#include "tests/support/fakes/string_progress_log.h"
+#include "tests/support/temp_folder.h"
 #include "upgrade_test_records.h"
 
 namespace loader {
@@ -86,10 +87,10 @@ std::vector<UpgCase> Cases() {
 
 TEST(ReadUpgradeFile, RecordsChecksumsAndResults) {
     for (const UpgCase& c : Cases()) {
-        test::TempFiles files;
+        testsupport::TempFolder files;
         UpgradeImage upgrade;
         upgrade.needsNewBootloader = true;  // cleared by every read
-        common::StringProgressLog log;
+        testsupport::StringProgressLog log;
         EXPECT_EQ(ReadUpgradeFile(files.Write("fw.upg", c.content), upgrade, log), c.result)
             << c.name;
         EXPECT_EQ(log.Text(), c.log) << c.name;
@@ -99,10 +100,10 @@ TEST(ReadUpgradeFile, RecordsChecksumsAndResults) {
 }
 
 TEST(ReadUpgradeFile, FillsTheFlashImage) {
-    test::TempFiles files;
+    testsupport::TempFolder files;
     UpgradeImage upgrade;
     upgrade.flash.fill(0);
-    common::StringProgressLog log;
+    testsupport::StringProgressLog log;
     ReadUpgradeFile(files.Write("fw.upg", kTitle + kAllFf + HexRecord(0x1000, {1, 2, 3}) +
                                               HexRecord(0xF9FE, {4, 5}) + kEndRecord),
                     upgrade, log);
@@ -115,11 +116,11 @@ TEST(ReadUpgradeFile, FillsTheFlashImage) {
 }
 
 TEST(ReadUpgradeFile, MissingAndUnreadableFiles) {
-    test::TempFiles files;
+    testsupport::TempFolder files;
     UpgradeImage upgrade;
-    common::StringProgressLog log;
-    EXPECT_EQ(ReadUpgradeFile(files.Path("none.upg"), upgrade, log), kUpgradeReadMissing);
-    EXPECT_EQ(ReadUpgradeFile(files.Dir(), upgrade, log), kUpgradeReadNoChecksum);
+    testsupport::StringProgressLog log;
+    EXPECT_EQ(ReadUpgradeFile(files.File("none.upg"), upgrade, log), kUpgradeReadMissing);
+    EXPECT_EQ(ReadUpgradeFile(files.Path().string(), upgrade, log), kUpgradeReadNoChecksum);
     EXPECT_EQ(log.Text(), "");
 }
 

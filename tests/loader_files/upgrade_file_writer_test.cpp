@@ -4,7 +4,8 @@
 
 #include "loader/files/bit_permutation.h"
 #include "loader/files/upgrade_file_reader.h"
-#include "temp_files.h"
+#include "tests/support/fakes/string_progress_log.h"
+#include "tests/support/temp_folder.h"
 #include "upgrade_test_records.h"
 
 namespace loader {
@@ -38,9 +39,9 @@ struct ReadBack {
 };
 
 ReadBack Read(const std::string& upgText) {
-    test::TempFiles files;
+    testsupport::TempFolder files;
     ReadBack out;
-    common::StringProgressLog log;
+    testsupport::StringProgressLog log;
     out.result = ReadUpgradeFile(files.Write("fw.upg", upgText), out.upgrade, log);
     out.log = log.Text();
     return out;

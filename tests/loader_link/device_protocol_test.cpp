@@ -6,8 +6,8 @@
 #include "loader/link/rom_download.h"
 #include "loader/link/scanner_transfer.h"
 #include "loader/link/user_image_download.h"
-#include "scripted_serial_port.h"
 #include "sim_link_fixture.h"
+#include "tests/support/fakes/scripted_serial_port.h"
 #include "wire/device_commands.h"
 
 namespace loader {
@@ -121,7 +121,7 @@ protected:
     }
     common::VirtualClock clock_;
     PortSettings settings_;
-    testing::ScriptedSerialPort port_;
+    testsupport::ScriptedSerialPort port_;
     SerialTransport transport_;
     DeviceIdentity identity_;
 };

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "tests/support/fake_device_tree.h"
+#include "tests/support/fakes/fake_device_tree.h"
 
 namespace loader {
 namespace {

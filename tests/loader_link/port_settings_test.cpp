@@ -8,6 +8,7 @@
 #include <optional>
 #include <sstream>
 #include <system_error>
+#include "tests/support/temp_folder.h"
 
 namespace loader {
 namespace {
@@ -16,16 +17,7 @@ namespace fs = std::filesystem;
 
 class PortSettingsFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        // Unique per process: the same test may run in another build tree at the same time.
-        dir_ = fs::temp_directory_path() /
-               ("link_settings_" + std::to_string(getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        path_ = (dir_ / "Kavlo.ini").string();
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    void SetUp() override { path_ = (dir_ / "Kavlo.ini").string(); }
 
     void WriteFile(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
     std::string ReadFile() const {
@@ -35,7 +27,8 @@ protected:
         return ss.str();
     }
 
-    fs::path dir_;
+    testsupport::TempFolder temp_;
+    fs::path dir_ = temp_.Path();
     std::string path_;
 };
 

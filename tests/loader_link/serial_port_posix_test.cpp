@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include "tests/support/temp_folder.h"
 
 namespace loader {
 namespace {
@@ -71,13 +72,11 @@ TEST_F(PosixPort, OpenFailures) {
     EXPECT_EQ(port.LastOpenError(), ENOENT);
     EXPECT_EQ(port.Open("", line_), SerialPort::kCannotOpen);
 
-    const auto file =
-        std::filesystem::temp_directory_path() / ("link_not_a_tty_" + std::to_string(getpid()));
-    std::ofstream(file) << "x";
-    EXPECT_EQ(port.Open(file.string(), line_), SerialPort::kNotCharDevice);
+    testsupport::TempFolder folder;
+    const std::string file = folder.Write("not_a_tty", "x");
+    EXPECT_EQ(port.Open(file, line_), SerialPort::kNotCharDevice);
     EXPECT_FALSE(port.IsOpen());
-    EXPECT_FALSE(port.Probe(file.string()));
-    std::filesystem::remove(file);
+    EXPECT_FALSE(port.Probe(file));
 }
 
 TEST_F(PosixPort, RawLineWithoutFlowControl) {

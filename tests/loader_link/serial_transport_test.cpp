@@ -5,12 +5,12 @@
 #include <climits>
 
 #include "loader/link/serial_port_posix.h"
-#include "scripted_serial_port.h"
+#include "tests/support/fakes/scripted_serial_port.h"
 
 namespace loader {
 namespace {
 
-using testing::ScriptedSerialPort;
+using testsupport::ScriptedSerialPort;
 using Event = ScriptedSerialPort::Event;
 
 class Transport : public ::testing::Test {

@@ -14,6 +14,7 @@
 #include "loader/link/serial_transport.h"
 #include "sim/device_model.h"
 #include "sim/simulated_port.h"
+#include "tests/support/fakes/string_progress_log.h"
 
 namespace loader::testing {
 
@@ -110,7 +111,7 @@ protected:
     std::unique_ptr<sim::DeviceModel> device_;
     std::unique_ptr<sim::SimulatedPort> port_;
     std::unique_ptr<SerialTransport> transport_;
-    common::StringProgressLog log_;
+    testsupport::StringProgressLog log_;
     DeviceIdentity identity_;
 };
 

@@ -2,19 +2,21 @@
 // every label, button caption and field reads at a contrast of at least 4.5:1.
 #include <QApplication>
 #include <QStyle>
-#include <QTemporaryDir>
 #include <QTest>
 #include <fstream>
 
 #include "common/clock.h"
 #include "common/prompter.h"
-#include "loader/link/hid_fake_backend.h"
 #include "loader/ui/about_window.h"
 #include "loader/ui/main_window.h"
 #include "loader/ui/port_params_dialog.h"
 #include "sim/device_model.h"
 #include "sim/simulated_port.h"
+#include "tests/support/fakes/hid_fake_backend.h"
+#include "tests/support/fakes/scripted_prompter.h"
+#include "tests/support/qt/qt_test.h"
 #include "tests/support/qt/text_contrast.h"
+#include "tests/support/temp_folder.h"
 
 namespace loader {
 
@@ -25,17 +27,17 @@ private slots:
         for (bool dark : {false, true}) {
             QApplication::setPalette(dark ? ui::test::DarkDesktopPalette()
                                           : QApplication::style()->standardPalette());
-            QTemporaryDir dir;
+            testsupport::TempFolder dir;
             common::VirtualClock clock;
             sim::DeviceModel device{sim::DeviceConfig{}};
             sim::SimulatedPort port(clock, device);
-            FakeHidBackend hid(&clock);
-            common::ScriptedPrompter prompter;
+            testsupport::FakeHidBackend hid(&clock);
+            testsupport::ScriptedPrompter prompter;
 
             // A file read (green labels), a port that failed (red), status boxes, the log.
             TfrmMain main(prompter, LoaderDevices{port, hid, clock},
-                          LoaderPaths::InDataFolder((dir.path() + "/").toStdString()));
-            const std::string hex = (dir.path() + "/defs.hex").toStdString();
+                          LoaderPaths::InDataFolder(dir.File("")));
+            const std::string hex = dir.File("defs.hex");
             std::ofstream(hex) << "\"00\"\r\n\"01\"\r\n";
             main.FormCreate({hex});
             TargetPanel& panel = main.Commands().Panel();
@@ -56,5 +58,5 @@ private slots:
 
 }  // namespace loader
 
-QTEST_MAIN(loader::ContrastTest)
+BRONTEL_QT_TEST(loader::ContrastTest);
 #include "contrast_test.moc"

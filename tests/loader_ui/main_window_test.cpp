@@ -24,14 +24,17 @@
 
 #include "common/clock.h"
 #include "common/prompter.h"
-#include "loader/link/hid_fake_backend.h"
 #include "loader/ui/about_window.h"
 #include "loader/ui/elided_label.h"
 #include "loader/ui/main_window.h"
 #include "loader/ui/port_params_dialog.h"
 #include "sim/device_model.h"
 #include "sim/simulated_port.h"
-#include "tests/support/fake_device_tree.h"
+#include "tests/support/fakes/fake_device_tree.h"
+#include "tests/support/fakes/hid_fake_backend.h"
+#include "tests/support/fakes/scripted_prompter.h"
+#include "tests/support/qt/qt_test.h"
+#include "tests/support/temp_folder.h"
 
 namespace loader {
 
@@ -107,10 +110,6 @@ class MainWindowTest : public QObject {
 private:
     struct Rig {
         Rig() : device(RsDevice()), port(clock, device), hid(&clock) {
-            static int n = 0;
-            folder = std::filesystem::temp_directory_path() /
-                     ("loader_ui_" + std::to_string(::getpid()) + "_" + std::to_string(++n));
-            std::filesystem::create_directories(folder);
             main = std::make_unique<ObservedMain>(prompter, LoaderDevices{port, hid, clock},
                                                   LoaderPaths::InDataFolder(DataFolder()));
             params = std::make_unique<TfrmPortParams>(main->Commands(), prompter, main.get());
@@ -119,8 +118,6 @@ private:
         ~Rig() {
             params.reset();
             main.reset();
-            std::error_code ec;
-            std::filesystem::remove_all(folder, ec);
         }
         std::string DataFolder() const { return folder.string() + "/"; }
         std::string Ini() const { return (folder / "Kavlo.ini").string(); }
@@ -142,9 +139,10 @@ private:
         common::VirtualClock clock;
         sim::DeviceModel device;
         sim::SimulatedPort port;
-        FakeHidBackend hid;
-        common::ScriptedPrompter prompter;
-        std::filesystem::path folder;
+        testsupport::FakeHidBackend hid;
+        testsupport::ScriptedPrompter prompter;
+        testsupport::TempFolder temp;
+        std::filesystem::path folder = temp.Path();
         std::unique_ptr<ObservedMain> main;
         std::unique_ptr<TfrmPortParams> params;
     };
@@ -577,5 +575,5 @@ private slots:
 
 }  // namespace loader
 
-QTEST_MAIN(loader::MainWindowTest)
+BRONTEL_QT_TEST(loader::MainWindowTest);
 #include "main_window_test.moc"

@@ -8,6 +8,7 @@
 
 #include "sim/control_channel.h"
 #include "sim/control_commands.h"
+#include "tests/support/temp_folder.h"
 
 namespace sim::test {
 namespace {
@@ -34,9 +35,8 @@ TEST(ControlCommands, RunsTheCommandNamedByTheFirstWord) {
 }
 
 TEST(ControlChannel, ReadsWholeLinesFromWritersThatComeAndGo) {
-    const fs::path dir = fs::temp_directory_path() / ("control-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    const std::string path = (dir / "ctl").string();
+    testsupport::TempFolder dir;
+    const std::string path = dir.File("ctl");
     {
         ControlChannel channel;
         std::string error;
@@ -66,7 +66,6 @@ TEST(ControlChannel, ReadsWholeLinesFromWritersThatComeAndGo) {
     EXPECT_FALSE(channel.Open(path, error));
     EXPECT_NE(error.find("not a named pipe"), std::string::npos);
     EXPECT_TRUE(fs::exists(path));  // somebody else's file stays
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include "tests/support/temp_folder.h"
 
 namespace sim {
 namespace {
@@ -13,14 +14,10 @@ namespace fs = std::filesystem;
 
 class DeviceMemoryFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        path_ = (fs::temp_directory_path() / ("sim-memory-" + std::to_string(getpid()) + ".ini"))
-                    .string();
-    }
-    void TearDown() override { fs::remove(path_); }
     void WriteText(const std::string& text) { std::ofstream(path_) << text; }
 
-    std::string path_;
+    testsupport::TempFolder folder_;
+    std::string path_ = folder_.File("sim-memory.ini");
 };
 
 TEST_F(DeviceMemoryFile, SavesAndLoadsEveryMemory) {

@@ -24,7 +24,8 @@
 #include "loader/link/transfer_estimate.h"
 #include "loader/link/user_image_download.h"
 #include "sim/device_memory.h"
-#include "sim_process.h"
+#include "tests/support/fakes/string_progress_log.h"
+#include "tests/support/sim_program.h"
 
 namespace sim::test {
 namespace {
@@ -34,20 +35,19 @@ namespace fs = std::filesystem;
 class PtyEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        statePath_ =
-            (fs::temp_directory_path() / ("brontel-sim-state-" + std::to_string(getpid()) + ".ini"))
-                .string();
-        fs::remove(statePath_);
         settings_.ComPort = 1;
         settings_.BaudRate = 9600;
     }
-    void TearDown() override { fs::remove(statePath_); }
 
     // Starts the simulator with these options and points COM1 at its slave.
-    void Start(std::vector<std::string> args) {
-        args.push_back("--state");
-        args.push_back(statePath_);
-        sim_ = std::make_unique<SimProcess>(std::move(args));
+    void Start(std::vector<std::string> args, bool control = false) {
+        testsupport::SimOptions options;
+        options.Args(std::move(args));
+        if (control) {
+            options.WithControl();
+        }
+        sim_ = std::make_unique<testsupport::SimProgram>(folder_.Path(), options);
+        ASSERT_TRUE(sim_->Ready()) << sim_->Errors();
         ASSERT_FALSE(sim_->SlavePath().empty());
         settings_.PortPaths[1] = sim_->SlavePath();
     }
@@ -55,17 +55,17 @@ protected:
         EXPECT_EQ(sim_->Stop(), 0);
         DeviceMemory memory;
         std::string error;
-        EXPECT_TRUE(memory.Load(statePath_, error)) << error;
+        EXPECT_TRUE(memory.Load(sim_->StatePath(), error)) << error;
         return memory;
     }
 
-    std::string statePath_;
+    testsupport::TempFolder folder_;
     loader::PortSettings settings_;
     common::SystemClock clock_;
     loader::PosixSerialPort port_;
     loader::SerialTransport transport_{port_, clock_, settings_};
-    common::StringProgressLog log_;
-    std::unique_ptr<SimProcess> sim_;
+    testsupport::StringProgressLog log_;
+    std::unique_ptr<testsupport::SimProgram> sim_;
 };
 
 TEST_F(PtyEndToEnd, IdentificationArrivesIntact) {
@@ -155,11 +155,8 @@ bool AwaitPath(const fs::path& path, bool present) {
 }
 
 TEST_F(PtyEndToEnd, UnpluggedAndPluggedInAgainByCommandAndBySignal) {
-    const fs::path dir = fs::path(statePath_).parent_path() / ("plug-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    const fs::path link = dir / "tty";
-    const fs::path control = dir / "ctl";
-    Start({"--link", link.string(), "--control", control.string()});
+    Start({}, true);
+    const fs::path link = sim_->Tty();
     ASSERT_TRUE(AwaitPath(link, true));
     settings_.PortPaths[1] = link.string();
     auto identified = [&] {
@@ -167,7 +164,7 @@ TEST_F(PtyEndToEnd, UnpluggedAndPluggedInAgainByCommandAndBySignal) {
         loader::IdentifySerialDevice(transport_, false, identity);
         return identity.ConnectionLetter != 0;
     };
-    auto command = [&](const char* line) { std::ofstream(control) << line << "\n"; };
+    auto command = [&](const char* line) { std::ofstream(sim_->Control()) << line << "\n"; };
     ASSERT_TRUE(identified());
 
     // Gone while the loader has the line open: the line drops and the link vanishes.
@@ -191,8 +188,7 @@ TEST_F(PtyEndToEnd, UnpluggedAndPluggedInAgainByCommandAndBySignal) {
     EXPECT_TRUE(identified());
 
     EXPECT_EQ(sim_->Stop(), 0);
-    EXPECT_FALSE(fs::exists(control));
-    fs::remove_all(dir);
+    EXPECT_FALSE(fs::exists(sim_->Control()));
 }
 
 TEST_F(PtyEndToEnd, APortHeldByAnotherProgramProbesFalseAndNoExclusiveModeStays) {

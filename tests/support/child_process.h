@@ -1,7 +1,7 @@
 #pragma once
 
-// Test support: child processes with their output in files, and brontel-sim on a
-// pseudo-terminal, for the end-to-end tests that run the real programs.
+// Test support: child processes, either a program with its output in files or a piece of the
+// test run in a forked copy of the test.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -11,13 +11,12 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "common/profile_file.h"
 #include "tests/support/temp_folder.h"
 
 extern char** environ;
@@ -26,10 +25,11 @@ namespace testsupport {
 
 namespace fs = std::filesystem;
 
-// A child process with standard input from /dev/null and its output in files; it starts in
-// workingFolder when one is given.
+// A child process, killed when it is still running at the end.
 class Child {
 public:
+    // A program with standard input from /dev/null and its output in files; it starts in
+    // workingFolder when one is given. extraEnv replaces the variables of the same name.
     Child(const std::vector<std::string>& argv, const fs::path& out, const fs::path& err,
           const std::vector<std::string>& extraEnv = {}, const fs::path& workingFolder = {}) {
         std::vector<char*> args;
@@ -37,7 +37,6 @@ public:
             args.push_back(const_cast<char*>(a.c_str()));
         }
         args.push_back(nullptr);
-        // The extra variables replace those of the same name.
         std::vector<std::string> envText = extraEnv;
         for (char** e = environ; *e != nullptr; ++e) {
             std::string var(*e);
@@ -70,6 +69,13 @@ public:
         }
         posix_spawn_file_actions_destroy(&actions);
     }
+    // A forked copy of the test that runs body and exits with what it returns.
+    explicit Child(const std::function<int()>& body) {
+        pid_ = fork();
+        if (pid_ == 0) {
+            _exit(body());
+        }
+    }
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
     ~Child() {
@@ -78,8 +84,9 @@ public:
             waitpid(pid_, nullptr, 0);
         }
     }
-    // The exit status, or nothing when the child was still running after timeout.
-    std::optional<int> Wait(std::chrono::seconds timeout) {
+    // The exit status (128 + the signal when a signal ended it), or nothing when the child was
+    // still running after timeout.
+    std::optional<int> Wait(std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
         auto end = std::chrono::steady_clock::now() + timeout;
         while (pid_ > 0) {
             int status = 0;
@@ -101,6 +108,7 @@ public:
         }
     }
     bool Started() const { return pid_ > 0; }
+    pid_t Pid() const { return pid_; }
 
 private:
     pid_t pid_ = -1;
@@ -122,38 +130,5 @@ inline ProgramRun RunProgram(const std::vector<std::string>& argv, const fs::pat
     run.err = ReadText(folder / "run.err");
     return run;
 }
-
-// brontel-sim on a pseudo-terminal linked at folder/tty, saving its memories to
-// folder/state.ini; reachable as COM3 through "Port Paths" of the Kavlo.ini it writes.
-class SimulatedDevice {
-public:
-    SimulatedDevice(const std::string& simProgram, const fs::path& folder)
-        : folder_(folder),
-          child_({simProgram, "--letter", "R", "--link", (folder / "tty").string(), "--state",
-                  (folder / "state.ini").string()},
-                 folder / "sim.out", folder / "sim.err") {
-        for (int i = 0; i < 250 && !fs::exists(folder / "tty"); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
-    bool Ready() const { return fs::exists(folder_ / "tty"); }
-    std::string Errors() const { return ReadText(folder_ / "sim.err"); }
-    void WriteIni(const fs::path& ini) const {
-        std::ofstream(ini) << "[Com Port Configuration]\r\nComPort=3\r\nBaudRate=9600\r\n"
-                              "[Port Paths]\r\nCOM3="
-                           << (folder_ / "tty").string() << "\r\n";
-    }
-    // Stops the device and returns the user area it saved, as upper-case hex.
-    std::string StopAndReadUserArea() {
-        child_.Terminate();
-        child_.Wait(std::chrono::seconds(10));
-        common::ProfileFile state((folder_ / "state.ini").string());
-        return state.ReadString("User", "Data", "");
-    }
-
-private:
-    fs::path folder_;
-    Child child_;
-};
 
 }  // namespace testsupport

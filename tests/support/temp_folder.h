@@ -20,7 +20,9 @@ inline void WriteText(const std::filesystem::path& path, const std::string& byte
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// A fresh folder for the files of one test, removed with everything in it at the end.
+// A fresh folder in the temporary folder for the files of one test, removed with everything
+// in it at the end. Every file a test makes belongs in one: the suite fails when a test leaves
+// anything in the temporary folder.
 class TempFolder {
 public:
     TempFolder() {
@@ -32,8 +34,17 @@ public:
         path_ = pattern;
     }
     ~TempFolder() {
+        namespace fs = std::filesystem;
         std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
+        // Tests take permissions away to make writes fail; give them back so all goes.
+        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+        for (auto it = fs::recursive_directory_iterator(path_, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            if (it->is_directory(ec) && !it->is_symlink(ec)) {
+                fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+            }
+        }
+        fs::remove_all(path_, ec);
     }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
@@ -41,6 +52,11 @@ public:
     const std::filesystem::path& Path() const { return path_; }
     // The path of name inside the folder.
     std::string File(const std::string& name) const { return (path_ / name).string(); }
+    // Makes the folder name inside the folder (and the folders above it); returns its path.
+    std::filesystem::path Folder(const std::string& name) const {
+        std::filesystem::create_directories(path_ / name);
+        return path_ / name;
+    }
     // Writes bytes to name inside the folder (making its folders) and returns its path.
     std::string Write(const std::string& name, const std::string& bytes) const {
         const std::filesystem::path file = path_ / name;

@@ -1,9 +1,13 @@
-#include "loader/link/hid_fake_backend.h"
+#include "tests/support/fakes/hid_fake_backend.h"
 
 #include <algorithm>
 #include <cerrno>
 
-namespace loader {
+namespace testsupport {
+
+using loader::HidInterfaceInfo;
+using loader::HidReport;
+using loader::kHidReportSize;
 
 std::string FakeHidBackend::AddDevice(const std::string& path, uint16_t vendorId,
                                       uint16_t productId) {
@@ -120,4 +124,4 @@ bool FakeHidBackend::GetFeature(HidReport& report) {
     return true;
 }
 
-}  // namespace loader
+}  // namespace testsupport

@@ -1,17 +1,18 @@
 // pyx and its verify mode against the simulated keypad over a real pseudo-terminal, in real
 // time: the keypad types keys on command, the tester judges what arrives.
-#include <QApplication>
 #include <QLabel>
 #include <QTableWidget>
 #include <QTest>
+#include <fstream>
 
-#include "companion_fixture.h"
 #include "companions/tester/event_table.h"
 #include "companions/tester/tester_window.h"
 #include "companions/tester/verify_panel.h"
 #include "editor/files/definition_file.h"
 #include "editor/files/download_file.h"
 #include "editor/model/macro_entry.h"
+#include "tests/support/qt/qt_test.h"
+#include "tests/support/sim_program.h"
 
 namespace companions::test {
 
@@ -39,6 +40,14 @@ editor::TKeypadClass Definition() {
     return model;
 }
 
+using testsupport::SimFolder;
+
+// The simulated keypad holding image, with its control pipe to press keys; COM4 of its
+// Kavlo.ini names a device that is not there.
+testsupport::SimOptions Keypad(const std::vector<uint8_t>& image) {
+    return testsupport::SimOptions().WithControl().Holding(image);
+}
+
 const VerifyStep& Step(const TesterWindow& w, int i) {
     return w.Verify()->Session()->Steps()[i];
 }
@@ -50,14 +59,14 @@ class TesterEndToEnd : public QObject {
 private slots:
     void verifiesTheKeypadKeyByKey() {
         editor::TKeypadClass model = Definition();
-        const std::string ckd = dir_.filePath("keys.ckd").toStdString();
+        const std::string ckd = dir_.File("keys.ckd");
         QVERIFY(editor::SaveDefinitionFile(model, ckd).Ok());
-        SimFolder sim(editor::BuildUserImage(model));
-        QVERIFY2(sim.Ready(), sim.SimErrors().c_str());
+        SimFolder sim(Keypad(editor::BuildUserImage(model)));
+        QVERIFY2(sim.sim.Ready(), sim.sim.Errors().c_str());
 
         TesterWindow w({TesterSource::kSerial, 3, sim.Ini()});
         QVERIFY2(w.PortOpen(), qPrintable(w.PortStatus()));
-        QVERIFY(w.PortStatus().startsWith("COM3 (" + QString::fromStdString(sim.Tty()) +
+        QVERIFY(w.PortStatus().startsWith("COM3 (" + QString::fromStdString(sim.sim.Tty()) +
                                           "), 9600 baud, 8N1: listening"));
         // The simulated keypad runs in real time on a machine that may be busy: a loose
         // tolerance, and a delay that a missing one could not pass for.
@@ -74,16 +83,16 @@ private slots:
             };
         };
         // Key 1 as asked: it passes, and every byte is in the list with its gap.
-        QVERIFY(sim.Press(1, 1));
-        QVERIFY2(WaitFor(judged(0)), sim.SimErrors().c_str());
+        QVERIFY(sim.sim.Press(1, 1));
+        QVERIFY2(QTest::qWaitFor(judged(0)), sim.sim.Errors().c_str());
         QCOMPARE(Step(w, 0).status, StepStatus::kPassed);
         QCOMPARE(w.Events()->rowCount(), 3);
         QCOMPARE(w.Events()->item(2, 1)->text(), QString("CR"));
         QCOMPARE(w.Events()->item(2, 2)->text(), QString("0D"));
 
         // The wrong key where key 2 is asked for fails, naming the first difference.
-        QVERIFY(sim.Press(1, 2));
-        QVERIFY(WaitFor(judged(1)));
+        QVERIFY(sim.sim.Press(1, 2));
+        QVERIFY(QTest::qWaitFor(judged(1)));
         QCOMPARE(Step(w, 1).status, StepStatus::kFailed);
         QCOMPARE(Step(w, 1).detail, std::string("byte 1: expected a (61), got x (78)"));
         QCOMPARE(w.Verify()->Instruction(),
@@ -91,11 +100,11 @@ private slots:
 
         // Asked again, key 2 passes with its 400 ms pause; then level 2 of key 1.
         w.Verify()->AskAgain(1);
-        QVERIFY(sim.Press(2, 1));
-        QVERIFY(WaitFor(judged(1)));
+        QVERIFY(sim.sim.Press(2, 1));
+        QVERIFY(QTest::qWaitFor(judged(1)));
         QVERIFY2(Step(w, 1).status == StepStatus::kPassed, Step(w, 1).detail.c_str());
-        QVERIFY(sim.Press(1, 2));
-        QVERIFY(WaitFor(judged(2)));
+        QVERIFY(sim.sim.Press(1, 2));
+        QVERIFY(QTest::qWaitFor(judged(2)));
         QCOMPARE(Step(w, 2).status, StepStatus::kPassed);
         QVERIFY(session.Done());
         QCOMPARE(w.Verify()->Results()->item(1, 3)->text(), QString("PASS"));
@@ -114,7 +123,7 @@ private slots:
     void keyboardModeListsKeyEventsAndVerifies() {
         editor::TKeypadClass model;
         SetMacro(model, 0, 0, {'H', 'i', '\r'});
-        const QString ckd = dir_.filePath("typed.ckd");
+        const QString ckd = QString::fromStdString(dir_.File("typed.ckd"));
         QVERIFY(editor::SaveDefinitionFile(model, ckd.toStdString()).Ok());
         TesterWindow w({TesterSource::kKeyboard, 0, {}});
         w.show();
@@ -137,7 +146,7 @@ private slots:
         QCOMPARE(row(1), (QStringList{"H", "48", "H", "Shift"}));
         QCOMPARE(row(3), (QStringList{"CR", "0D", "Return", ""}));
         QCOMPARE(row(4), (QStringList{"", "", "Shift", "Shift"}));
-        QVERIFY(WaitFor([&w] {
+        QVERIFY(QTest::qWaitFor([&w] {
             w.Verify()->Tick();
             return w.Verify()->Session()->Done();
         }));
@@ -145,11 +154,12 @@ private slots:
     }
 
     void saysWhyThePortCannotBeOpened() {
-        SimFolder sim({});
+        SimFolder sim(Keypad({}));
+        std::ofstream(sim.Ini(), std::ios::app) << "COM4=" << sim.File("absent") << "\r\n";
         TesterWindow missing({TesterSource::kSerial, 4, sim.Ini()});
         QVERIFY(!missing.PortOpen());
         QCOMPARE(missing.PortStatus(), "Cannot open COM4 (" +
-                                           QString::fromStdString(sim.Path("absent")) +
+                                           QString::fromStdString(sim.File("absent")) +
                                            "): No such file or directory. Is the keypad plugged "
                                            "in? The port setter (chanfix) lists the ports.");
         TesterWindow first({TesterSource::kSerial, 3, sim.Ini()});
@@ -162,19 +172,11 @@ private slots:
     }
 
 private:
-    QTemporaryDir dir_;
+    testsupport::TempFolder dir_;
 };
 
 }  // namespace companions::test
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    int failed = 0;
-    {
-        companions::test::TesterEndToEnd t;
-        failed += QTest::qExec(&t, argc, argv) != 0;
-    }
-    return failed;
-}
+BRONTEL_QT_TEST(companions::test::TesterEndToEnd);
 
 #include "tester_e2e_test.moc"

@@ -1,16 +1,18 @@
 // The port setter against the simulated keypad: the port list, the loader's search, and what
 // OK writes.
-#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <filesystem>
+#include <fstream>
 
 #include "common/profile_file.h"
-#include "companion_fixture.h"
 #include "companions/chanfix/chanfix_window.h"
 #include "loader/link/serial_port_posix.h"
-#include "tests/support/fake_device_tree.h"
+#include "tests/support/fakes/fake_device_tree.h"
+#include "tests/support/qt/qt_test.h"
+#include "tests/support/sim_program.h"
 
 namespace companions::test {
 
@@ -18,25 +20,25 @@ class ChanfixTest : public QObject {
     Q_OBJECT
 private slots:
     void listsSearchesAndSaves() {
-        SimFolder sim({}, "v");
-        QVERIFY2(sim.Ready(), sim.SimErrors().c_str());
+        testsupport::SimFolder sim(testsupport::SimOptions().Args({"--letter", "v"}));
+        QVERIFY2(sim.sim.Ready(), sim.sim.Errors().c_str());
         // COM1 is the keypad, so the search ends there at once; COM2 is missing.
-        common::ProfileFile ini(sim.Path("data/Quorvel/Padwright317/Kavlo.ini"));
-        const std::string iniPath = sim.Path("data/Quorvel/Padwright317/Kavlo.ini");
-        std::filesystem::create_directories(sim.Path("data/Quorvel/Padwright317"));
+        common::ProfileFile ini(sim.File("data/Quorvel/Padwright317/Kavlo.ini"));
+        const std::string iniPath = sim.File("data/Quorvel/Padwright317/Kavlo.ini");
+        std::filesystem::create_directories(sim.File("data/Quorvel/Padwright317"));
         std::ofstream(iniPath) << "[Com Port Configuration]\r\nComPort=0\r\nBaudRate=19200\r\n"
                                   "DownloadDelay=20\r\n[Port Paths]\r\nCOM1="
-                               << sim.Tty() << "\r\nCOM2=" << sim.Path("absent") << "\r\n";
+                               << sim.sim.Tty() << "\r\nCOM2=" << sim.File("absent") << "\r\n";
         ChanfixWindow w(iniPath);
         auto state = [&w](int com) { return w.Ports()->item(com - 1, 2)->text(); };
-        QCOMPARE(w.Ports()->item(0, 1)->text(), QString::fromStdString(sim.Tty()));
+        QCOMPARE(w.Ports()->item(0, 1)->text(), QString::fromStdString(sim.sim.Tty()));
         QCOMPARE(state(1), QString("free"));
         QCOMPARE(state(2), QString("missing"));
         QCOMPARE(w.Ports()->item(14, 1)->text(), QString("/dev/ttyACM4"));
 
         {
             loader::PosixSerialPort holder;  // another program has the keypad's port
-            QCOMPARE(holder.Open(sim.Tty(), {}), loader::SerialPort::kOpened);
+            QCOMPARE(holder.Open(sim.sim.Tty(), {}), loader::SerialPort::kOpened);
             w.Refresh();
             QCOMPARE(state(1), QString("busy"));
         }
@@ -45,7 +47,7 @@ private slots:
 
         w.Search();
         QVERIFY(w.Searching());
-        QVERIFY(WaitFor([&w] { return !w.Searching(); }, 30000));
+        QVERIFY(QTest::qWaitFor([&w] { return !w.Searching(); }, 30000));
         QVERIFY2(w.Status()->text().startsWith("Found the keypad on COM1"),
                  qPrintable(w.Status()->text()));
         QCOMPARE(w.Ports()->currentRow(), 0);
@@ -56,7 +58,7 @@ private slots:
         QCOMPARE(saved.ReadString(s, "ComType", ""), std::string("V"));  // the device's letter
         QCOMPARE(saved.ReadInteger(s, "BaudRate", 0), 9600);             // the search's speed
         QCOMPARE(saved.ReadInteger(s, "DownloadDelay", 0), 20);
-        QCOMPARE(saved.ReadString("Port Paths", "COM1", ""), sim.Tty());
+        QCOMPARE(saved.ReadString("Port Paths", "COM1", ""), sim.sim.Tty());
 
         // A port picked by hand: its kind comes from its device.
         w.SelectPort(12);
@@ -71,8 +73,8 @@ private slots:
     void showsIdentitiesAndUsesTheStableName() {
         testsupport::FakeDeviceTree tree;
         tree.Workbench();
-        QTemporaryDir dir;
-        const std::string iniPath = dir.filePath("Kavlo.ini").toStdString();
+        testsupport::TempFolder dir;
+        const std::string iniPath = dir.File("Kavlo.ini");
         std::ofstream(iniPath) << "; kept\r\n[Com Port Configuration]\r\nComPort=5\r\n";
         ChanfixWindow w(iniPath);
         w.SetInventory(loader::PortInventory(tree.Root()));
@@ -98,9 +100,8 @@ private slots:
     }
 
     void createsTheDataFolder() {
-        QTemporaryDir dir;
-        const std::string iniPath =
-            dir.filePath("Documents/Quorvel/Padwright317/Kavlo.ini").toStdString();
+        testsupport::TempFolder dir;
+        const std::string iniPath = dir.File("Documents/Quorvel/Padwright317/Kavlo.ini");
         ChanfixWindow w(iniPath);
         w.SelectPort(5);
         QVERIFY(w.Save());
@@ -110,10 +111,6 @@ private slots:
 
 }  // namespace companions::test
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    companions::test::ChanfixTest t;
-    return QTest::qExec(&t, argc, argv);
-}
+BRONTEL_QT_TEST(companions::test::ChanfixTest);
 
 #include "chanfix_test.moc"

@@ -9,6 +9,7 @@
 #include "common/profile_file.h"
 #include "companions/core/port_choice.h"
 #include "companions/core/serial_capture.h"
+#include "tests/support/temp_folder.h"
 
 namespace companions {
 namespace {
@@ -42,8 +43,8 @@ TEST(PortChoice, ComTypeFromTheDeviceElseFromThePath) {
 }
 
 TEST(PortChoice, SavesThroughTheLoaderSettingsCreatingTheFolder) {
-    const fs::path folder = fs::temp_directory_path() / ("chanfix-" + std::to_string(getpid()));
-    fs::remove_all(folder);
+    testsupport::TempFolder temp;
+    const fs::path folder = temp.Path() / "data";
     const fs::path ini = folder / "Quorvel" / "Padwright317" / "Kavlo.ini";
     loader::PortSettings settings;
     settings.ComPort = 11;
@@ -62,7 +63,6 @@ TEST(PortChoice, SavesThroughTheLoaderSettingsCreatingTheFolder) {
     std::ofstream(folder.string()) << "a file where the folder should be";
     EXPECT_THROW(SavePortChoice((folder / "sub" / "Kavlo.ini").string(), settings, 'R'),
                  std::system_error);
-    fs::remove_all(folder);
 }
 
 TEST(PortChoice, OpenFailureSaysWhatToDo) {

@@ -8,12 +8,12 @@
 #include "common/clock.h"
 #include "wire/serial_port.h"
 
-namespace loader::testing {
+namespace testsupport {
 
 // A SerialPort whose incoming bytes come from a script, on a virtual clock: a read takes
 // what is queued; when that is less than asked it waits out the total time-out (10 ms per
 // requested byte). Every open, write and read is recorded with its time.
-class ScriptedSerialPort : public SerialPort {
+class ScriptedSerialPort : public loader::SerialPort {
 public:
     struct Event {
         enum Kind { kOpen, kClose, kWrite, kRead, kPurge, kFlush } kind;
@@ -31,11 +31,11 @@ public:
     bool probeResult = true;
 
     std::string openedPath;
-    LineSettings openedSettings;
+    loader::LineSettings openedSettings;
     std::vector<std::string> probedPaths;
     std::vector<Event> events;
 
-    OpenResult Open(const std::string& path, const LineSettings& settings) override {
+    OpenResult Open(const std::string& path, const loader::LineSettings& settings) override {
         openedPath = path;
         openedSettings = settings;
         if (openResult == kOpened) {
@@ -104,4 +104,4 @@ private:
     bool open_ = false;
 };
 
-}  // namespace loader::testing
+}  // namespace testsupport

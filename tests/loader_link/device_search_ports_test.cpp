@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_serial_ports.h"
+#include "tests/support/fakes/fake_serial_ports.h"
 
 namespace loader {
 namespace {
 
 TEST(SurveyComPortsTest, ProbesAllSixteenPathsAndKeepsTheReason) {
     common::VirtualClock clock;
-    testing::FakeSerialPorts ports(clock);
+    testsupport::FakeSerialPorts ports(clock);
     ports.nodes["/dev/ttyS1"] = {};
     ports.nodes["/dev/ttyUSB0"] = {EACCES, 0};
     ports.nodes["/tmp/sim-pty"] = {};

@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "loader/link/hid_fake_backend.h"
+#include "tests/support/fakes/hid_fake_backend.h"
 
 namespace loader {
 namespace {
 
+using testsupport::FakeHidBackend;
 using Event = FakeHidBackend::Event;
 
 // A report as hex text, e.g. "000240100000".

@@ -8,19 +8,19 @@
 #include "common/clock.h"
 #include "loader/link/hid_backend.h"
 
-namespace loader {
+namespace testsupport {
 
 // A HID backend for tests: a scripted set of interfaces and a device that answers every
 // status read with one report. Records every call with the clock's time, so a test can check
 // the reports, their order and the pauses between them.
-class FakeHidBackend : public HidBackend {
+class FakeHidBackend : public loader::HidBackend {
 public:
     struct Event {
         enum Kind { kBind, kUnbind, kProbe, kOpen, kClose, kSet, kGet };
         Kind kind;
         int64_t timeMs = 0;
-        std::string path;    // kProbe, kOpen
-        HidReport report{};  // kSet: the report sent
+        std::string path;            // kProbe, kOpen
+        loader::HidReport report{};  // kSet: the report sent
     };
 
     // Without a clock every event has time 0.
@@ -28,9 +28,9 @@ public:
 
     // --- scripting ---
     bool libraryPresent = true;
-    std::vector<HidInterfaceInfo> interfaces;
+    std::vector<loader::HidInterfaceInfo> interfaces;
     std::map<std::string, int> openErrors;  // path -> errno for Probe and Open
-    HidReport statusReport{};               // what every successful GetFeature delivers
+    loader::HidReport statusReport{};       // what every successful GetFeature delivers
     bool failGetFeature = false;
     int failSetFeatureAt = -1;  // index of the SetFeature call that fails, -1 for none
 
@@ -44,7 +44,7 @@ public:
     // with the handle still open (a real backend would crash or leak).
     bool handleOutlivedLibrary = false;
 
-    std::vector<HidReport> SentReports() const;
+    std::vector<loader::HidReport> SentReports() const;
     // The data bytes of all sent reports, in order, as one stream.
     std::vector<uint8_t> SentBytes() const;
     int Count(Event::Kind kind) const;
@@ -54,17 +54,18 @@ public:
     bool Bind() override;
     void Unbind() override;
     bool IsBound() const override { return bound_; }
-    std::vector<HidInterfaceInfo> Enumerate(uint16_t vendorId, uint16_t productId) override;
+    std::vector<loader::HidInterfaceInfo> Enumerate(uint16_t vendorId, uint16_t productId) override;
     int Probe(const std::string& path) override;
     bool Open(const std::string& path) override;
     bool IsOpen() const override { return open_; }
     void Close() override;
     int LastOpenError() const override { return lastOpenError_; }
-    bool SetFeature(const HidReport& report) override;
-    bool GetFeature(HidReport& report) override;
+    bool SetFeature(const loader::HidReport& report) override;
+    bool GetFeature(loader::HidReport& report) override;
 
 private:
-    void Record(Event::Kind kind, const std::string& path = {}, const HidReport& report = {});
+    void Record(Event::Kind kind, const std::string& path = {},
+                const loader::HidReport& report = {});
     int OpenError(const std::string& path) const;
 
     const common::Clock* clock_;
@@ -75,4 +76,4 @@ private:
     int setCalls_ = 0;
 };
 
-}  // namespace loader
+}  // namespace testsupport

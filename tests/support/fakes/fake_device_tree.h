@@ -3,12 +3,12 @@
 // Test support: a prepared folder laid out like /sys and /dev of a machine with a few
 // serial devices and a keypad in USB keyboard mode, for code that takes a root path.
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+
+#include "tests/support/temp_folder.h"
 
 namespace testsupport {
 
@@ -16,17 +16,6 @@ namespace fs = std::filesystem;
 
 class FakeDeviceTree {
 public:
-    FakeDeviceTree() {
-        std::string pattern = (fs::temp_directory_path() / "device-tree-XXXXXX").string();
-        root_ = mkdtemp(pattern.data());
-    }
-    ~FakeDeviceTree() {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
-    FakeDeviceTree(const FakeDeviceTree&) = delete;
-    FakeDeviceTree& operator=(const FakeDeviceTree&) = delete;
-
     std::string Root() const { return root_.string(); }
     fs::path Path(const std::string& systemPath) const { return root_ / systemPath.substr(1); }
 
@@ -136,7 +125,8 @@ public:
     }
 
 private:
-    fs::path root_;
+    TempFolder folder_;
+    fs::path root_ = folder_.Path();
 };
 
 }  // namespace testsupport

@@ -7,8 +7,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "fake_serial_ports.h"
-#include "loader/link/hid_fake_backend.h"
+#include "tests/support/fakes/fake_serial_ports.h"
+#include "tests/support/fakes/hid_fake_backend.h"
+#include "tests/support/temp_folder.h"
 
 namespace loader {
 namespace {
@@ -25,10 +26,6 @@ std::string ReadAll(const fs::path& path) {
 class DeviceSearchTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("hid_search_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
         ini = (dir / "Kavlo.ini").string();
         std::ofstream(ini, std::ios::binary) << "[Com Port Configuration]\r\n"
                                                 "ComPort=2\r\nBaudRate=19200\r\nDataBits=7\r\n"
@@ -37,7 +34,6 @@ protected:
         original = ReadAll(ini);
         settings = LoadPortSettings(ini);
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     DeviceSearchResult Search() {
         DeviceSearchLinks links{ports,
@@ -56,12 +52,13 @@ protected:
         ports.nodes[path] = {openError, letter};
     }
 
-    fs::path dir;
+    testsupport::TempFolder temp;
+    fs::path dir = temp.Path();
     std::string ini;
     std::string original;
     common::VirtualClock clock;
-    testing::FakeSerialPorts ports{clock};
-    FakeHidBackend hidBackend{&clock};
+    testsupport::FakeSerialPorts ports{clock};
+    testsupport::FakeHidBackend hidBackend{&clock};
     HidLink hid{hidBackend, clock};
     PortSettings settings;
     DeviceIdentity identity;

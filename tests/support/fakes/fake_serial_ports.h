@@ -9,12 +9,12 @@
 #include "common/clock.h"
 #include "wire/serial_port.h"
 
-namespace loader::testing {
+namespace testsupport {
 
 // Serial device nodes by path: absent, present but not permitted, present and silent, or
 // present with a device that answers the connection query. Reads on the virtual clock wait
 // out their time-out when nothing is queued.
-class FakeSerialPorts : public SerialPort {
+class FakeSerialPorts : public loader::SerialPort {
 public:
     struct Node {
         int openError = 0;             // errno of an open, 0 when it opens
@@ -22,7 +22,7 @@ public:
     };
     struct Opened {
         std::string path;
-        LineSettings settings;
+        loader::LineSettings settings;
     };
 
     explicit FakeSerialPorts(common::VirtualClock& clock) : clock_(clock) {}
@@ -31,7 +31,7 @@ public:
     std::vector<std::string> probed;
     std::vector<Opened> opened;
 
-    OpenResult Open(const std::string& path, const LineSettings& settings) override {
+    OpenResult Open(const std::string& path, const loader::LineSettings& settings) override {
         if (!Opens(path)) {
             return kCannotOpen;
         }
@@ -87,4 +87,4 @@ private:
     int lastError_ = 0;
 };
 
-}  // namespace loader::testing
+}  // namespace testsupport

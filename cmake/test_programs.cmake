@@ -1,0 +1,64 @@
+# How test programs become ctest entries. Every entry runs with its own temporary folder for
+# the suite (TMPDIR), emptied before the first test and checked after the last: a test that
+# leaves a file there fails the suite. Two ctest runs in one build tree at the same time would
+# share it, so run them one after the other.
+
+set(BRONTEL_TEST_TMPDIR ${PROJECT_BINARY_DIR}/test-tmp)
+# Qt keeps its runtime files in XDG_RUNTIME_DIR, or else makes a folder in TMPDIR.
+set(BRONTEL_TEST_RUNTIME_DIR ${PROJECT_BINARY_DIR}/test-runtime)
+
+add_test(NAME temp_folder.prepare
+         COMMAND ${CMAKE_COMMAND} -DFOLDER=${BRONTEL_TEST_TMPDIR}
+                 -DRUNTIME_FOLDER=${BRONTEL_TEST_RUNTIME_DIR} -DMODE=prepare
+                 -P ${PROJECT_SOURCE_DIR}/cmake/check_temp_folder.cmake)
+add_test(NAME temp_folder.left_empty
+         COMMAND ${CMAKE_COMMAND} -DFOLDER=${BRONTEL_TEST_TMPDIR} -DMODE=check
+                 -P ${PROJECT_SOURCE_DIR}/cmake/check_temp_folder.cmake)
+set_tests_properties(temp_folder.prepare PROPERTIES FIXTURES_SETUP brontel_temp_folder)
+set_tests_properties(temp_folder.left_empty PROPERTIES FIXTURES_CLEANUP brontel_temp_folder)
+
+# The tests run in the suite's temporary folder, with the windows offscreen.
+function(brontel_test_environment)
+  foreach(test ${ARGN})
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT TMPDIR=${BRONTEL_TEST_TMPDIR}
+                 XDG_RUNTIME_DIR=${BRONTEL_TEST_RUNTIME_DIR} QT_QPA_PLATFORM=offscreen)
+    set_property(TEST ${test} APPEND PROPERTY FIXTURES_REQUIRED brontel_temp_folder)
+  endforeach()
+endfunction()
+
+# brontel_gtest(target [TIMEOUT seconds]): one ctest entry per GoogleTest test of target.
+function(brontel_gtest target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "TIMEOUT" "")
+  set(properties FIXTURES_REQUIRED brontel_temp_folder ENVIRONMENT TMPDIR=${BRONTEL_TEST_TMPDIR})
+  if(arg_TIMEOUT)
+    list(APPEND properties TIMEOUT ${arg_TIMEOUT})
+  endif()
+  gtest_discover_tests(${target} PROPERTIES ${properties})
+endfunction()
+
+# brontel_add_qt_test(NAME program SOURCES ... [LIBRARIES ...] [DEFINITIONS ...] [TIMEOUT s])
+# A Qt Test program of the folder's test classes, one class in each *_test.cpp source, each
+# registered with BRONTEL_QT_TEST(Class). Every class is its own ctest entry,
+# <folder>.<source name>, run as "program <source name>".
+function(brontel_add_qt_test)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME;TIMEOUT" "SOURCES;LIBRARIES;DEFINITIONS")
+  add_executable(${arg_NAME} ${arg_SOURCES})
+  set_target_properties(${arg_NAME} PROPERTIES AUTOMOC ON)
+  brontel_qt_pch(${arg_NAME})
+  target_include_directories(${arg_NAME} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${arg_NAME} PRIVATE ${arg_LIBRARIES} qt_test_support test_support)
+  if(arg_DEFINITIONS)
+    target_compile_definitions(${arg_NAME} PRIVATE ${arg_DEFINITIONS})
+  endif()
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  foreach(source ${arg_SOURCES})
+    get_filename_component(class ${source} NAME_WE)
+    if(class MATCHES "_test$")
+      add_test(NAME ${folder}.${class} COMMAND ${arg_NAME} ${class})
+      brontel_test_environment(${folder}.${class})
+      if(arg_TIMEOUT)
+        set_tests_properties(${folder}.${class} PROPERTIES TIMEOUT ${arg_TIMEOUT})
+      endif()
+    endif()
+  endforeach()
+endfunction()

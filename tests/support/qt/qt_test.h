@@ -1,0 +1,24 @@
+#pragma once
+
+// Registers the Qt Test class of a *_test.cpp source with the test main of the folder's test
+// program, which runs it as "program <source name>" (one ctest entry per class).
+
+#include <QObject>
+#include <functional>
+#include <memory>
+
+namespace testsupport {
+
+void RegisterQtTest(const char* sourceFile, std::function<std::unique_ptr<QObject>()> make);
+
+template <class T>
+struct QtTestRegistration {
+    explicit QtTestRegistration(const char* sourceFile) {
+        RegisterQtTest(sourceFile, [] { return std::make_unique<T>(); });
+    }
+};
+
+}  // namespace testsupport
+
+#define BRONTEL_QT_TEST(Class) \
+    static const ::testsupport::QtTestRegistration<Class> brontelQtTestRegistration(__FILE__)
