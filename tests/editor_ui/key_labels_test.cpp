@@ -1,6 +1,5 @@
 // Printable key labels: the command, the file it makes and what that file shows.
 #include <QInputDialog>
-#include <QProcess>
 #include <QTest>
 #include <QTimer>
 
@@ -8,6 +7,7 @@
 #include "editor/ui/editor_startup.h"
 #include "editor/ui/shipped_files.h"
 #include "editor_ui_fixture.h"
+#include "tests/support/child_process.h"
 
 namespace editor::test {
 
@@ -15,12 +15,13 @@ namespace {
 
 // The text of a PDF as a reader sees it, white space made single blanks.
 QString PdfText(const QString& path) {
-    QProcess p;
-    p.start("pdftotext", {path, "-"});
-    if (!p.waitForFinished(20000)) {
+    testsupport::TempFolder folder;
+    const testsupport::ProgramRun run = testsupport::RunProgram(
+        {"pdftotext", path.toStdString(), "-"}, folder.Path(), std::chrono::seconds(20));
+    if (run.exitCode != 0) {
         return "(pdftotext did not run: install poppler-utils)";
     }
-    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+    return QString::fromStdString(run.out).simplified();
 }
 
 // Answers the next modal input dialog with value, or cancels it.

@@ -28,8 +28,9 @@ namespace fs = std::filesystem;
 // A child process, killed when it is still running at the end.
 class Child {
 public:
-    // A program with standard input from /dev/null and its output in files; it starts in
-    // workingFolder when one is given. extraEnv replaces the variables of the same name.
+    // A program (found on PATH when the name has no slash) with standard input from /dev/null
+    // and its output in files; it starts in workingFolder when one is given. extraEnv replaces
+    // the variables of the same name.
     Child(const std::vector<std::string>& argv, const fs::path& out, const fs::path& err,
           const std::vector<std::string>& extraEnv = {}, const fs::path& workingFolder = {}) {
         std::vector<char*> args;
@@ -64,7 +65,7 @@ public:
         if (!workingFolder.empty()) {
             posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
         }
-        if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), env.data()) != 0) {
+        if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), env.data()) != 0) {
             pid_ = -1;
         }
         posix_spawn_file_actions_destroy(&actions);
