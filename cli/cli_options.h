@@ -7,13 +7,13 @@ namespace cli {
 
 // Options before (or after) the command; the overrides apply to this run only, never saved.
 struct CliOptions {
-    std::string ini;                 // --ini FILE instead of Kavlo.ini in the data folder
-    std::optional<std::string> port; // --port COMn|n|PATH
-    std::optional<int> baud;         // --baud N
-    std::optional<int> delay;        // --delay MS
-    bool hid = false;                // --hid
-    bool yes = false;                // --yes: answer OK to every question
-    bool json = false;               // --json: one JSON object on stdout at the end
+    std::string ini;                  // --ini FILE instead of Kavlo.ini in the data folder
+    std::optional<std::string> port;  // --port COMn|n|PATH
+    std::optional<int> baud;          // --baud N
+    std::optional<int> delay;         // --delay MS
+    bool hid = false;                 // --hid
+    bool yes = false;                 // --yes: answer OK to every question
+    bool json = false;                // --json: one JSON object on stdout at the end
 };
 
 // Exit status of every command.

@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -8,8 +9,10 @@
 #include <system_error>
 
 #include "cli/commands.h"
+#include "cli/port_choice.h"
 #include "cli/port_option.h"
 #include "cli/terminal_view.h"
+#include "cli/unit_station.h"
 #include "common/clock.h"
 #include "common/data_folder.h"
 #include "loader/app/identity_summary.h"
@@ -23,6 +26,14 @@ namespace cli {
 namespace {
 
 enum class DeviceCommand { kIdentify, kDownload, kEraseRom, kEraseUser, kSearch };
+
+// download --repeat and its options.
+struct RepeatCliOptions {
+    bool repeat = false;
+    int count = 0;
+    std::string log;
+    bool stopOnFailure = false;
+};
 
 std::string Letter(uint8_t letter) {
     return letter == 0 ? "" : std::string(1, char(letter));
@@ -59,10 +70,14 @@ public:
             case DeviceCommand::kIdentify:
                 ok = commands_.Identify();
                 break;
-            case DeviceCommand::kDownload:
-                result = commands_.StartWithFile(file).result;
+            case DeviceCommand::kDownload: {
+                const loader::DownloadOutcome outcome = commands_.StartWithFile(file);
+                result = outcome.result;
+                expectedMs_ = outcome.expectedMs;
+                durationMs_ = outcome.durationMs;
                 ok = result == 0;
                 break;
+            }
             case DeviceCommand::kEraseRom:
             case DeviceCommand::kEraseUser:
                 if (commands_.Identify()) {
@@ -91,7 +106,71 @@ public:
         return ok ? kExitOk : kExitFailed;
     }
 
+    // Finds the port of --port auto or usb:...; false (with the reason shown) when none fits.
+    bool ChoosePort(const std::string& choice) {
+        commands_.LoadPortSettings();
+        std::string error;
+        const auto path =
+            ResolvePortChoice(choice, commands_.State().Settings, port_, clock_, error);
+        if (!path) {
+            Report("--port " + choice + ": " + error);
+            return false;
+        }
+        std::cerr << "Port " << choice << ": " << *path << "\n";
+        CliOptions chosen = options_;
+        chosen.port = *path;
+        commands_.SetSettingsOverride(PortOverrides(chosen));
+        return true;
+    }
+
+    // Flashes keypads one after another until the count is reached or Ctrl+C.
+    int Repeat(const std::string& file, const RepeatCliOptions& repeat,
+               std::optional<std::string> choice) {
+        commands_.LoadPortSettings();
+        if (commands_.State().Settings.bBrontelK) {
+            Report("download --repeat needs a serial port: the HID keypad takes no downloads");
+            return kExitFailed;
+        }
+        if (!commands_.OpenFile([&file](const std::string&) { return file; })) {
+            view_.Finish();
+            Report(commands_.FailureReason());
+            return kExitFailed;
+        }
+        std::ofstream log;
+        if (!repeat.log.empty()) {
+            log.open(repeat.log, std::ios::app);
+            if (!log) {
+                Report("Cannot write \"" + repeat.log +
+                       "\": " + std::error_code(errno, std::generic_category()).message());
+                return kExitFailed;
+            }
+        }
+        CliUnitStation station(commands_, port_, clock_, options_, std::move(choice),
+                               repeat.log.empty() ? nullptr : &log);
+        CliUnitStation::CatchInterrupt();
+        std::cerr << "\nFlashing keypads with " << file << "; Ctrl+C ends after the current one.\n";
+        loader::RepeatOptions run;
+        run.count = repeat.count;
+        run.stopOnFailure = repeat.stopOnFailure;
+        const loader::RepeatSummary summary = loader::RepeatDownload(station, clock_).Run(run);
+        std::cerr << loader::SummaryText(summary) << "\n";
+        if (options_.json) {
+            PrintJson({{"passed", summary.passed},
+                       {"failed", summary.failed},
+                       {"stopped", summary.stopped}});
+        }
+        return summary.failed == 0 ? kExitOk : kExitFailed;
+    }
+
 private:
+    void Report(const std::string& error) const {
+        if (options_.json) {
+            PrintJson({{"error", error}});
+        } else {
+            std::cerr << "kavlo-cli: " << error << "\n";
+        }
+    }
+
     // The port dialog's search; saves Kavlo.ini where the device answered.
     bool Search(std::string& message) {
         commands_.SetSettingsOverride({});  // overrides are never saved
@@ -155,6 +234,10 @@ private:
         } else if (result) {
             json["result"] = *result;
         }
+        if (expectedMs_) {
+            json["expectedMs"] = *expectedMs_;
+            json["durationMs"] = durationMs_.value_or(0);
+        }
         json["log"] = view_.Text();
         return json;
     }
@@ -168,18 +251,41 @@ private:
     loader::LoaderCommands commands_;
     int comPort_ = 0;
     bool hidFound_ = false;
+    std::optional<int64_t> expectedMs_, durationMs_;  // of the download's transfer
 };
 
 int RunDevice(const CLI::App& app, const CliOptions& options, DeviceCommand command,
-              const std::string& file) {
+              const std::string& file, const RepeatCliOptions& repeat = {}) {
+    // A port chosen by what answers or by its identity is looked for once the run starts.
+    std::optional<std::string> choice;
+    CliOptions fixed = options;
+    if (IsPortChoice(options.port)) {
+        choice = options.port;
+        fixed.port.reset();
+    }
     std::function<void(loader::PortSettings&)> adjust;
     try {
-        adjust = PortOverrides(options);
+        adjust = PortOverrides(fixed);
+        if (repeat.count < 0) {
+            throw UsageError{"--count takes a number of keypads, 1 or more"};
+        }
+        if (command == DeviceCommand::kSearch && choice) {
+            throw UsageError{"search looks on every port itself; --port " + *choice +
+                             " has no use there"};
+        }
     } catch (const UsageError& e) {
         std::cerr << "kavlo-cli: " << e.message << "\n" << app.help("", CLI::AppFormatMode::Normal);
         return kExitUsage;
     }
-    return std::make_unique<DeviceRun>(options, adjust)->Run(command, file);
+    auto run = std::make_unique<DeviceRun>(fixed, adjust);
+    if (repeat.repeat) {
+        // Each keypad may come back on another port: the choice is made for each one.
+        return run->Repeat(file, repeat, choice);
+    }
+    if (choice && !run->ChoosePort(*choice)) {
+        return kExitFailed;
+    }
+    return run->Run(command, file);
 }
 
 }  // namespace
@@ -197,11 +303,26 @@ void AddDeviceCommands(CLI::App& app, const CliOptions& options, int& exitCode) 
     add("erase-user", "Erase the custom key definitions (v4+)", DeviceCommand::kEraseUser);
 
     auto file = std::make_shared<std::string>();
+    auto repeat = std::make_shared<RepeatCliOptions>();
     CLI::App* download = app.add_subcommand(
         "download", "Open FILE, identify the device and download the file, as kavlo FILE does");
     download->add_option("FILE", *file, "A .hex .ckd .rom .upg or .scn file")->required();
-    download->callback([&app, &options, &exitCode, file] {
-        exitCode = RunDevice(app, options, DeviceCommand::kDownload, *file);
+    download->add_flag("--repeat", repeat->repeat,
+                       "Flash keypads one after another: wait for one, download, say \"done, "
+                       "unplug\", wait until it is gone, go on; Ctrl+C ends after the current one");
+    download->add_option("--count", repeat->count, "With --repeat: stop after N keypads");
+    download->add_option("--log", repeat->log,
+                         "With --repeat: append one JSON line per keypad to this file");
+    download->add_flag("--stop-on-failure", repeat->stopOnFailure,
+                       "With --repeat: end the run at the first keypad that fails");
+    download->callback([&app, &options, &exitCode, file, repeat] {
+        if (!repeat->repeat &&
+            (repeat->count != 0 || !repeat->log.empty() || repeat->stopOnFailure)) {
+            std::cerr << "kavlo-cli: --count, --log and --stop-on-failure go with --repeat\n";
+            exitCode = kExitUsage;
+            return;
+        }
+        exitCode = RunDevice(app, options, DeviceCommand::kDownload, *file, *repeat);
     });
 
     add("search", "Look for the device on COM1 to COM16 and USB HID; save it",

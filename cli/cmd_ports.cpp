@@ -1,14 +1,17 @@
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <iostream>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "cli/commands.h"
 #include "common/clock.h"
 #include "common/data_folder.h"
+#include "loader/app/system_setup_probe.h"
 #include "loader/link/device_search_ports.h"
 #include "loader/link/hid_hidapi_backend.h"
+#include "loader/link/port_open_error.h"
+#include "loader/link/port_inventory.h"
 #include "loader/link/serial_port_posix.h"
 
 namespace cli {
@@ -24,13 +27,106 @@ std::string ProbeErrorText(const loader::ComPortState& state) {
     if (state.available || state.error == 0 || state.error == ENOENT) {
         return {};
     }
-    if (state.error == ENOTTY) {
-        return "not a serial device";
-    }
-    return std::strerror(state.error);
+    return loader::PortErrorText(state.error);
 }
 
-int RunPorts(const CliOptions& options) {
+nlohmann::ordered_json UsbJson(const std::optional<loader::UsbIdentity>& usb) {
+    if (!usb) {
+        return nullptr;
+    }
+    const std::string ids = loader::UsbIdText(*usb);
+    return {{"vendorId", ids.substr(0, 4)},
+            {"productId", ids.substr(5)},
+            {"manufacturer", usb->manufacturer},
+            {"product", usb->product},
+            {"serial", usb->serial}};
+}
+
+std::string StateText(loader::PortState state, int error) {
+    std::string text = loader::PortStateName(state);
+    if (state == loader::PortState::kFailed) {
+        text += ": " + loader::PortErrorText(error);
+    }
+    return text;
+}
+
+std::string ComText(const std::vector<int>& comPorts) {
+    std::string text;
+    for (int n : comPorts) {
+        text += (text.empty() ? "" : ",") + std::string("COM") + std::to_string(n);
+    }
+    return text;
+}
+
+// Every serial device of the system and every keypad in USB keyboard mode, with what the
+// device says about itself and whether it opens now.
+struct Inventory {
+    std::vector<loader::SerialDeviceInfo> devices;
+    std::vector<loader::HidKeypadInfo> keypads;
+};
+
+Inventory TakeInventory(const loader::PortSettings& settings) {
+    loader::PortInventory inventory;
+    Inventory taken{inventory.SerialDevices(),
+                    inventory.HidKeypads(loader::kBrontelVendorId, loader::kBrontelProductId)};
+    inventory.MapComPorts(taken.devices, settings.PortPaths);
+    loader::SystemSetupProbe probe;
+    loader::ProbeStates(taken.devices,
+                        [&](const std::string& path) { return probe.OpenError(path, true); });
+    loader::ProbeStates(taken.keypads,
+                        [&](const std::string& path) { return probe.OpenError(path, false); });
+    return taken;
+}
+
+void AddInventoryJson(const Inventory& inventory, nlohmann::ordered_json& json) {
+    nlohmann::ordered_json devices = nlohmann::ordered_json::array();
+    for (const loader::SerialDeviceInfo& d : inventory.devices) {
+        devices.push_back({{"path", d.path},
+                           {"name", d.name},
+                           {"stablePaths", d.stablePaths},
+                           {"driver", d.driver},
+                           {"usb", UsbJson(d.usb)},
+                           {"comPorts", d.comPorts},
+                           {"state", StateText(d.state, d.error)}});
+    }
+    nlohmann::ordered_json keypads = nlohmann::ordered_json::array();
+    for (const loader::HidKeypadInfo& k : inventory.keypads) {
+        keypads.push_back(
+            {{"path", k.path}, {"usb", UsbJson(k.usb)}, {"state", StateText(k.state, k.error)}});
+    }
+    json["devices"] = devices;
+    json["hidKeypads"] = keypads;
+}
+
+void PrintInventory(const Inventory& inventory) {
+    std::cout << "\nSerial devices:" << (inventory.devices.empty() ? " none" : "") << "\n";
+    for (const loader::SerialDeviceInfo& d : inventory.devices) {
+        std::cout << "  " << d.path;
+        if (!d.comPorts.empty()) {
+            std::cout << "  " << ComText(d.comPorts);
+        }
+        std::cout << "  " << StateText(d.state, d.error);
+        if (d.name.empty()) {
+            std::cout << "  (set in [Port Paths] of Kavlo.ini)";
+        }
+        std::cout << "\n";
+        for (const std::string& stable : d.stablePaths) {
+            std::cout << "      stable name: " << stable << "\n";
+        }
+        if (const std::string identity = loader::IdentityText(d); !identity.empty()) {
+            std::cout << "      " << identity << "\n";
+        }
+    }
+    std::cout << "USB HID keypads:" << (inventory.keypads.empty() ? " none" : "") << "\n";
+    for (const loader::HidKeypadInfo& k : inventory.keypads) {
+        std::cout << "  " << k.path << "  " << StateText(k.state, k.error) << "\n";
+        loader::SerialDeviceInfo asDevice;
+        asDevice.usb = k.usb;
+        std::cout << "      " << loader::IdentityText(asDevice) << "\n";
+    }
+}
+
+int RunPorts(const CliOptions& options, bool all) {
     const loader::PortSettings settings = loader::LoadPortSettings(IniPath(options));
     loader::PosixSerialPort port;
     const std::vector<loader::ComPortState> states = loader::SurveyComPorts(port, settings);
@@ -55,7 +151,11 @@ int RunPorts(const CliOptions& options) {
         if (!hid.DevicePath().empty()) {
             hidEntry["path"] = hid.DevicePath();
         }
-        std::cout << nlohmann::ordered_json{{"ports", list}, {"hid", hidEntry}}.dump() << "\n";
+        nlohmann::ordered_json json{{"ports", list}, {"hid", hidEntry}};
+        if (all) {
+            AddInventoryJson(TakeInventory(settings), json);
+        }
+        std::cout << json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
         return kExitOk;
     }
 
@@ -79,6 +179,9 @@ int RunPorts(const CliOptions& options) {
         std::cout << " (" << loader::HidapiBackend::kDefaultLibrary << " is not installed)";
     }
     std::cout << "\n";
+    if (all) {
+        PrintInventory(TakeInventory(settings));
+    }
     return kExitOk;
 }
 
@@ -88,7 +191,11 @@ void AddPortsCommand(CLI::App& app, const CliOptions& options, int& exitCode) {
     CLI::App* ports = app.add_subcommand("ports",
                                          "List COM1 to COM16 with their device paths and whether "
                                          "each opens, and the USB HID device");
-    ports->callback([&options, &exitCode] { exitCode = RunPorts(options); });
+    auto all = std::make_shared<bool>(false);
+    ports->add_flag("--all", *all,
+                    "Also list every serial device of the system (stable name, USB identity, "
+                    "driver, COM number, state) and every keypad in USB keyboard mode");
+    ports->callback([&options, &exitCode, all] { exitCode = RunPorts(options, *all); });
 }
 
 }  // namespace cli

@@ -12,5 +12,6 @@ void AddReadCommand(CLI::App& app, const CliOptions& options, int& exitCode);
 void AddPackUpgCommand(CLI::App& app, const CliOptions& options, int& exitCode);
 void AddDeviceCommands(CLI::App& app, const CliOptions& options, int& exitCode);
 void AddPortsCommand(CLI::App& app, const CliOptions& options, int& exitCode);
+void AddDoctorCommand(CLI::App& app, const CliOptions& options, int& exitCode);
 
 }  // namespace cli

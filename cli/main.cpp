@@ -69,10 +69,12 @@ int main(int argc, char** argv) {
     app.fallthrough();
     app.set_version_flag("--version", common::VersionLine("kavlo-cli"));
     app.add_option("--ini", options.ini, "Use this file instead of Kavlo.ini in the data folder");
-    app.add_option("--port", options.port,
-                   "COM port for this run: COMn, n or a device path (relative to here)");
+    app.add_option(
+        "--port", options.port,
+        "COM port for this run: COMn, n, a device path (relative to here), auto (the one "
+        "port where a keypad answers) or usb:VID:PID[:SERIAL]");
     app.add_option("--baud", options.baud, "Baud rate for this run");
-    app.add_option("--delay", options.delay, "Download delay in ms for this run");
+    app.add_option("--delay", options.delay, "Download delay in ms for this run (0 to 1000)");
     app.add_flag("--hid", options.hid, "Use the USB HID device for this run");
     app.add_flag("--yes", options.yes, "Answer OK to every question");
     app.add_flag("--json", options.json, "Print one JSON object on stdout at the end");
@@ -82,6 +84,7 @@ int main(int argc, char** argv) {
     cli::AddPackUpgCommand(app, options, exitCode);
     cli::AddDeviceCommands(app, options, exitCode);
     cli::AddPortsCommand(app, options, exitCode);
+    cli::AddDoctorCommand(app, options, exitCode);
 
     const std::string_view command = CommandWord(argc, argv);
     if (!command.empty() && !IsCommand(app, command)) {

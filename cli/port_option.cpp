@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "common/download_delay.h"
 #include "common/profile_file.h"
 #include "common/text_util.h"
 #include "loader/link/com_port_path.h"
@@ -47,8 +48,8 @@ std::function<void(loader::PortSettings&)> PortOverrides(const CliOptions& optio
     if (options.baud && !loader::IsSupportedBaudRate(*options.baud)) {
         throw UsageError{"--baud takes 1200, 2400, 4800, 9600, 19200, 38400, 57600 or 115200"};
     }
-    if (options.delay && *options.delay < 0) {
-        throw UsageError{"--delay takes a number of milliseconds, 0 or more"};
+    if (options.delay && !common::IsDownloadDelayInRange(*options.delay)) {
+        throw UsageError{std::string("--delay takes ") + common::kDownloadDelayRangeText};
     }
     return [options, comPort, path](loader::PortSettings& s) {
         if (comPort) {
@@ -69,6 +70,7 @@ std::function<void(loader::PortSettings&)> PortOverrides(const CliOptions& optio
         }
         if (options.delay) {
             s.DownloadDelay = *options.delay;
+            s.DownloadDelayClampedFrom.reset();  // the file's value is not used
         }
         if (options.hid) {
             s.bBrontelK = true;

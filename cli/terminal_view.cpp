@@ -77,14 +77,16 @@ void TerminalView::DrawBar() {
         return;
     }
     const int filled = bar_.position * kBarWidth / bar_.maximum;
-    if (barShown_ && filled == shownFilled_) {
+    const std::string time = loader::TimeText(bar_);
+    if (barShown_ && filled == shownFilled_ && time == shownTime_) {
         return;
     }
     EraseBar();
     pending_ += "\n[" + std::string(filled, '#') + std::string(kBarWidth - filled, '.') + "] " +
-                std::to_string(bar_.position * 100 / bar_.maximum) + "%";
+                std::to_string(bar_.position * 100 / bar_.maximum) + "%  " + time;
     barShown_ = true;
     shownFilled_ = filled;
+    shownTime_ = time;
 }
 
 // The bar sits on the line below the log's current line; go back to where the log ends.

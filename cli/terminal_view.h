@@ -30,6 +30,7 @@ private:
     loader::ProgressBar bar_;
     bool barShown_ = false;
     int shownFilled_ = -1;
+    std::string shownTime_;
     int column_ = 0;
     std::string text_;
     std::string pending_;  // what the next write to stderr carries

@@ -47,6 +47,9 @@ public:
     void SetBusy(bool busy) { busy_ = busy; }
     // The path names something that is not a character device.
     void SetNotCharDevice(bool value) { notCharDevice_ = value; }
+    // The device hangs off an adapter (an RS-232 one, say) that stays when the device is
+    // unplugged: the port still opens, but nothing answers.
+    void SetAdapter(bool value) { adapter_ = value; }
 
     // Everything the host wrote, in order, and per write call.
     const std::vector<uint8_t>& Written() const { return written_; }
@@ -61,8 +64,8 @@ private:
         uint8_t byte;
     };
     int64_t NowUs() const { return clock_.NowMs() * 1000; }
-    // Hung up or unplugged: the node is gone.
-    bool Gone() const { return device_.HungUp() || !device_.PluggedIn(); }
+    // Hung up or unplugged without an adapter that stays: the node is gone.
+    bool Gone() const { return device_.HungUp() || (!device_.PluggedIn() && !adapter_); }
     int64_t ByteUs(int baud) const;
     bool LineMatches() const;
     // errno an open of path would fail with (ENOTTY: not a character device), or 0.
@@ -78,6 +81,7 @@ private:
     std::string devicePath_;
     bool busy_ = false;
     bool notCharDevice_ = false;
+    bool adapter_ = false;
     bool open_ = false;
     int lastOpenError_ = 0;
     loader::LineSettings settings_;

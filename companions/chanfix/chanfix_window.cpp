@@ -32,7 +32,7 @@ const int kBaudRates[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
 const QColor kFreeColour(0, 128, 0);
 const QColor kProblemColour(200, 0, 0);
 
-enum Column { kPort, kPath, kState, kColumns };
+enum Column { kPort, kPath, kState, kIdentity, kColumns };
 
 }  // namespace
 
@@ -47,14 +47,15 @@ ChanfixWindow::ChanfixWindow(std::string iniPath, QWidget* parent)
     intro->setWordWrap(true);
 
     ports_ = new QTableWidget(loader::kMaxComPort, kColumns, this);
-    ports_->setHorizontalHeaderLabels({"Port", "Device", "State"});
+    ports_->setHorizontalHeaderLabels({"Port", "Device", "State", "Identity"});
     ports_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ports_->setSelectionBehavior(QAbstractItemView::SelectRows);
     ports_->setSelectionMode(QAbstractItemView::SingleSelection);
     ports_->verticalHeader()->setVisible(false);
     // All sixteen ports in view.
     ports_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    ports_->horizontalHeader()->setSectionResizeMode(kPath, QHeaderView::Stretch);
+    ports_->horizontalHeader()->setSectionResizeMode(kPath, QHeaderView::ResizeToContents);
+    ports_->horizontalHeader()->setSectionResizeMode(kIdentity, QHeaderView::Stretch);
 
     baud_ = new QComboBox(this);
     for (int rate : kBaudRates) {
@@ -82,6 +83,10 @@ ChanfixWindow::ChanfixWindow(std::string iniPath, QWidget* parent)
     refresh_ = new QPushButton("&Refresh", this);
     search_ = new QPushButton("&Search", this);
     search_->setToolTip("Looks for the keypad on COM1 to COM16, then on USB HID");
+    stableName_ = new QPushButton("Use the stable &name", this);
+    stableName_->setToolTip(
+        "Point the selected COM number at the adapter's /dev/serial/by-id name in Kavlo.ini, so "
+        "it keeps pointing at the same adapter after replugging");
     ok_ = new QPushButton("&OK", this);
     ok_->setDefault(true);
     cancel_ = new QPushButton("&Cancel", this);
@@ -96,6 +101,7 @@ ChanfixWindow::ChanfixWindow(std::string iniPath, QWidget* parent)
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(refresh_);
     buttons->addWidget(search_);
+    buttons->addWidget(stableName_);
     buttons->addStretch(1);
     buttons->addWidget(ok_);
     buttons->addWidget(cancel_);
@@ -114,7 +120,13 @@ ChanfixWindow::ChanfixWindow(std::string iniPath, QWidget* parent)
         }
     });
     connect(cancel_, &QPushButton::clicked, this, &ChanfixWindow::reject);
-    connect(hid_, &QCheckBox::toggled, this, [this](bool on) { ports_->setEnabled(!on); });
+    connect(hid_, &QCheckBox::toggled, this, [this](bool on) {
+        ports_->setEnabled(!on);
+        UpdateStableNameButton();
+    });
+    connect(stableName_, &QPushButton::clicked, this, &ChanfixWindow::UseStableName);
+    connect(ports_, &QTableWidget::itemSelectionChanged, this,
+            &ChanfixWindow::UpdateStableNameButton);
 
     settings_ = loader::LoadPortSettings(iniPath_);
     ShowSettings();
@@ -150,7 +162,56 @@ void ChanfixWindow::Refresh() {
         }
         ports_->setItem(r, kState, state);
     }
+    identities_ = loader::DescribeComPorts(inventory_, settings_, 0);
+    for (const loader::ComPortIdentity& com : identities_) {
+        auto* identity = new QTableWidgetItem(QString::fromStdString(com.identity));
+        if (!com.stablePath.empty()) {
+            identity->setToolTip(QString::fromStdString("Stable name: " + com.stablePath));
+        }
+        ports_->setItem(com.comPort - 1, kIdentity, identity);
+    }
     SelectPort(settings_.ComPort);
+    UpdateStableNameButton();
+}
+
+void ChanfixWindow::SetInventory(loader::PortInventory inventory) {
+    inventory_ = std::move(inventory);
+    Refresh();
+}
+
+const loader::ComPortIdentity* ChanfixWindow::SelectedIdentity() const {
+    const int row = ports_->currentRow();
+    if (!ports_->selectionModel()->hasSelection() || row < 0 ||
+        row >= static_cast<int>(identities_.size())) {
+        return nullptr;
+    }
+    return &identities_[static_cast<size_t>(row)];
+}
+
+void ChanfixWindow::UpdateStableNameButton() {
+    const loader::ComPortIdentity* com = SelectedIdentity();
+    stableName_->setEnabled(!searching_ && !hid_->isChecked() && com != nullptr &&
+                            com->CanUseStableName());
+}
+
+void ChanfixWindow::UseStableName() {
+    const loader::ComPortIdentity* com = SelectedIdentity();
+    if (com == nullptr || !com->CanUseStableName()) {
+        return;
+    }
+    const int comPort = com->comPort;
+    const std::string stable = com->stablePath;
+    try {
+        loader::SavePortPath(iniPath_, comPort, stable);
+    } catch (const std::system_error& e) {
+        QMessageBox::critical(this, "Chanfix", QString::fromLocal8Bit(e.what()));
+        return;
+    }
+    settings_.PortPaths[comPort] = stable;
+    Refresh();
+    SelectPort(comPort);
+    status_->setText("COM" + QString::number(comPort) + " now names " +
+                     QString::fromStdString(stable) + " in Kavlo.ini.");
 }
 
 void ChanfixWindow::SelectPort(int comPort) {
@@ -184,6 +245,7 @@ void ChanfixWindow::SetBusy(bool busy) {
     if (!busy) {
         ports_->setEnabled(!hid_->isChecked());
     }
+    UpdateStableNameButton();
     search_->setText(busy ? "Searching..." : "&Search");
     if (busy) {
         QApplication::setOverrideCursor(Qt::BusyCursor);

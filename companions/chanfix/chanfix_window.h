@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <string>
 
+#include "loader/app/com_port_identity.h"
+#include "loader/link/port_inventory.h"
 #include "loader/link/port_settings.h"
 
 class QCheckBox;
@@ -24,6 +26,11 @@ public:
     QLabel* Status() const { return status_; }
     // Probes the ports again and shows what each is.
     void Refresh();
+    // Where the serial devices are looked up (tests use a prepared tree); refreshes.
+    void SetInventory(loader::PortInventory inventory);
+    // Points the selected COM number at its device's /dev/serial/by-id name in Kavlo.ini.
+    void UseStableName();
+    QPushButton* StableNameButton() const { return stableName_; }
     // Runs the search on a thread of its own; the window shows its progress.
     void Search();
     bool Searching() const { return searching_; }
@@ -41,12 +48,16 @@ private:
                     const std::string& message);
     void SetBusy(bool busy);
     loader::PortSettings FormSettings() const;
+    const loader::ComPortIdentity* SelectedIdentity() const;
+    void UpdateStableNameButton();
 
     std::string iniPath_;
     loader::PortSettings settings_;
     int foundPort_ = 0;        // where the last search heard the device
     uint8_t foundLetter_ = 0;  // and its connection letter
     bool searching_ = false;
+    loader::PortInventory inventory_;
+    std::vector<loader::ComPortIdentity> identities_;
     QTableWidget* ports_ = nullptr;
     QComboBox* baud_ = nullptr;
     QComboBox* parity_ = nullptr;
@@ -56,6 +67,7 @@ private:
     QLabel* status_ = nullptr;
     QPushButton* refresh_ = nullptr;
     QPushButton* search_ = nullptr;
+    QPushButton* stableName_ = nullptr;
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
 };

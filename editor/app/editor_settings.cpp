@@ -1,14 +1,16 @@
 #include "editor/app/editor_settings.h"
 
 #include "common/data_folder.h"
+#include "common/kavlo_ini.h"
 #include "common/profile_file.h"
 
 namespace editor {
 
 namespace {
 
+namespace ki = common::kavlo_ini;
+
 constexpr const char* kConfiguration = "CONFIGURATION";
-constexpr const char* kPortSection = "Com Port Configuration";
 
 std::string Join(const std::string& folder, const char* name) {
     if (!folder.empty() && folder.back() != '/') {
@@ -44,7 +46,7 @@ void WriteClassicColours(const std::string& dataFolder, bool classic) {
 
 std::optional<PortStatus> ReadPortStatus(const std::string& dataFolder) {
     common::ProfileFile ini(Join(dataFolder, common::kKavloIniName));
-    const int port = ini.ReadInteger(kPortSection, "ComPort", 0);
+    const int port = ini.ReadInteger(ki::kPortSection, ki::kComPort, 0);
     if (port < 0) {
         return std::nullopt;
     }
@@ -52,7 +54,7 @@ std::optional<PortStatus> ReadPortStatus(const std::string& dataFolder) {
         return PortStatus{"Port: <not set>", PortStatus::Colour::Red};
     }
     std::string text = "Port: COM" + std::to_string(port);
-    const std::string type = ini.ReadString(kPortSection, "ComType", "?");
+    const std::string type = ini.ReadString(ki::kPortSection, ki::kComType, "?");
     if (type == "U" || type == "u") {
         text += " (USB)";
     } else if (type == "R" || type == "r") {
@@ -65,7 +67,7 @@ std::optional<PortStatus> ReadPortStatus(const std::string& dataFolder) {
 
 int ReadConfiguredComPort(const std::string& dataFolder) {
     common::ProfileFile ini(Join(dataFolder, common::kKavloIniName));
-    return ini.Exists() ? ini.ReadInteger(kPortSection, "ComPort", 0) : 0;
+    return ini.Exists() ? ini.ReadInteger(ki::kPortSection, ki::kComPort, 0) : 0;
 }
 
 }  // namespace editor

@@ -4,6 +4,8 @@
 #include <system_error>
 
 #include "common/atomic_file.h"
+#include "common/kavlo_ini.h"
+#include "common/download_delay.h"
 #include "common/profile_file.h"
 #include "common/text_util.h"
 #include "editor/model/macro_entry.h"
@@ -12,7 +14,8 @@ namespace editor {
 
 namespace {
 
-constexpr const char* kPortSection = "Com Port Configuration";
+namespace ki = common::kavlo_ini;
+
 constexpr int kLevelLengthWithEnd = 100;
 
 int Bcd(int x) {
@@ -135,8 +138,17 @@ FileResult ExportDownloadFile(const TKeypadClass& model, const std::string& path
     // an absent Kavlo.ini is not created.
     if (!kavloIniPath.empty()) {
         common::ProfileFile ini(kavloIniPath);
-        if (ini.Exists() && ini.ReadInteger(kPortSection, "ComPort", -1) != -1) {
-            ini.WriteInteger(kPortSection, "DownloadDelay", model.DownloadDelay());
+        if (ini.Exists() && ini.ReadInteger(ki::kPortSection, ki::kComPort, -1) != -1) {
+            // The loader takes the delay within its bounds only; a value from a hand-edited
+            // definition beyond them is stored as the loader would use it.
+            const int delay = common::ClampDownloadDelay(model.DownloadDelay());
+            if (delay != model.DownloadDelay()) {
+                result.warnings.push_back(
+                    "The download delay of " + std::to_string(model.DownloadDelay()) +
+                    " ms is outside " + common::kDownloadDelayRangeText + "; the loader gets " +
+                    std::to_string(delay) + " ms. Set it in Properties.");
+            }
+            ini.WriteInteger(ki::kPortSection, ki::kDownloadDelay, delay);
             try {
                 ini.Save();
             } catch (const std::system_error& e) {

@@ -1,10 +1,10 @@
 #include <cctype>
-#include <cerrno>
-#include <cstring>
 
+#include "common/download_delay.h"
 #include "loader/app/identity_summary.h"
 #include "loader/app/loader_commands.h"
 #include "loader/link/device_protocol.h"
+#include "loader/link/port_open_error.h"
 
 namespace loader {
 
@@ -14,17 +14,6 @@ const char* kNotFoundHint = "\r\n ===> Check your Brontel cable or adjust Port S
 
 std::string FamilyLabel(uint16_t hardwareWord) {
     return (hardwareWord & 1) != 0 ? "712/716/717/718/721" : "711/715";
-}
-
-std::string PortErrorText(int error) {
-    switch (error) {
-        case 0:
-            return "cannot be opened";
-        case ENOTTY:
-            return "not a serial device";
-        default:
-            return std::strerror(error);
-    }
 }
 
 std::string HidProblem(HidFindStatus status) {
@@ -57,10 +46,13 @@ void LoaderCommands::LogPortProblem() {
     const int error = devices_.serialPort.LastOpenError();
     const std::string path = transport_.PortName();
     const std::string problem = "Cannot open \"" + path + "\": " + PortErrorText(error);
-    if (error == EACCES || error == EPERM) {
+    if (IsPortPermissionError(error)) {
         log_.LogProgress("\r\n ===> Permission denied on " + path +
                          ": add your user to the \"dialout\" group (sudo usermod -aG dialout "
                          "$USER), then log in again.");
+    } else if (IsPortInUseError(error)) {
+        log_.LogProgress("\r\n ===> " + problem +
+                         ". Close that program (a terminal, another loader) and try again.");
     } else {
         log_.LogProgress("\r\n ===> " + problem + ".");
     }
@@ -89,6 +81,12 @@ void LoaderCommands::DetectDevice() {
                          ", Baud=" + std::to_string(s.BaudRate) + ").");
         if (s.DownloadDelay != 0) {
             log_.LogProgress("\r\n       : DownloadDelay = " + std::to_string(s.DownloadDelay));
+        }
+        if (s.DownloadDelayClampedFrom) {
+            log_.LogProgress("\r\n       : Kavlo.ini holds DownloadDelay=" +
+                             std::to_string(*s.DownloadDelayClampedFrom) + ", outside " +
+                             common::kDownloadDelayRangeText + "; using " +
+                             std::to_string(s.DownloadDelay) + ".");
         }
         log_.LogProgress("\r\nChecking for Brontel on COM port:");
         IdentifyDevice();

@@ -4,6 +4,7 @@
 #include "loader/link/firmware_upgrade.h"
 #include "loader/link/rom_download.h"
 #include "loader/link/scanner_transfer.h"
+#include "loader/link/transfer_estimate.h"
 #include "loader/link/user_image_download.h"
 
 namespace loader {
@@ -195,7 +196,12 @@ bool LoaderCommands::RefuseUnreadFile() {
            "The file could not be read, so there is nothing valid to download. "
            "Open a file that reads successfully and try again.",
            MessageIcon::Warning);
-    log_.LogProgress("\r\nDownload cancelled: the file could not be read.");
+    // Say why: the read's own problem (it names the file), or the empty image.
+    const std::string problem =
+        state_.ReadOk[type] ? std::string("it holds no bytes to send") : state_.ReadProblem[type];
+    log_.LogProgress(problem.empty()
+                         ? std::string("\r\nDownload cancelled: the file could not be read.")
+                         : "\r\nDownload cancelled: the file could not be read: " + problem + ".");
     return true;
 }
 
@@ -251,6 +257,16 @@ DownloadOutcome LoaderCommands::RunTransfer() {
     ShowPanel();
     ClearLog();
     log_.LogProgress(plan.firstLine);
+    // Logged before the bar counts: every progress call moves it.
+    const std::optional<int64_t> expectedMs =
+        ExpectedDownloadMs(state_.Files, state_.Settings, state_.Identity);
+    if (expectedMs) {
+        log_.LogProgress("\r\n(expected to take about " + DurationText(*expectedMs) + ")");
+    }
+    const int64_t startMs = devices_.clock.NowMs();
+    bar_.expectedMs = expectedMs.value_or(0);
+    bar_.startMs = startMs;
+    bar_.elapsedMs = 0;
     if (!scanner) {
         bar_.maximum = type == kFileHex   ? state_.Files.hexImage.length
                        : type == kFileCkd ? state_.Files.ckdImage.length
@@ -285,6 +301,8 @@ DownloadOutcome LoaderCommands::RunTransfer() {
 
     DownloadOutcome outcome;
     outcome.result = result;
+    outcome.expectedMs = expectedMs;
+    outcome.durationMs = devices_.clock.NowMs() - startMs;
     if (result == 0) {
         log_.LogProgress(plan.successLines);
         if (!scanner) {

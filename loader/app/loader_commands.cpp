@@ -16,7 +16,7 @@ LoaderCommands::LoaderCommands(LoaderView& view, common::Prompter& prompter, Loa
       prompter_(prompter),
       devices_(devices),
       paths_(std::move(paths)),
-      log_(view, bar_),
+      log_(view, bar_, devices_.clock),
       transport_(devices.serialPort, devices.clock, state_.Settings),
       hid_(devices.hidBackend, devices.clock) {
     state_.DataFolder = paths_.dataFolder;
@@ -31,12 +31,16 @@ LoaderCommands::LoaderCommands(WindowView& window, common::Prompter& prompter,
 void LoaderCommands::LoadPortSettings() {
     state_.Settings = loader::LoadPortSettings(paths_.iniPath);
     if (override_) {
+        const int fileDelay = state_.Settings.DownloadDelay;
         override_(state_.Settings);
+        if (state_.Settings.DownloadDelay != fileDelay) {
+            state_.Settings.DownloadDelayClampedFrom.reset();  // the file's value is not used
+        }
     }
 }
 
-void LoaderCommands::SavePortSettings() {
-    loader::SavePortSettings(paths_.iniPath, state_.Settings);
+void LoaderCommands::SavePortSettings(SaveDelay saveDelay) {
+    loader::SavePortSettings(paths_.iniPath, state_.Settings, 'R', saveDelay);
 }
 
 DeviceSearchResult LoaderCommands::SearchDevice(std::function<void(int comPort)> beforeProbe) {

@@ -35,8 +35,10 @@ struct LoaderPaths {
 
 // What a download did.
 struct DownloadOutcome {
-    std::optional<int> result;  // the transfer's result; nothing when nothing was sent
-    bool closeLoader = false;   // an automatic download succeeded: the loader ends now
+    std::optional<int> result;          // the transfer's result; nothing when nothing was sent
+    bool closeLoader = false;           // an automatic download succeeded: the loader ends now
+    std::optional<int64_t> expectedMs;  // the transfer's expected duration, when it ran
+    std::optional<int64_t> durationMs;  // and how long it took
 
     bool Succeeded() const { return result == 0; }
 };
@@ -64,9 +66,10 @@ public:
 
     // Reads Kavlo.ini into the settings (with the override).
     void LoadPortSettings();
-    // Writes the settings to Kavlo.ini, creating the data folder when it is missing. Throws
-    // std::system_error naming the file when it cannot be written.
-    void SavePortSettings();
+    // Writes the settings to Kavlo.ini (the download delay only with SaveDelay::kYes),
+    // creating the data folder when it is missing. Throws std::system_error naming the file
+    // when it cannot be written.
+    void SavePortSettings(SaveDelay saveDelay = SaveDelay::kNo);
     // Looks for the device on COM1 to COM16 and USB HID and saves where it answered (see
     // loader::SearchDevice). Throws std::system_error when the settings cannot be saved.
     DeviceSearchResult SearchDevice(std::function<void(int comPort)> beforeProbe = {});

@@ -27,6 +27,8 @@ struct LoaderState {
     // Whether the last read of each kind (indexed by FileType) succeeded: a failed read may
     // leave half-overwritten data behind, which must never be downloaded.
     std::array<bool, 6> ReadOk{};
+    // After a failed read of a kind: the file and what is wrong with it, where known.
+    std::array<std::string, 6> ReadProblem{};
 };
 
 }  // namespace loader

@@ -16,6 +16,7 @@ bool LoaderCommands::ReadFile(const std::string& path, OpenOrigin origin) {
         return false;
     }
     state_.ReadOk[outcome.fileType] = outcome.Succeeded();
+    state_.ReadProblem[outcome.fileType] = outcome.problem;
     SetFileLabels(outcome.Succeeded() ? LabelColor::Green : LabelColor::Red);
     return outcome.Succeeded();
 }

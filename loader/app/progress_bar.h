@@ -1,5 +1,11 @@
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "loader/link/transfer_estimate.h"
+
 namespace loader {
 
 // The bar under the log. Only a download enables it and sizes it to the number of progress
@@ -9,6 +15,11 @@ struct ProgressBar {
     int maximum = 1;
     int position = 0;
     bool enabled = false;
+    // The transfer's expected duration (0: not known), when it started on the commands' clock,
+    // and how long it has run at the last step.
+    int64_t expectedMs = 0;
+    int64_t startMs = 0;
+    int64_t elapsedMs = 0;
 
     // One progress call; true when the bar moved.
     bool Step() {
@@ -19,5 +30,15 @@ struct ProgressBar {
         return true;
     }
 };
+
+// What the views show beside the bar: "12 s, about 5 s left".
+inline std::string TimeText(const ProgressBar& bar) {
+    std::string text = DurationText(bar.elapsedMs);
+    if (bar.expectedMs > 0) {
+        text += ", about " + DurationText(std::max<int64_t>(0, bar.expectedMs - bar.elapsedMs)) +
+                " left";
+    }
+    return text;
+}
 
 }  // namespace loader

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/clock.h"
 #include "common/progress_log.h"
 #include "loader/app/loader_view.h"
 
@@ -12,11 +13,13 @@ namespace loader {
 // or block step, and the download sizes the bar to that number.
 class ProgressChannel : public common::ProgressLog {
 public:
-    ProgressChannel(LoaderView& view, ProgressBar& bar) : view_(view), bar_(bar) {}
+    ProgressChannel(LoaderView& view, ProgressBar& bar, common::Clock& clock)
+        : view_(view), bar_(bar), clock_(clock) {}
 
     void LogProgress(const std::string& text) override {
         view_.LogProgress(text);
         if (bar_.Step()) {
+            bar_.elapsedMs = clock_.NowMs() - bar_.startMs;
             view_.ShowProgress(bar_);
         }
     }
@@ -24,6 +27,7 @@ public:
 private:
     LoaderView& view_;
     ProgressBar& bar_;
+    common::Clock& clock_;
 };
 
 }  // namespace loader

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "loader/link/com_port_path.h"
+#include "loader/link/port_open_error.h"
 
 namespace loader {
 
@@ -80,7 +81,7 @@ SetupCheckResult PortResult(SetupProbe& probe, const std::string& label, const s
             r.fix = GroupFix(probe, group);
             break;
         case PortState::kBusy:
-            r.text = label + ": in use by another program";
+            r.text = label + ": " + PortErrorText(error);
             r.fix = "close the program that has it open; this shows which: fuser -v " +
                     ShellQuote(path);
             break;
@@ -89,8 +90,7 @@ SetupCheckResult PortResult(SetupProbe& probe, const std::string& label, const s
             r.fix = missingFix;
             break;
         case PortState::kFailed:
-            r.text =
-                label + ": " + (error == ENOTTY ? "not a serial device" : std::strerror(error));
+            r.text = label + ": " + PortErrorText(error);
             r.fix = "look at the device with: ls -l " + ShellQuote(path) + "; sudo dmesg | tail";
             break;
     }

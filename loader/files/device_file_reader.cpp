@@ -43,11 +43,12 @@ int UnreadableResult(FileType type) {
     return -1;
 }
 
-int RunReader(FileType type, const std::string& path, DeviceFiles& files,
-              common::ProgressLog& log) {
+// detail: what the reader found wrong with the content, where it says (a .hex line).
+int RunReader(FileType type, const std::string& path, DeviceFiles& files, common::ProgressLog& log,
+              std::string& detail) {
     switch (type) {
         case kFileHex:
-            return ReadHexFile(path, files.hexImage);
+            return ReadHexFile(path, files.hexImage, &detail);
         case kFileRom:
             return ConvertRomFile(path, files.romImage, log);
         case kFileCkd:
@@ -75,11 +76,13 @@ std::string ContentProblem(FileType type, int result) {
     return std::string("cannot be read as ") + DeviceFileTypeText(type, OpenOrigin::kOpenCommand);
 }
 
-std::string ReadProblem(const std::string& path, FileType type, int result) {
+std::string ReadProblem(const std::string& path, FileType type, int result,
+                        const std::string& detail) {
     if (const int error = FileReadError(path); error != 0) {
         return common::FileErrorMessage("Cannot read", path, error);
     }
-    return "Cannot read \"" + path + "\": " + ContentProblem(type, result);
+    return "Cannot read \"" + path +
+           "\": " + (detail.empty() ? ContentProblem(type, result) : detail);
 }
 
 std::string VersionText(uint8_t version) {
@@ -136,13 +139,14 @@ OpenFileOutcome OpenDeviceFile(const std::string& path, OpenOrigin origin, Devic
     // A file that big is no device file (a disk image, a log...): reading it whole would
     // only take time and memory.
     const bool tooLarge = common::ExceedsDeviceFileCap(path);
+    std::string detail;
     outcome.result = tooLarge ? UnreadableResult(outcome.fileType)
-                              : RunReader(outcome.fileType, path, files, log);
+                              : RunReader(outcome.fileType, path, files, log, detail);
     if (!outcome.Succeeded()) {
         outcome.problem = tooLarge ? "Cannot read \"" + path + "\": the file is larger than " +
                                          common::kDeviceFileCapText +
                                          ", more than any Brontel file can be; it was not read"
-                                   : ReadProblem(path, outcome.fileType, *outcome.result);
+                                   : ReadProblem(path, outcome.fileType, *outcome.result, detail);
         log.LogProgress("\r\n...File read failed.");
         log.LogProgress("\r\n ===> " + outcome.problem + ".");
     } else if (outcome.fileType == kFileUpg && origin == OpenOrigin::kOpenCommand) {

@@ -12,12 +12,18 @@ enum HexReadResult : int {
     kHexReadError = 2,
     kHexReadTooLong = 3,  // more than 8191 byte lines
     kHexReadNoData = 4,   // not one byte line: nothing to send
+    // A line without the download file's form: the file is not a download file, or it was
+    // changed on its way (line ends converted, cut short).
+    kHexReadNotDownloadFile = 5,
 };
 
 // Reads a download file (.hex, six bytes a line: '"', two hex digits, '"', CR, LF) into
-// hexImage. Chunks that do not hold a quoted number are skipped without notice, as the format
-// has always been read. A file without a single byte is a failed read, since there is nothing to
-// send. hexImage is changed only on success. Writes no log lines.
-int ReadHexFile(const std::string& path, UserImage& hexImage);
+// hexImage. A UTF-8 byte-order mark before the first line and blank text after the last one
+// are ignored; any other line without that form fails the read, so no byte is ever made up
+// from a file whose six-byte rhythm was lost. A file without a single byte is a failed read,
+// since there is nothing to send. hexImage is changed only on success. Writes no log lines:
+// for kHexReadNotDownloadFile *problem (when given) says what is wrong, as a phrase to follow
+// the file's name ("line 2 ends in LF alone, ...").
+int ReadHexFile(const std::string& path, UserImage& hexImage, std::string* problem = nullptr);
 
 }  // namespace loader

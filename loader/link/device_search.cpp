@@ -1,9 +1,8 @@
 #include "loader/link/device_search.h"
 
-#include <cerrno>
-
 #include "loader/link/com_port_path.h"
 #include "loader/link/device_protocol.h"
+#include "loader/link/port_open_error.h"
 #include "loader/link/serial_transport.h"
 
 namespace loader {
@@ -12,8 +11,13 @@ namespace {
 
 constexpr int kSearchBaud = 9600;
 
-bool IsPermissionError(int error) {
-    return error == EACCES || error == EPERM;
+std::string PortList(const std::vector<DeviceSearchResult::DeniedPort>& ports) {
+    std::string text;
+    for (size_t i = 0; i < ports.size(); ++i) {
+        text += (i > 0 ? ", COM" : "COM") + std::to_string(ports[i].comPort) + " (" +
+                ports[i].path + ")";
+    }
+    return text;
 }
 
 }  // namespace
@@ -35,8 +39,11 @@ DeviceSearchResult SearchDevice(PortSettings& settings, DeviceIdentity& identity
             links.beforeProbe(n);
         }
         if (!transport.ProbePort(n)) {
-            if (IsPermissionError(links.port.LastOpenError())) {
+            const int error = links.port.LastOpenError();
+            if (IsPortPermissionError(error)) {
                 result.deniedPorts.push_back({n, ComPortOpenName(n, settings.PortPaths)});
+            } else if (IsPortInUseError(error)) {
+                result.busyPorts.push_back({n, ComPortOpenName(n, settings.PortPaths)});
             }
             continue;
         }
@@ -79,15 +86,14 @@ std::string SearchFailureText(const DeviceSearchResult& result) {
             "udev/README.md), then replug the device and search again.";
     }
     if (!result.deniedPorts.empty()) {
-        text += "\n\nNo permission to open ";
-        for (size_t i = 0; i < result.deniedPorts.size(); ++i) {
-            const auto& denied = result.deniedPorts[i];
-            text += (i > 0 ? ", COM" : "COM") + std::to_string(denied.comPort) + " (" +
-                    denied.path + ")";
-        }
-        text +=
-            ". Add the user to the group that owns the serial ports (dialout on Debian and "
-            "Ubuntu), then log in again.";
+        text += "\n\nNo permission to open " + PortList(result.deniedPorts) +
+                ". Add the user to the group that owns the serial ports (dialout on Debian and "
+                "Ubuntu), then log in again.";
+    }
+    if (!result.busyPorts.empty()) {
+        text += "\n\n" + PortList(result.busyPorts) +
+                (result.busyPorts.size() == 1 ? " is" : " are") +
+                " in use by another program. Close that program and search again.";
     }
     return text;
 }

@@ -18,7 +18,7 @@ inline constexpr const char* kSearchFailedText =
 
 struct DeviceSearchResult {
     enum Outcome { kFoundSerial, kFoundHid, kNotFound };
-    // A COM port that exists but that this user may not open.
+    // A COM port that exists but that this user may not open, or that another program holds.
     struct DeniedPort {
         int comPort = 0;
         std::string path;
@@ -29,6 +29,7 @@ struct DeviceSearchResult {
     // What the USB HID look-up saw; kNotFound when no look-up was needed.
     HidFindStatus hidStatus = HidFindStatus::kNotFound;
     std::vector<DeniedPort> deniedPorts;
+    std::vector<DeniedPort> busyPorts;
 
     bool Found() const { return outcome != kNotFound; }
 };
@@ -54,7 +55,8 @@ DeviceSearchResult SearchDevice(PortSettings& settings, DeviceIdentity& identity
                                 const DeviceSearchLinks& links);
 
 // The message of a search without result: the standard text, or what keeps the user from a
-// device that is present (the udev rule, the serial ports' group).
+// device that is present (the udev rule, the serial ports' group, ports held by other
+// programs).
 std::string SearchFailureText(const DeviceSearchResult& result);
 
 }  // namespace loader

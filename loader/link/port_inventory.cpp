@@ -62,6 +62,20 @@ std::optional<UsbIdentity> UsbAncestor(fs::path dir, const fs::path& stop) {
     return std::nullopt;
 }
 
+// The driver that runs the device. Newer kernels put a generic serial core port ("port" on
+// bus serial-base) between a UART and its driver; the one that names the hardware is above.
+std::string DriverOf(fs::path dir) {
+    std::error_code ec;
+    for (int depth = 0; depth < 4 && !dir.empty(); ++depth, dir = dir.parent_path()) {
+        const bool serialBase =
+            fs::read_symlink(dir / "subsystem", ec).filename() == "serial-base" && !ec;
+        if (!serialBase && fs::is_symlink(dir / "driver", ec)) {
+            return fs::read_symlink(dir / "driver", ec).filename().string();
+        }
+    }
+    return {};
+}
+
 // Names compare by their text, then by their trailing number: ttyUSB2 before ttyUSB10.
 bool NaturalLess(const std::string& a, const std::string& b) {
     auto split = [](const std::string& s) {
@@ -162,9 +176,7 @@ std::vector<SerialDeviceInfo> PortInventory::SerialDevices() const {
         SerialDeviceInfo info;
         info.name = name;
         info.path = "/dev/" + name;
-        if (fs::is_symlink(*device / "driver", ec)) {
-            info.driver = fs::read_symlink(*device / "driver", ec).filename().string();
-        }
+        info.driver = DriverOf(*device);
         info.usb = UsbAncestor(*device, stop);
         if (auto it = byId.find(name); it != byId.end()) {
             info.stablePaths = it->second;

@@ -4,12 +4,16 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/kavlo_ini.h"
+#include "common/download_delay.h"
 #include "common/profile_file.h"
 #include "common/text_util.h"
 
 namespace loader {
 
 namespace {
+
+namespace ki = common::kavlo_ini;
 
 constexpr std::array<int, 8> kBaudRates = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
 constexpr std::array<const char*, 5> kParityNames = {"None", "Odd", "Even", "Mark", "Space"};
@@ -23,20 +27,34 @@ int ParityFromName(const std::string& name) {
     return kParityNone;
 }
 
+// The COM number a "Port Paths" key names, or -1.
+int PortPathKeyNumber(const std::string& key) {
+    if (key.size() < 4 || !common::EqualsNoCase(key.substr(0, 3), ki::kPortPathKeyPrefix)) {
+        return -1;
+    }
+    return common::ParseProfileInteger(key.substr(3), -1);
+}
+
 // "COM<n>" keys of the "Port Paths" section; other keys and empty values are ignored.
 std::map<int, std::string> ReadPortPaths(const common::ProfileFile& ini) {
     std::map<int, std::string> paths;
-    for (const std::string& key : ini.ReadSectionKeys(kPortPathsSection)) {
-        if (key.size() < 4 || !common::EqualsNoCase(key.substr(0, 3), "COM")) {
-            continue;
-        }
-        int n = common::ParseProfileInteger(key.substr(3), -1);
-        std::string path = ini.ReadString(kPortPathsSection, key, "");
+    for (const std::string& key : ini.ReadSectionKeys(ki::kPortPathsSection)) {
+        int n = PortPathKeyNumber(key);
+        std::string path = ini.ReadString(ki::kPortPathsSection, key, "");
         if (n >= 0 && !path.empty() && !paths.contains(n)) {
             paths[n] = path;
         }
     }
     return paths;
+}
+
+// The editor makes the data folder at its start; the loader may run where it never did.
+void MakeDataFolder(const std::string& iniPath) {
+    const std::filesystem::path folder = std::filesystem::path(iniPath).parent_path();
+    if (std::error_code error;
+        !folder.empty() && !std::filesystem::create_directories(folder, error) && error) {
+        throw std::system_error(error, "Cannot write \"" + iniPath + "\"");
+    }
 }
 
 }  // namespace
@@ -59,47 +77,74 @@ const char* ParityName(int parityCode) {
 
 PortSettings LoadPortSettings(const std::string& iniPath) {
     const common::ProfileFile ini(iniPath);
-    const char* s = kPortSettingsSection;
+    const char* s = ki::kPortSection;
     PortSettings settings;
 
-    settings.ComPort = ini.ReadInteger(s, "ComPort", 0);
+    settings.ComPort = ini.ReadInteger(s, ki::kComPort, 0);
     if (settings.ComPort > 255) {
         settings.ComPort = 1;
     }
-    settings.BaudRate = ini.ReadInteger(s, "BaudRate", 9600);
+    settings.BaudRate = ini.ReadInteger(s, ki::kBaudRate, 9600);
     if (!IsSupportedBaudRate(settings.BaudRate)) {
         settings.BaudRate = 9600;
     }
-    settings.DataBits = ini.ReadInteger(s, "DataBits", 8);
+    settings.DataBits = ini.ReadInteger(s, ki::kDataBits, 8);
     if (settings.DataBits < 7) {
         settings.DataBits = 7;
     } else if (settings.DataBits > 8) {
         settings.DataBits = 8;
     }
-    settings.StopBits = ini.ReadInteger(s, "StopBits", 1) == 2 ? kTwoStopBits : kOneStopBit;
-    settings.Parity = ParityFromName(ini.ReadString(s, "Parity", "None"));
-    settings.bBrontelK = ini.ReadBool(s, "bBrontelK", false);
-    settings.DownloadDelay = ini.ReadInteger(s, "DownloadDelay", 0);
+    settings.StopBits = ini.ReadInteger(s, ki::kStopBits, 1) == 2 ? kTwoStopBits : kOneStopBit;
+    settings.Parity = ParityFromName(ini.ReadString(s, ki::kParity, "None"));
+    settings.bBrontelK = ini.ReadBool(s, ki::kBrontelK, false);
+    const int delay = ini.ReadInteger(s, ki::kDownloadDelay, 0);
+    settings.DownloadDelay = common::ClampDownloadDelay(delay);
+    if (settings.DownloadDelay != delay) {
+        settings.DownloadDelayClampedFrom = delay;
+    }
     settings.PortPaths = ReadPortPaths(ini);
     return settings;
 }
 
-void SavePortSettings(const std::string& iniPath, const PortSettings& settings, char comType) {
-    // The editor makes the data folder at its start; the loader may run where it never did.
-    const std::filesystem::path folder = std::filesystem::path(iniPath).parent_path();
-    if (std::error_code error;
-        !folder.empty() && !std::filesystem::create_directories(folder, error) && error) {
-        throw std::system_error(error, "Cannot write \"" + iniPath + "\"");
-    }
+void SavePortSettings(const std::string& iniPath, const PortSettings& settings, char comType,
+                      SaveDelay saveDelay) {
+    MakeDataFolder(iniPath);
     common::ProfileFile ini(iniPath);
-    const char* s = kPortSettingsSection;
-    ini.WriteInteger(s, "ComPort", settings.ComPort);
-    ini.WriteString(s, "ComType", std::string(1, comType));
-    ini.WriteInteger(s, "BaudRate", settings.BaudRate);
-    ini.WriteInteger(s, "DataBits", settings.DataBits);
-    ini.WriteInteger(s, "StopBits", settings.StopBits == kTwoStopBits ? 2 : 1);
-    ini.WriteString(s, "Parity", ParityName(settings.Parity));
-    ini.WriteBool(s, "bBrontelK", settings.bBrontelK);
+    const char* s = ki::kPortSection;
+    ini.WriteInteger(s, ki::kComPort, settings.ComPort);
+    ini.WriteString(s, ki::kComType, std::string(1, comType));
+    ini.WriteInteger(s, ki::kBaudRate, settings.BaudRate);
+    ini.WriteInteger(s, ki::kDataBits, settings.DataBits);
+    ini.WriteInteger(s, ki::kStopBits, settings.StopBits == kTwoStopBits ? 2 : 1);
+    ini.WriteString(s, ki::kParity, ParityName(settings.Parity));
+    ini.WriteBool(s, ki::kBrontelK, settings.bBrontelK);
+    if (saveDelay == SaveDelay::kYes) {
+        ini.WriteInteger(s, ki::kDownloadDelay, common::ClampDownloadDelay(settings.DownloadDelay));
+    }
+    ini.Save();
+}
+
+void SavePortPath(const std::string& iniPath, int comPort, const std::string& path) {
+    MakeDataFolder(iniPath);
+    common::ProfileFile ini(iniPath);
+    // The key that is read for this number: the first with a path, else the first at all.
+    std::string key, emptyKey;
+    for (const std::string& k : ini.ReadSectionKeys(ki::kPortPathsSection)) {
+        if (PortPathKeyNumber(k) != comPort) {
+            continue;
+        }
+        if (!ini.ReadString(ki::kPortPathsSection, k, "").empty()) {
+            key = k;
+            break;
+        }
+        if (emptyKey.empty()) {
+            emptyKey = k;
+        }
+    }
+    if (key.empty()) {
+        key = emptyKey.empty() ? std::string(ki::kPortPathKeyPrefix) + std::to_string(comPort) : emptyKey;
+    }
+    ini.WriteString(ki::kPortPathsSection, key, path);
     ini.Save();
 }
 

@@ -1,13 +1,10 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 
 namespace loader {
-
-inline constexpr const char* kPortSettingsSection = "Com Port Configuration";
-// Our own section of Kavlo.ini: "COM<n>=<device path>" overrides the default device path.
-inline constexpr const char* kPortPathsSection = "Port Paths";
 
 // Line codes, copied into the line settings unchanged.
 enum StopBitsCode : int { kOneStopBit = 0, kTwoStopBits = 2 };
@@ -27,22 +24,33 @@ struct PortSettings {
     int StopBits = kOneStopBit;  // line code
     int Parity = kParityNone;    // line code
     bool bBrontelK = false;
-    int DownloadDelay = 0;  // ms added to every serial protocol pause
+    int DownloadDelay = 0;  // ms added to every serial protocol pause, 0 to 1000
+    // The file's DownloadDelay when it was outside 0 to 1000 and was clamped on load, so the
+    // loader can say so; empty when the file's value was used as it is.
+    std::optional<int> DownloadDelayClampedFrom;
     // COM number -> device path, from the "Port Paths" section (read only; never written by
     // SavePortSettings). A caller may add an entry for this run, e.g. a --port PATH override.
     std::map<int, std::string> PortPaths;
 };
 
 // Reads Kavlo.ini at iniPath with the defaults and corrections of the loader: a missing
-// file, section or key gives the default.
+// file, section or key gives the default; a DownloadDelay outside 0 to 1000 is clamped.
 PortSettings LoadPortSettings(const std::string& iniPath);
 
+enum class SaveDelay { kNo, kYes };
+
 // Writes ComPort, ComType, BaudRate, DataBits, StopBits, Parity, bBrontelK, in this order,
-// keeping everything else in the file. DownloadDelay and PortPaths are not written. The
-// loader always writes ComType "R"; the port setter writes the kind of port it found.
-// Creates the file's folder and its parents when they are missing. Throws std::system_error
-// naming the file when it cannot be written.
-void SavePortSettings(const std::string& iniPath, const PortSettings& settings, char comType = 'R');
+// keeping everything else in the file; DownloadDelay too (clamped) only with SaveDelay::kYes,
+// when the user set it. PortPaths are not written. The loader always writes ComType "R"; the
+// port setter writes the kind of port it found. Creates the file's folder and its parents
+// when they are missing. Throws std::system_error naming the file when it cannot be written.
+void SavePortSettings(const std::string& iniPath, const PortSettings& settings, char comType = 'R',
+                      SaveDelay saveDelay = SaveDelay::kNo);
+
+// Writes "COM<n>=path" into "Port Paths", keeping every other key and section. The key
+// written is the one the loader reads for n (an existing "COM03" for 3, say). Throws
+// std::system_error naming the file when it cannot be written.
+void SavePortPath(const std::string& iniPath, int comPort, const std::string& path);
 
 // The corrections applied on load, exposed for the port dialog.
 bool IsSupportedBaudRate(int baud);

@@ -1,5 +1,6 @@
 #include "loader/link/serial_transport.h"
 
+#include "common/download_delay.h"
 #include "loader/link/com_port_path.h"
 
 namespace loader {
@@ -16,6 +17,12 @@ constexpr int kLateReplyBoundMs = 2000;
 SerialTransport::SerialTransport(SerialPort& port, common::Clock& clock,
                                  const PortSettings& settings)
     : port_(port), clock_(clock), settings_(settings) {}
+
+int SerialTransport::DelayMs() const {
+    // The settings may come from anywhere (a file, a caller): bound the delay here too, so a
+    // pause can neither wrap into no pause nor last for days.
+    return common::ClampDownloadDelay(settings_.DownloadDelay);
+}
 
 std::string SerialTransport::PortName() const {
     return ComPortOpenName(settings_.ComPort, settings_.PortPaths);
@@ -61,7 +68,7 @@ void SerialTransport::ProtocolPause(int ms) {
     // own start, so one late wake-up never makes the following bytes go back to back.
     const int64_t from = writeStartNs_ >= 0 ? writeStartNs_ : clock_.NowNs();
     writeStartNs_ = -1;
-    clock_.SleepUntilNs(from + (ms + settings_.DownloadDelay) * common::Clock::kNsPerMs);
+    clock_.SleepUntilNs(from + static_cast<int64_t>(ms + DelayMs()) * common::Clock::kNsPerMs);
 }
 
 bool SerialTransport::ReadReplyByte(uint8_t& byte) {
@@ -75,7 +82,7 @@ bool SerialTransport::ReadReplyByte(uint8_t& byte) {
 }
 
 bool SerialTransport::ReadQuickReply(uint8_t& byte) {
-    const int64_t deadline = clock_.NowMs() + kLateReplyBoundMs + settings_.DownloadDelay;
+    const int64_t deadline = clock_.NowMs() + kLateReplyBoundMs + DelayMs();
     if (ReadBlock(&byte, 1) == 1 || ReadBlock(&byte, 1) == 1) {
         return true;
     }

@@ -34,8 +34,9 @@ public:
     // The device path (or name) OpenPort uses for the configured port.
     std::string PortName() const;
 
-    // Sleeps ms plus DownloadDelay, counted from the start of the write just before it (if
-    // the last thing done was a write), else from now.
+    // Sleeps ms plus DownloadDelay (taken within 0 to 1000 ms whatever the settings hold),
+    // counted from the start of the write just before it (if the last thing done was a
+    // write), else from now.
     void ProtocolPause(int ms);
     // ProtocolPause(10), then up to 200 one-byte reads. True with the byte, false when all
     // came back empty.
@@ -63,6 +64,8 @@ public:
     common::Clock& Clock() { return clock_; }
 
 private:
+    int DelayMs() const;  // DownloadDelay within its bounds
+
     SerialPort& port_;
     common::Clock& clock_;
     const PortSettings& settings_;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/download_delay.h"
 #include "loader/link/firmware_upgrade.h"
 #include "loader/link/rom_download.h"
 #include "wire/device_commands.h"
@@ -22,7 +23,10 @@ constexpr int kReadIntervalMs = 100;                   // between two bytes of a
 // byte of their command has arrived.
 class Line {
 public:
-    Line(int baud, int downloadDelay) : delayMs_(downloadDelay) { Open(baud); }
+    // The delay as the transport takes it: within its bounds.
+    Line(int baud, int downloadDelay) : delayMs_(common::ClampDownloadDelay(downloadDelay)) {
+        Open(baud);
+    }
 
     void Open(int baud) {
         byteUs_ = (10 * 1000000.0) / baud;

@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -264,6 +265,9 @@ QWidget* TfrmMain::BuildProgressBox() {
     ProgressBar1->setTextVisible(false);
     ProgressBar1->setFixedHeight(17);
     ProgressBar1->setEnabled(false);
+    lblTime = new QLabel(this);
+    lblTime->setObjectName("lblTime");
+    lblTime->setToolTip("Time taken so far, and the time left by the estimate");
 
     btnClear = new QPushButton("Clear", this);
     btnClear->setObjectName("btnClear");
@@ -282,7 +286,10 @@ QWidget* TfrmMain::BuildProgressBox() {
     grid->addLayout(side, 0, 0);
     grid->setColumnMinimumWidth(0, 41);
     grid->addWidget(memoProgress, 0, 1);
-    grid->addWidget(ProgressBar1, 1, 1);
+    auto* barRow = new QHBoxLayout;
+    barRow->addWidget(ProgressBar1, 1);
+    barRow->addWidget(lblTime);
+    grid->addLayout(barRow, 1, 1);
     return box;
 }
 
@@ -429,6 +436,10 @@ void TfrmMain::ShowProgress(const ProgressBar& bar) {
     ProgressBar1->setMaximum(bar.maximum);
     ProgressBar1->setValue(bar.position);
     ProgressBar1->setEnabled(bar.enabled);
+    // Shown while a transfer runs; the last time stays after it until the next one.
+    if (bar.enabled) {
+        lblTime->setText(QString::fromStdString(TimeText(bar)));
+    }
 }
 
 void TfrmMain::ClearLog() {

@@ -113,6 +113,7 @@ private:
     QLabel* lblRomMemory = nullptr;
     QPlainTextEdit* memoProgress = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
+    QLabel* lblTime = nullptr;
     QPushButton* btnClear = nullptr;
     QPushButton* Button1 = nullptr;
     QTimer* TimerAbout = nullptr;

@@ -8,9 +8,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QStyle>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <system_error>
 
+#include "common/download_delay.h"
 #include "common/prompter.h"
 #include "loader/app/loader_commands.h"
 #include "loader/link/com_port_path.h"
@@ -63,19 +69,43 @@ TfrmPortParams::TfrmPortParams(LoaderCommands& commands, common::Prompter& promp
     gboxPortParams = new QGroupBox(" RS-232 / Virtual Serial ", this);
     gboxPortParams->setObjectName("gboxPortParams");
     new QGridLayout(gboxPortParams);
+    // Row 1, under the port, tells what the device there is.
     cboxPort = AddList(gboxPortParams, 0, "lblPort", "Port:", "cboxPort");
-    cboxBaud = AddList(gboxPortParams, 1, "lblBaud", "Baud Rate:", "cboxBaud");
-    cboxParity = AddList(gboxPortParams, 2, "lblParity", "Parity:", "cboxParity");
-    cboxDataBits = AddList(gboxPortParams, 3, "lblDataBits", "No. Data Bits:", "cboxDataBits");
-    cboxStopBits = AddList(gboxPortParams, 4, "lblStopBits", "No. Stop Bits:", "cboxStopBits");
+    cboxBaud = AddList(gboxPortParams, 2, "lblBaud", "Baud Rate:", "cboxBaud");
+    cboxParity = AddList(gboxPortParams, 3, "lblParity", "Parity:", "cboxParity");
+    cboxDataBits = AddList(gboxPortParams, 4, "lblDataBits", "No. Data Bits:", "cboxDataBits");
+    cboxStopBits = AddList(gboxPortParams, 5, "lblStopBits", "No. Stop Bits:", "cboxStopBits");
+    auto* lblDownloadDelay = new QLabel("Download Delay (ms):", gboxPortParams);
+    lblDownloadDelay->setObjectName("lblDownloadDelay");
+    spinDownloadDelay = new QSpinBox(gboxPortParams);
+    spinDownloadDelay->setObjectName("spinDownloadDelay");
+    // The spin box refuses a value beyond the bounds as it is typed.
+    spinDownloadDelay->setRange(common::kMinDownloadDelayMs, common::kMaxDownloadDelayMs);
+    spinDownloadDelay->setToolTip(
+        QString("Added to every pause while talking to the Brontel; slows downloads for a slow "
+                "adapter (%1)")
+            .arg(common::kDownloadDelayRangeText));
+    lblDownloadDelay->setBuddy(spinDownloadDelay);
+    listLabels_.append(lblDownloadDelay);
     lblPortPath = new ElidedLabel(gboxPortParams);
     lblPortPath->setObjectName("lblPortPath");
+    lblPortIdentity = new ElidedLabel(gboxPortParams);
+    lblPortIdentity->setObjectName("lblPortIdentity");
+    btnStableName = new QPushButton("Use the stable name", gboxPortParams);
+    btnStableName->setObjectName("btnStableName");
+    btnStableName->setToolTip(
+        "Point this COM number at the adapter's /dev/serial/by-id name in Kavlo.ini, so it "
+        "keeps pointing at the same adapter after replugging");
     btnDefaults = new QPushButton("&Defaults", gboxPortParams);
     btnDefaults->setObjectName("btnDefaults");
     btnDefaults->setToolTip("Set to COM1 9600 8N1");
     auto* grid = static_cast<QGridLayout*>(gboxPortParams->layout());
     grid->addWidget(lblPortPath, 0, 2);
-    grid->addWidget(btnDefaults, 4, 2, Qt::AlignRight);
+    grid->addWidget(lblPortIdentity, 1, 1, 1, 2);
+    grid->addWidget(btnStableName, 2, 2, Qt::AlignRight);
+    grid->addWidget(btnDefaults, 5, 2, Qt::AlignRight);
+    grid->addWidget(lblDownloadDelay, 6, 0);
+    grid->addWidget(spinDownloadDelay, 6, 1);
     layout->addWidget(gboxPortParams);
 
     Fill(cboxBaud, BaudItems());
@@ -83,6 +113,14 @@ TfrmPortParams::TfrmPortParams(LoaderCommands& commands, common::Prompter& promp
     Fill(cboxDataBits, DataBitsItems());
     Fill(cboxStopBits, StopBitsItems());
     Fill(cboxPort, PortItems(0));
+    // The list shows each COM number with its device path and what the device there is.
+    auto* portView = new QTreeView(cboxPort);
+    portView->setHeaderHidden(true);
+    portView->setRootIsDecorated(false);
+    portView->setItemsExpandable(false);
+    portView->setUniformRowHeights(true);
+    cboxPort->setView(portView);
+    cboxPort->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
 
     btnOK = new QPushButton("&OK", this);
     btnOK->setObjectName("btnOK");
@@ -102,8 +140,10 @@ TfrmPortParams::TfrmPortParams(LoaderCommands& commands, common::Prompter& promp
     setTabOrder(cboxBaud, cboxParity);
     setTabOrder(cboxParity, cboxDataBits);
     setTabOrder(cboxDataBits, cboxStopBits);
-    setTabOrder(cboxStopBits, btnDefaults);
-    setTabOrder(btnDefaults, btnCancel);
+    setTabOrder(cboxStopBits, spinDownloadDelay);
+    setTabOrder(spinDownloadDelay, btnDefaults);
+    setTabOrder(btnDefaults, btnStableName);
+    setTabOrder(btnStableName, btnCancel);
     setTabOrder(btnCancel, btnSearch);
 
     connect(btnDefaults, &QPushButton::clicked, this, [this] { btnDefaultsClick(); });
@@ -111,6 +151,7 @@ TfrmPortParams::TfrmPortParams(LoaderCommands& commands, common::Prompter& promp
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnSearch, &QPushButton::clicked, this, [this] { btnSearchClick(); });
+    connect(btnStableName, &QPushButton::clicked, this, [this] { btnStableNameClick(); });
     connect(cboxPort, &QComboBox::currentIndexChanged, this, [this] { ShowPortPath(); });
 }
 
@@ -151,8 +192,46 @@ void TfrmPortParams::FormShow() {
     const PortSettings& settings = commands_.State().Settings;
     PortDialogSelection selection = SelectionFromSettings(settings);
     ShowSelection(selection);
+    shownDelay_ = settings.DownloadDelayClampedFrom.value_or(settings.DownloadDelay);
+    spinDownloadDelay->setValue(settings.DownloadDelay);
     cboxUseBrontelK->setChecked(settings.bBrontelK);
     SetListsEnabled(!settings.bBrontelK, false);
+}
+
+void TfrmPortParams::RefreshIdentities() {
+    identities_ = DescribeComPorts(inventory_, commands_.State().Settings, extraComPort_);
+    auto* model = qobject_cast<QStandardItemModel*>(cboxPort->model());
+    if (model == nullptr) {
+        return;
+    }
+    model->setColumnCount(3);
+    for (int row = 0; row < cboxPort->count() && row < static_cast<int>(identities_.size());
+         ++row) {
+        const ComPortIdentity& com = identities_[static_cast<size_t>(row)];
+        model->setItem(row, 1, new QStandardItem(QString::fromStdString(com.path)));
+        model->setItem(row, 2, new QStandardItem(QString::fromStdString(com.identity)));
+    }
+    auto* view = static_cast<QTreeView*>(cboxPort->view());
+    for (int column = 0; column < 3; ++column) {
+        view->resizeColumnToContents(column);
+    }
+    int width = 0;
+    for (int column = 0; column < 3; ++column) {
+        width += view->columnWidth(column);
+    }
+    view->setMinimumWidth(width + view->verticalScrollBar()->sizeHint().width() + 8);
+    ShowPortPath();
+}
+
+const ComPortIdentity* TfrmPortParams::SelectedIdentity() const {
+    PortSettings probe = commands_.State().Settings;
+    ApplySelection(CurrentSelection(), probe);
+    for (const ComPortIdentity& com : identities_) {
+        if (com.comPort == probe.ComPort) {
+            return &com;
+        }
+    }
+    return nullptr;
 }
 
 void TfrmPortParams::ShowSelection(const PortDialogSelection& selection) {
@@ -166,7 +245,7 @@ void TfrmPortParams::ShowSelection(const PortDialogSelection& selection) {
     cboxParity->setCurrentIndex(selection.parityIndex);
     cboxDataBits->setCurrentIndex(selection.dataBitsIndex);
     cboxStopBits->setCurrentIndex(selection.stopBitsIndex);
-    ShowPortPath();
+    RefreshIdentities();
 }
 
 PortDialogSelection TfrmPortParams::CurrentSelection() const {
@@ -183,7 +262,8 @@ PortDialogSelection TfrmPortParams::CurrentSelection() const {
 void TfrmPortParams::SetListsEnabled(bool enabled, bool labelsToo) {
     for (QWidget* w : {static_cast<QWidget*>(cboxPort), static_cast<QWidget*>(cboxBaud),
                        static_cast<QWidget*>(cboxParity), static_cast<QWidget*>(cboxDataBits),
-                       static_cast<QWidget*>(cboxStopBits), static_cast<QWidget*>(btnDefaults)}) {
+                       static_cast<QWidget*>(cboxStopBits), static_cast<QWidget*>(btnDefaults),
+                       static_cast<QWidget*>(spinDownloadDelay)}) {
         w->setEnabled(enabled);
     }
     if (labelsToo) {
@@ -191,6 +271,8 @@ void TfrmPortParams::SetListsEnabled(bool enabled, bool labelsToo) {
             label->setEnabled(enabled);
         }
     }
+    const ComPortIdentity* com = SelectedIdentity();
+    btnStableName->setEnabled(enabled && com != nullptr && com->CanUseStableName());
 }
 
 void TfrmPortParams::ShowPortPath() {
@@ -198,6 +280,36 @@ void TfrmPortParams::ShowPortPath() {
     ApplySelection(CurrentSelection(), probe);
     lblPortPath->SetFullText(
         QString::fromStdString(ComPortOpenName(probe.ComPort, probe.PortPaths)));
+    const ComPortIdentity* com = SelectedIdentity();
+    const bool listsOn = cboxPort->isEnabled();
+    lblPortIdentity->SetFullText(com == nullptr || com->identity.empty()
+                                     ? QString("(no device there now)")
+                                     : QString::fromStdString(com->identity));
+    btnStableName->setEnabled(listsOn && com != nullptr && com->CanUseStableName());
+    btnStableName->setToolTip(
+        com != nullptr && !com->stablePath.empty()
+            ? QString::fromStdString("Write COM" + std::to_string(com->comPort) + "=" +
+                                     com->stablePath +
+                                     " into Kavlo.ini, so this COM number "
+                                     "keeps pointing at the same adapter after replugging")
+            : QString("Only a USB adapter or keypad has a stable name"));
+}
+
+void TfrmPortParams::btnStableNameClick() {
+    const ComPortIdentity* com = SelectedIdentity();
+    if (com == nullptr || !com->CanUseStableName()) {
+        return;
+    }
+    const int comPort = com->comPort;
+    const std::string stable = com->stablePath;
+    try {
+        SavePortPath(commands_.Paths().iniPath, comPort, stable);
+    } catch (const std::system_error& e) {
+        prompter_.Notice("Kavlo", e.what(), common::MessageIcon::Error);
+        return;
+    }
+    commands_.State().Settings.PortPaths[comPort] = stable;
+    RefreshIdentities();
 }
 
 void TfrmPortParams::btnDefaultsClick() {
@@ -211,7 +323,10 @@ void TfrmPortParams::cboxUseBrontelKClick() {
 
 bool TfrmPortParams::SaveSettings() {
     try {
-        commands_.SavePortSettings();
+        // The delay is the editor's to write too: write it only when the user changed it
+        // (or it was out of bounds in the file, as the box showed the bounded value).
+        commands_.SavePortSettings(spinDownloadDelay->value() != shownDelay_ ? SaveDelay::kYes
+                                                                             : SaveDelay::kNo);
         return true;
     } catch (const std::system_error& e) {
         prompter_.Notice("Kavlo", e.what(), common::MessageIcon::Error);
@@ -221,6 +336,7 @@ bool TfrmPortParams::SaveSettings() {
 
 void TfrmPortParams::btnOKClick() {
     ApplySelection(CurrentSelection(), commands_.State().Settings);
+    commands_.State().Settings.DownloadDelay = spinDownloadDelay->value();
     if (SaveSettings()) {
         accept();
     }

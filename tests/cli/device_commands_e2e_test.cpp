@@ -81,9 +81,13 @@ TEST_F(DeviceCommandsE2eTest, CliDownloadPutsTheImageIntoTheDevice) {
     EXPECT_EQ(json["result"], 0);
     const std::string log = json["log"];
     EXPECT_NE(log.find("\r\nStarting download. Please wait.\r\nDownloading USER HEX file:\r\n"
-                       "...USER BURN SUCCESS!"),
+                       "(expected to take about "),
               std::string::npos)
         << log;
+    EXPECT_NE(log.find(" s)\r\n...USER BURN SUCCESS!"), std::string::npos) << log;
+    // The transfer's estimate and what it took (checked against each other elsewhere).
+    EXPECT_GT(json["expectedMs"].get<int>(), 0);
+    EXPECT_GT(json["durationMs"].get<int>(), 0);
     EXPECT_EQ(device.StopAndReadUserArea(), expected);
 }
 
@@ -294,7 +298,7 @@ TEST_F(DeviceCommandsE2eTest, CliExitStatusWithoutDeviceAndOnUsageErrors) {
     } files[] = {
         {"missing.hex", "No such file or directory"},
         {"folder.hex", "Is a directory"},
-        {"firmware.hex", "no download data"},
+        {"firmware.hex", "line 1 (:101000000210400...) is not a download file line"},
     };
     for (const auto& f : files) {
         SCOPED_TRACE(f.name);
@@ -310,10 +314,24 @@ TEST_F(DeviceCommandsE2eTest, CliExitStatusWithoutDeviceAndOnUsageErrors) {
         EXPECT_EQ(err.find("Checking for Brontel"), std::string::npos) << err;
     }
 
-    Child usage(
-        {KAVLO_CLI, "--ini", (folder_ / "Kavlo.ini").string(), "--baud", "1000", "identify"},
-        folder_ / "usage.out", folder_ / "usage.err");
-    EXPECT_EQ(usage.Wait(std::chrono::seconds(30)), 2);
+    const struct {
+        const char* option;
+        const char* value;
+        const char* message;
+    } usages[] = {
+        {"--baud", "1000", "kavlo-cli: --baud takes 1200,"},
+        // A delay beyond the bounds made every pause vanish or last for days.
+        {"--delay", "1001", "kavlo-cli: --delay takes 0 to 1000 ms\n"},
+        {"--delay", "-1", "kavlo-cli: --delay takes 0 to 1000 ms\n"},
+    };
+    for (const auto& u : usages) {
+        Child usage(
+            {KAVLO_CLI, "--ini", (folder_ / "Kavlo.ini").string(), u.option, u.value, "identify"},
+            folder_ / "usage.out", folder_ / "usage.err");
+        EXPECT_EQ(usage.Wait(std::chrono::seconds(30)), 2) << u.option << " " << u.value;
+        EXPECT_TRUE(ReadText(folder_ / "usage.err").starts_with(u.message))
+            << ReadText(folder_ / "usage.err");
+    }
     // Overrides are never saved.
     EXPECT_EQ(ReadText(folder_ / "Kavlo.ini").find("1000"), std::string::npos);
 }

@@ -2,6 +2,7 @@
 // OK writes.
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 
@@ -9,6 +10,7 @@
 #include "companion_fixture.h"
 #include "companions/chanfix/chanfix_window.h"
 #include "loader/link/serial_port_posix.h"
+#include "tests/support/fake_device_tree.h"
 
 namespace companions::test {
 
@@ -64,6 +66,35 @@ private slots:
         QVERIFY(w.Save());
         QCOMPARE(common::ProfileFile(iniPath).ReadString(s, "ComType", ""), std::string("R"));
         QCOMPARE(common::ProfileFile(iniPath).ReadInteger(s, "ComPort", 0), 6);
+    }
+
+    void showsIdentitiesAndUsesTheStableName() {
+        testsupport::FakeDeviceTree tree;
+        tree.Workbench();
+        QTemporaryDir dir;
+        const std::string iniPath = dir.filePath("Kavlo.ini").toStdString();
+        std::ofstream(iniPath) << "; kept\r\n[Com Port Configuration]\r\nComPort=5\r\n";
+        ChanfixWindow w(iniPath);
+        w.SetInventory(loader::PortInventory(tree.Root()));
+        auto identity = [&w](int com) { return w.Ports()->item(com - 1, 3)->text(); };
+        QCOMPARE(identity(5),
+                 QString("FTDI FT232R USB UART, serial A10K3XYZ, 0403:6001, ftdi_sio"));
+        QCOMPARE(identity(11), QString("Quorvel Brontel 317, serial K00042, 16c0:0483, cdc_acm"));
+        QCOMPARE(identity(2), QString());
+        QCOMPARE(w.Ports()->currentRow(), 4);
+        QVERIFY(w.StableNameButton()->isEnabled());
+
+        QTest::mouseClick(w.StableNameButton(), Qt::LeftButton);
+        const std::string byId = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K3XYZ-if00-port0";
+        common::ProfileFile saved(iniPath);
+        QCOMPARE(saved.ReadString("Port Paths", "COM5", ""), byId);
+        QCOMPARE(saved.ReadInteger("Com Port Configuration", "ComPort", 0), 5);
+        QCOMPARE(w.Ports()->item(4, 1)->text(), QString::fromStdString(byId));
+        QCOMPARE(identity(5),
+                 QString("FTDI FT232R USB UART, serial A10K3XYZ, 0403:6001, ftdi_sio"));
+        QVERIFY(!w.StableNameButton()->isEnabled());
+        w.SelectPort(2);  // nothing there, no stable name
+        QVERIFY(!w.StableNameButton()->isEnabled());
     }
 
     void createsTheDataFolder() {

@@ -194,6 +194,30 @@ TEST(DownloadFile, LoaderDelayIsUpdatedOnlyWhereAPortIsSet) {
     EXPECT_FALSE(std::filesystem::exists(ini));
 }
 
+// A hand-edited definition may hold any delay; the loader gets one it can use, and the user
+// hears of it.
+TEST(DownloadFile, LoaderDelayIsStoredWithinItsBounds) {
+    TempFolder folder;
+    const std::string hex = folder.File("d.hex");
+    const std::string ini = folder.File("Kavlo.ini");
+    const struct {
+        int delay;
+        const char* stored;
+        bool warned;
+    } cases[] = {{1000, "DownloadDelay=1000", false},
+                 {2147483647, "DownloadDelay=1000", true},
+                 {-5, "DownloadDelay=0", true}};
+    for (const auto& c : cases) {
+        TKeypadClass model;
+        model.SetDownloadDelay(c.delay);
+        WriteText(ini, "[Com Port Configuration]\r\nComPort=3\r\n");
+        const FileResult result = ExportDownloadFile(model, hex, ini);
+        ASSERT_TRUE(result.Ok()) << c.delay;
+        EXPECT_NE(ReadText(ini).find(std::string(c.stored) + "\r\n"), std::string::npos) << c.delay;
+        EXPECT_EQ(!result.warnings.empty(), c.warned) << c.delay;
+    }
+}
+
 TEST(DownloadFile, RefusedWriteKeepsThePreviousFile) {
     TempFolder folder;
     TKeypadClass model;

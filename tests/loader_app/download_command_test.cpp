@@ -34,6 +34,21 @@ std::vector<std::string> Texts(const common::ScriptedPrompter& prompter) {
     return texts;
 }
 
+TEST(DownloadCommandTest, TimeBesideTheBar) {
+    struct Case {
+        int64_t elapsedMs, expectedMs;
+        const char* text;
+    };
+    for (const Case& c : {Case{12'000, 17'000, "12 s, about 5 s left"}, Case{12'000, 0, "12 s"},
+                          Case{20'000, 17'000, "20 s, about 0 s left"},
+                          Case{65'000, 200'000, "1 min 05 s, about 2 min 15 s left"}}) {
+        ProgressBar bar;
+        bar.elapsedMs = c.elapsedMs;
+        bar.expectedMs = c.expectedMs;
+        EXPECT_EQ(TimeText(bar), c.text);
+    }
+}
+
 TEST(DownloadCommandTest, UserImageMainRoadSendsTheImageAndReportsSuccess) {
     LoaderBench b;
     b.WriteIniPort(3);
@@ -45,9 +60,16 @@ TEST(DownloadCommandTest, UserImageMainRoadSendsTheImageAndReportsSuccess) {
     const DownloadOutcome outcome = b.commands.Download();
     EXPECT_EQ(outcome.result, 0);
     EXPECT_FALSE(outcome.closeLoader);
-    EXPECT_EQ(b.view.log, "\r\nDownloading USER HEX file:\r\n...USER BURN SUCCESS!");
+    EXPECT_EQ(b.view.log,
+              "\r\nDownloading USER HEX file:\r\n(expected to take about 6 s)\r\n"
+              "...USER BURN SUCCESS!");
     EXPECT_EQ(b.device.LastImage(), bytes);
     EXPECT_TRUE(b.prompter.Records().empty());
+    // The estimate holds on the simulated device, and the bar carried it with the time taken.
+    ASSERT_TRUE(outcome.expectedMs && outcome.durationMs);
+    EXPECT_NEAR(*outcome.durationMs, *outcome.expectedMs, *outcome.expectedMs * 0.05);
+    EXPECT_EQ(b.view.bar.expectedMs, *outcome.expectedMs);
+    EXPECT_GT(b.view.bar.elapsedMs, *outcome.durationMs / 2);
     // One bar step per byte (and one for the success line, logged before the bar is
     // switched off); all six buttons were off meanwhile.
     EXPECT_EQ(b.view.bar.maximum, 300);
@@ -256,19 +278,37 @@ TEST(DownloadCommandTest, NothingToDownload) {
     EXPECT_EQ(b.view.log, "\r\nDownload cancelled: no data file specified.");
 }
 
-// A failed read may leave stale or half-written data of that kind: never send it.
-TEST(DownloadCommandTest, RefusesAfterAFailedReadOfTheKindHeld) {
+// A failed read may leave stale or half-written data of that kind: never send it, and say
+// why in the log.
+TEST(DownloadCommandTest, RefusesAfterAFailedReadOfTheKindHeldSayingWhy) {
     LoaderBench b;
     b.Identified('R', 0x62);
     b.fileToChoose = b.WriteHex("good.hex", LoaderBench::UserImageBytes(0));
     b.Open();
-    b.fileToChoose = b.Path("gone.hex");
-    b.Open();
-    EXPECT_EQ(b.commands.Download().result, std::nullopt);
-    ASSERT_EQ(b.prompter.Records().size(), 1u);
-    EXPECT_EQ(b.prompter.Records()[0].caption, "Brontel Download");
-    EXPECT_EQ(b.view.log.substr(b.view.log.rfind("\r\n")),
-              "\r\nDownload cancelled: the file could not be read.");
+    b.WriteFile("lf.hex", "\"0A\"\n\"0B\"\n");
+    b.WriteFile("bad.upg", "Firmware\r\n");
+    const struct {
+        std::string file;
+        std::string refusal;
+    } cases[] = {
+        {"gone.hex", "Cannot read \"" + b.Path("gone.hex") + "\": No such file or directory."},
+        {"lf.hex", "Cannot read \"" + b.Path("lf.hex") +
+                       "\": line 1 ends in LF alone, not CR LF: the line ends were converted (by "
+                       "version control or a file transfer, for example); convert them back "
+                       "to CR LF or export the file again."},
+        {"bad.upg", "Cannot read \"" + b.Path("bad.upg") +
+                        "\": cannot be read as Device Firmware Upgrade (.UPG)."},
+    };
+    for (const auto& c : cases) {
+        b.prompter.Clear();
+        b.fileToChoose = b.Path(c.file);
+        b.Open();
+        EXPECT_EQ(b.commands.Download().result, std::nullopt) << c.file;
+        ASSERT_EQ(b.prompter.Records().size(), 1u) << c.file;
+        EXPECT_EQ(b.prompter.Records()[0].caption, "Brontel Download");
+        EXPECT_EQ(b.view.log.substr(b.view.log.rfind("\r\n")),
+                  "\r\nDownload cancelled: the file could not be read: " + c.refusal);
+    }
     EXPECT_TRUE(b.port.Events().empty());
 
     // A good read of the kind makes it downloadable again.
@@ -277,8 +317,8 @@ TEST(DownloadCommandTest, RefusesAfterAFailedReadOfTheKindHeld) {
     EXPECT_EQ(b.commands.Download().result, 0);
 }
 
-// An Intel HEX firmware image named .hex holds no download bytes: nothing to send is no
-// success.
+// An Intel HEX firmware image named .hex holds no download bytes: it is refused by its first
+// line, and nothing to send is no success.
 TEST(DownloadCommandTest, FileWithNothingToSendIsAFailedRead) {
     LoaderBench b;
     b.Identified('R', 0x62);
@@ -286,7 +326,10 @@ TEST(DownloadCommandTest, FileWithNothingToSendIsAFailedRead) {
     b.fileToChoose = b.Path("firmware.hex");
     b.Open();
     EXPECT_NE(b.view.log.find("\r\n...File read failed."), std::string::npos) << b.view.log;
-    EXPECT_NE(b.view.log.find("firmware.hex\": no download data"), std::string::npos) << b.view.log;
+    EXPECT_NE(b.view.log.find("firmware.hex\": line 1 (:101000000210400...) is not a download "
+                              "file line"),
+              std::string::npos)
+        << b.view.log;
     EXPECT_EQ(b.commands.Download().result, std::nullopt);
     EXPECT_EQ(b.view.log.find("SUCCESS"), std::string::npos) << b.view.log;
     EXPECT_TRUE(b.port.Events().empty());
@@ -301,8 +344,10 @@ TEST(DownloadCommandTest, RomFailures) {
         b.port.SetBusy(true);
         EXPECT_EQ(b.commands.Download().result, -1);
         EXPECT_EQ(b.view.log,
-                  "\r\nDownloading ROM file:\r\n...ROM BURN FAIL! Error # : -1 Could not open "
-                  "COM port.\r\n ===> Cannot open \"/dev/ttyS2\": Device or resource busy.");
+                  "\r\nDownloading ROM file:\r\n(expected to take about 13 s)\r\n"
+                  "...ROM BURN FAIL! Error # : -1 Could not open "
+                  "COM port.\r\n ===> Cannot open \"/dev/ttyS2\": in use by another program. Close "
+                  "that program (a terminal, another loader) and try again.");
         EXPECT_FALSE(b.view.bar.enabled);
         EXPECT_EQ(b.view.bar.position, 0);
         EXPECT_TRUE(b.view.Button_(ToolButton::EraseRom));
@@ -353,8 +398,8 @@ TEST(DownloadCommandTest, UpgradeRunsThroughTheBootloaderAndEmptiesThePanel) {
     image.version = 0x64;
     b.prompter.Push(Answer::Ok);
     EXPECT_EQ(b.commands.Download().result, 0);
-    EXPECT_EQ(b.view.log.rfind("\r\nUpgrading Flash Firmware:\r\n...Switching to bootloader.", 0),
-              0u);
+    EXPECT_EQ(b.view.log.rfind("\r\nUpgrading Flash Firmware:\r\n(expected to take about ", 0), 0u);
+    EXPECT_NE(b.view.log.find(" s)\r\n...Switching to bootloader."), std::string::npos);
     EXPECT_EQ(b.view.log.substr(b.view.log.rfind("\r\n")), "\r\n...FLASH UPGRADE SUCCESS!");
     EXPECT_EQ(b.view.bar.maximum, 708);
     EXPECT_EQ(b.view.progressSteps, 707 + 1);
@@ -374,7 +419,8 @@ TEST(DownloadCommandTest, ScannerLeavesTheBarAloneAndAsksForAPowerCycle) {
     const DownloadOutcome outcome = b.commands.Download();
     EXPECT_EQ(outcome.result, 0);
     EXPECT_EQ(b.view.log,
-              "\r\nUpgrading scanner settings:\r\n...Send data to Brontel\r\n...Verify sent "
+              "\r\nUpgrading scanner settings:\r\n(expected to take about 2 s)\r\n...Send data to "
+              "Brontel\r\n...Verify sent "
               "data\r\n...Burn scanner settings\r\n...SCANNER CONFIGURATION SUCCESS!\r\n...Please "
               "power-cycle the Brontel.");
     EXPECT_EQ(b.view.progressSteps, 0);
@@ -384,10 +430,12 @@ TEST(DownloadCommandTest, ScannerLeavesTheBarAloneAndAsksForAPowerCycle) {
     b.port.SetBusy(true);
     EXPECT_EQ(b.commands.Download().result, -1);
     EXPECT_EQ(b.view.log,
-              "\r\nUpgrading scanner settings:\r\n...SCANNER CONFIGURATION FAIL! Error # : -1"
+              "\r\nUpgrading scanner settings:\r\n(expected to take about 2 s)\r\n...SCANNER "
+              "CONFIGURATION FAIL! Error # : -1"
               "\r\n...Please power-cycle the Brontel. Could not open COM port."
-              "\r\n ===> Cannot open \"/dev/ttyS2\": Device or resource busy.");
-    EXPECT_EQ(b.commands.FailureReason(), "Cannot open \"/dev/ttyS2\": Device or resource busy");
+              "\r\n ===> Cannot open \"/dev/ttyS2\": in use by another program. Close that program "
+              "(a terminal, another loader) and try again.");
+    EXPECT_EQ(b.commands.FailureReason(), "Cannot open \"/dev/ttyS2\": in use by another program");
 }
 
 }  // namespace

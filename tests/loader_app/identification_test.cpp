@@ -70,7 +70,9 @@ TEST(IdentificationTest, SerialRoads) {
          kCom3 +
              "\r\n RS232 : Contacting device. Can't open COM. Failed.\r\n RS232 : Getting "
              "version information. Failed." +
-             kNotFound + "\r\n ===> Cannot open \"/dev/ttyS2\": Device or resource busy.",
+             kNotFound +
+             "\r\n ===> Cannot open \"/dev/ttyS2\": in use by another program. Close that program "
+             "(a terminal, another loader) and try again.",
          "Connection type = unknown", "Version = unknown", "", "Unknown", "n/a", false, false},
     };
     for (const SerialCase& c : cases) {
@@ -115,6 +117,27 @@ TEST(IdentificationTest, VirtualComLeavesBrontelLabelAndShowsDelayLine) {
     EXPECT_EQ(b.view.Label_(Label::FilePort), LabelColor::Green);
     EXPECT_EQ(b.view.Box_(Box::Brontel2), "Simulated keypad");
     EXPECT_EQ(b.view.Box_(Box::ModelNumber), "712/716/717/718/721");
+}
+
+// A delay beyond its bounds made every pause vanish (or last for days); the log says what the
+// file held and what is used, and the identification runs on the clamped value.
+TEST(IdentificationTest, DelayOutsideItsBoundsIsClampedWithALogLine) {
+    LoaderBench b(Config('R', 0x62));
+    b.WriteIni("[Com Port Configuration]\r\nComPort=3\r\nDownloadDelay=2147483647\r\n");
+    b.commands.Identify();
+    EXPECT_EQ(b.view.log.substr(0, b.view.log.find("\r\nChecking")),
+              "Reading KAVLO.INI:\r\n INI   : Found port setting (COM3, Baud=9600)."
+              "\r\n       : DownloadDelay = 1000"
+              "\r\n       : Kavlo.ini holds DownloadDelay=2147483647, outside 0 to 1000 ms; "
+              "using 1000.");
+    EXPECT_EQ(b.state.Settings.DownloadDelay, 1000);
+    EXPECT_EQ(b.state.DeviceConnection, 'R');
+
+    // A run-only delay replaces the file's value: nothing to tell about the file.
+    b.commands.SetSettingsOverride([](PortSettings& s) { s.DownloadDelay = 20; });
+    b.view.log.clear();
+    b.commands.Identify();
+    EXPECT_EQ(b.view.log.find("Kavlo.ini holds"), std::string::npos) << b.view.log;
 }
 
 TEST(IdentificationTest, NoPortSetTouchesNothing) {
@@ -167,32 +190,49 @@ TEST(IdentificationTest, HidRoads) {
     }
 }
 
-// A port this user may not open: the lines of a busy port and a line that says what to do.
-class DeniedPort : public SerialPort {
+// A port this user may not open, or one another program holds: the lines of an absent port
+// and a line that says which it is and what to do.
+class RefusingPort : public SerialPort {
 public:
+    explicit RefusingPort(int error) : error_(error) {}
     OpenResult Open(const std::string&, const LineSettings&) override { return kCannotOpen; }
     bool IsOpen() const override { return false; }
     void Close() override {}
     bool Probe(const std::string&) override { return false; }
-    int LastOpenError() const override { return EACCES; }
+    int LastOpenError() const override { return error_; }
     int Read(uint8_t*, int) override { return 0; }
     void Write(const uint8_t*, int) override {}
     void Purge() override {}
     void Flush() override {}
+
+private:
+    int error_;
 };
 
-TEST(IdentificationTest, PermissionDeniedTellsAboutTheDialoutGroup) {
-    LoaderBench b;
-    DeniedPort denied;
-    LoaderCommands commands(b.view, b.prompter, {denied, b.hid, b.clock},
-                            LoaderPaths::InDataFolder(b.DataFolder()));
-    b.WriteIniPort(5);
-    commands.Identify();
-    EXPECT_NE(b.view.log.find("Can't open COM. Failed."), std::string::npos);
-    const std::string tail =
-        "adjust Port Setup.\r\n ===> Permission denied on /dev/ttyUSB0: add your user to the "
-        "\"dialout\" group (sudo usermod -aG dialout $USER), then log in again.";
-    EXPECT_EQ(b.view.log.substr(b.view.log.size() - tail.size()), tail);
+TEST(IdentificationTest, PortThatWillNotOpenSaysWhy) {
+    const struct {
+        int error;
+        std::string tail;
+    } cases[] = {
+        {EACCES,
+         "adjust Port Setup.\r\n ===> Permission denied on /dev/ttyUSB0: add your user to the "
+         "\"dialout\" group (sudo usermod -aG dialout $USER), then log in again."},
+        {EBUSY,
+         "adjust Port Setup.\r\n ===> Cannot open \"/dev/ttyUSB0\": in use by another program. "
+         "Close that program (a terminal, another loader) and try again."},
+        {ENOENT,
+         "adjust Port Setup.\r\n ===> Cannot open \"/dev/ttyUSB0\": No such file or directory."},
+    };
+    for (const auto& c : cases) {
+        LoaderBench b;
+        RefusingPort refusing(c.error);
+        LoaderCommands commands(b.view, b.prompter, {refusing, b.hid, b.clock},
+                                LoaderPaths::InDataFolder(b.DataFolder()));
+        b.WriteIniPort(5);
+        commands.Identify();
+        EXPECT_NE(b.view.log.find("Can't open COM. Failed."), std::string::npos);
+        EXPECT_TRUE(b.view.log.ends_with(c.tail)) << c.error << ": " << b.view.log;
+    }
 }
 
 TEST(IdentificationTest, PingEmptiesTheBoxesAndLogFirst) {

@@ -24,7 +24,8 @@ TEST(SearchCommandTest, SavesIntoADataFolderThatDoesNotExistYet) {
     ASSERT_TRUE(common::ReadWholeFile(data + "Kavlo.ini", before));
     b.port.SetBusy(true);
     EXPECT_FALSE(commands.SearchDevice().Found());
-    EXPECT_EQ(commands.FailureReason(), kSearchFailedText);
+    EXPECT_TRUE(commands.FailureReason().starts_with(kSearchFailedText));
+    EXPECT_NE(commands.FailureReason().find("are in use by another program"), std::string::npos);
     std::string after;
     ASSERT_TRUE(common::ReadWholeFile(data + "Kavlo.ini", after));
     EXPECT_EQ(after, before);

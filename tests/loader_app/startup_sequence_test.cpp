@@ -25,7 +25,9 @@ TEST(StartupSequenceTest, HexFileIsDownloadedAndTheLoaderCloses) {
     const DownloadOutcome outcome = b.commands.AutoDownload();
     EXPECT_EQ(outcome.result, 0);
     EXPECT_TRUE(outcome.closeLoader);
-    EXPECT_EQ(b.view.log, "\r\nDownloading USER HEX file:\r\n...USER BURN SUCCESS!");
+    EXPECT_EQ(b.view.log,
+              "\r\nDownloading USER HEX file:\r\n(expected to take about 4 s)\r\n"
+              "...USER BURN SUCCESS!");
     EXPECT_EQ(b.device.LastImage(), bytes);
     EXPECT_TRUE(b.state.AutoDownload);
     // It acts once per run.

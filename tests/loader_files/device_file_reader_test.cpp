@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "loader/files/bit_permutation.h"
+#include "loader/files/hex_file_reader.h"
 #include "temp_files.h"
 #include "upgrade_test_records.h"
 
@@ -70,6 +71,28 @@ TEST_F(OpenDeviceFileTest, EachKindKeepsItsOwnImage) {
     EXPECT_EQ(files_->hexImage.length, 2);
     Open(dir_.Path("notes.txt"), OpenOrigin::kCommandLine);
     EXPECT_EQ(log_.Text(), "\r\n... ERROR: INVALID FILE TYPE! *** Use HEX, ROM or CKD ***");
+}
+
+// The log says what is wrong with a download file that lost its form; the outcome keeps it,
+// naming the file, for a download refused later.
+TEST_F(OpenDeviceFileTest, FailedReadTellsWhatIsWrong) {
+    const std::string lf = dir_.Write("lf.hex", "\"0A\"\n\"0B\"\n");
+    OpenFileOutcome outcome = Open(lf);
+    EXPECT_EQ(*outcome.result, kHexReadNotDownloadFile);
+    EXPECT_TRUE(outcome.problem.starts_with("Cannot read \"" + lf +
+                                            "\": line 1 ends in LF alone, not CR LF"))
+        << outcome.problem;
+    EXPECT_EQ(log_.Text(), "\r\n...File read failed.\r\n ===> " + outcome.problem + ".");
+
+    // A file that is not there: the system's reason, for every kind.
+    for (const char* name : {"gone.hex", "gone.ckd", "gone.scn"}) {
+        outcome = Open(dir_.Path(name));
+        EXPECT_EQ(outcome.problem,
+                  "Cannot read \"" + dir_.Path(name) + "\": No such file or directory")
+            << name;
+        EXPECT_TRUE(log_.Text().ends_with("...File read failed.\r\n ===> " + outcome.problem + "."))
+            << name;
+    }
 }
 
 TEST_F(OpenDeviceFileTest, FolderNamedLikeADeviceFileFailsToRead) {

@@ -70,6 +70,17 @@ TEST(KavloCliRead, FailuresExitWithOne) {
     EXPECT_EQ(json["log"], "\r\nFile too short!\r\n...File read failed.\r\n ===> " + problem + ".");
     EXPECT_EQ(json["error"], problem);
 
+    // A download file whose CR LF became LF on its way: no bytes made up, the reason told.
+    const std::string lf = dir.Write("lf.hex", "\"40\"\n\"01\"\n\"19\"\n");
+    r = KavloCli(dir, {"read", lf, "--json"});
+    EXPECT_EQ(r.exitCode, 1);
+    json = nlohmann::json::parse(r.out);
+    EXPECT_EQ(json["result"], 5);
+    EXPECT_FALSE(json.contains("image"));
+    EXPECT_TRUE(json["error"].get<std::string>().starts_with(
+        "Cannot read \"" + lf + "\": line 1 ends in LF alone, not CR LF"))
+        << r.out;
+
     const std::string notes = dir.Write("notes.txt", "");
     r = KavloCli(dir, {"read", notes, "--json"});
     EXPECT_EQ(r.exitCode, 1);

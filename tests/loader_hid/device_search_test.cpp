@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -170,6 +171,7 @@ TEST_F(DeviceSearchTest, NothingFoundRestoresTheSettingsAndLeavesTheFileAlone) {
 
 TEST_F(DeviceSearchTest, FailureTextNamesWhatTheUserMayNotOpen) {
     AddPort("/dev/ttyUSB1", 'R', EACCES);
+    AddPort("/dev/ttyACM0", 'R', EBUSY);
     hidBackend.AddDevice("/dev/hidraw0");
     hidBackend.openErrors["/dev/hidraw0"] = EACCES;
 
@@ -181,7 +183,9 @@ TEST_F(DeviceSearchTest, FailureTextNamesWhatTheUserMayNotOpen) {
     EXPECT_EQ(result.deniedPorts[0].comPort, 6);
     const std::string text = SearchFailureText(result);
     EXPECT_NE(text.find("udev rule"), std::string::npos);
-    EXPECT_NE(text.find("COM6 (/dev/ttyUSB1)"), std::string::npos);
+    EXPECT_NE(text.find("No permission to open COM6 (/dev/ttyUSB1)."), std::string::npos);
+    EXPECT_NE(text.find("COM11 (/dev/ttyACM0) is in use by another program."), std::string::npos)
+        << text;
     EXPECT_EQ(text.find("Could not locate"), std::string::npos);
     EXPECT_EQ(ReadAll(ini), original);
 }

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <system_error>
 
@@ -84,6 +85,32 @@ TEST_F(PortSettingsFile, LoadCorrectsValues) {
     }
 }
 
+// Beyond the bounds a pause either wrapped into no pause or lasted for days; the loader says
+// what the file held, so it keeps what was clamped.
+TEST_F(PortSettingsFile, DownloadDelayIsClampedToItsRange) {
+    struct Case {
+        const char* value;
+        int delay;
+        std::optional<int> clampedFrom;
+    };
+    const Case cases[] = {
+        {"0", 0, std::nullopt},
+        {"1000", 1000, std::nullopt},
+        {"1001", 1000, 1001},
+        {"2147483647", 1000, 2147483647},
+        {"0x7FFFFFFF", 1000, 2147483647},
+        {"-1", 0, -1},
+        {"-2147483648", 0, -2147483647 - 1},
+        {"soon", 0, std::nullopt},  // unreadable: the default, nothing to tell
+    };
+    for (const Case& c : cases) {
+        WriteFile(std::string("[Com Port Configuration]\r\nDownloadDelay=") + c.value + "\r\n");
+        PortSettings s = LoadPortSettings(path_);
+        EXPECT_EQ(s.DownloadDelay, c.delay) << c.value;
+        EXPECT_EQ(s.DownloadDelayClampedFrom, c.clampedFrom) << c.value;
+    }
+}
+
 TEST_F(PortSettingsFile, OnlyDownloadDelayLeavesEverythingElseAtDefaults) {
     WriteFile("[Com Port Configuration]\nDownloadDelay=50\n");
     PortSettings s = LoadPortSettings(path_);
@@ -154,6 +181,45 @@ TEST_F(PortSettingsFile, SaveWritesKeysInOrderAndKeepsTheRest) {
     EXPECT_EQ(back.DownloadDelay, 50);
 }
 
+TEST_F(PortSettingsFile, SavePortPathChangesOnlyThatEntry) {
+    const std::string before =
+        "; written by hand\r\n"
+        "[Com Port Configuration]\r\n"
+        "ComPort=3\r\n"
+        "[Port Paths]\r\n"
+        "COM03=\r\n"
+        "com3=/dev/ttyUSB0\r\n"
+        "COM4=/dev/pts/9\r\n"
+        "[Other]\r\n"
+        "Key=Value\r\n";
+    struct Case {
+        const char* what;
+        std::string file;
+        int comPort;
+        std::string expected;
+    };
+    const std::string stable = "/dev/serial/by-id/usb-FTDI_X-if00-port0";
+    const Case cases[] = {
+        // The key the loader reads for 3 is com3 (COM03 has no path).
+        {"replaced where it is read", before, 3,
+         "; written by hand\r\n[Com Port Configuration]\r\nComPort=3\r\n[Port Paths]\r\n"
+         "COM03=\r\ncom3=" +
+             stable + "\r\nCOM4=/dev/pts/9\r\n[Other]\r\nKey=Value\r\n"},
+        {"added to the section", before, 5,
+         "; written by hand\r\n[Com Port Configuration]\r\nComPort=3\r\n[Port Paths]\r\n"
+         "COM03=\r\ncom3=/dev/ttyUSB0\r\nCOM4=/dev/pts/9\r\nCOM5=" +
+             stable + "\r\n[Other]\r\nKey=Value\r\n"},
+        {"section added", "[Com Port Configuration]\r\nComPort=5\r\n", 5,
+         "[Com Port Configuration]\r\nComPort=5\r\n\r\n[Port Paths]\r\nCOM5=" + stable + "\r\n"},
+    };
+    for (const Case& c : cases) {
+        WriteFile(c.file);
+        SavePortPath(path_, c.comPort, stable);
+        EXPECT_EQ(ReadFile(), c.expected) << c.what;
+        EXPECT_EQ(LoadPortSettings(path_).PortPaths.at(c.comPort), stable) << c.what;
+    }
+}
+
 TEST_F(PortSettingsFile, SaveDefaultsWritesOneStopBitAndNone) {
     SavePortSettings(path_, PortSettings{});
     const std::string text = ReadFile();
@@ -161,6 +227,22 @@ TEST_F(PortSettingsFile, SaveDefaultsWritesOneStopBitAndNone) {
     EXPECT_NE(text.find("Parity=None"), std::string::npos) << text;
     EXPECT_NE(text.find("bBrontelK=0"), std::string::npos) << text;
     EXPECT_EQ(text.find("DownloadDelay"), std::string::npos) << text;
+}
+
+// Only a delay the user set in the port dialog is written, and then within bounds.
+TEST_F(PortSettingsFile, SaveWritesTheDelayOnlyWhenAsked) {
+    WriteFile("[Com Port Configuration]\r\nDownloadDelay=5000\r\n");
+    PortSettings s = LoadPortSettings(path_);
+    SavePortSettings(path_, s);
+    EXPECT_NE(ReadFile().find("DownloadDelay=5000\r\n"), std::string::npos);
+
+    s.DownloadDelay = 250;
+    SavePortSettings(path_, s, 'R', SaveDelay::kYes);
+    EXPECT_NE(ReadFile().find("DownloadDelay=250\r\n"), std::string::npos);
+    s.DownloadDelay = 99999;
+    SavePortSettings(path_, s, 'R', SaveDelay::kYes);
+    EXPECT_EQ(LoadPortSettings(path_).DownloadDelay, 1000);
+    EXPECT_EQ(LoadPortSettings(path_).DownloadDelayClampedFrom, std::nullopt);
 }
 
 // An account where the editor never ran has no data folder yet: saving creates it.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "loader/link/serial_port_posix.h"
 #include "scripted_serial_port.h"
 
@@ -80,6 +82,21 @@ TEST_F(Transport, PausesAddTheDownloadDelay) {
     settings_.DownloadDelay = 50;
     transport_.ProtocolPause(10);
     EXPECT_EQ(clock_.NowMs(), 60);
+}
+
+// Settings set by a caller rather than read from a file are bounded too: 10 + INT_MAX wrapped
+// negative and skipped every pause.
+TEST_F(Transport, PausesTakeTheDelayWithinItsBounds) {
+    const struct {
+        int delay;
+        int64_t slept;
+    } cases[] = {{1000, 1010}, {1001, 1010}, {INT_MAX, 1010}, {-1, 10}, {INT_MIN, 10}};
+    for (const auto& c : cases) {
+        settings_.DownloadDelay = c.delay;
+        const int64_t before = clock_.NowMs();
+        transport_.ProtocolPause(10);
+        EXPECT_EQ(clock_.NowMs() - before, c.slept) << c.delay;
+    }
 }
 
 TEST_F(Transport, PacedTextTakesTenMsPlusDelayPerByte) {

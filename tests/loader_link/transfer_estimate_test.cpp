@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <functional>
 
@@ -41,9 +42,11 @@ TEST_F(TransferEstimate, UserImage) {
     struct Case {
         int length, baud, delay;
     };
-    // 1200 baud: the echo takes longer than the pause after each byte.
-    for (const Case& c : {Case{0, 9600, 0}, Case{300, 9600, 0}, Case{2000, 9600, 0},
-                          Case{300, 9600, 50}, Case{300, 1200, 0}, Case{300, 115200, 5}}) {
+    // 1200 baud: the echo takes longer than the pause after each byte. A delay beyond its
+    // bounds is taken as the transport takes it, 1000 ms.
+    for (const Case& c :
+         {Case{0, 9600, 0}, Case{300, 9600, 0}, Case{2000, 9600, 0}, Case{300, 9600, 50},
+          Case{300, 1200, 0}, Case{300, 115200, 5}, Case{20, 9600, INT_MAX}}) {
         PortSettings s = settings_;
         s.BaudRate = c.baud;
         s.DownloadDelay = c.delay;

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -25,10 +26,12 @@
 #include "common/prompter.h"
 #include "loader/link/hid_fake_backend.h"
 #include "loader/ui/about_window.h"
+#include "loader/ui/elided_label.h"
 #include "loader/ui/main_window.h"
 #include "loader/ui/port_params_dialog.h"
 #include "sim/device_model.h"
 #include "sim/simulated_port.h"
+#include "tests/support/fake_device_tree.h"
 
 namespace loader {
 
@@ -205,7 +208,8 @@ private slots:
         // The bootloader and user memory boxes stand on one row.
         QCOMPARE(r.Find<QLineEdit>("edBootloader")->y(), r.Find<QLineEdit>("edNV")->y());
         for (QLineEdit* edit : r.main->findChildren<QLineEdit*>()) {
-            QVERIFY(edit->isReadOnly());
+            // The port dialog's delay box is a child too, and is for typing.
+            QVERIFY(edit->isReadOnly() || edit->window() != r.main.get());
         }
         auto* bar = r.Find<QProgressBar>("ProgressBar1");
         QVERIFY(!bar->isEnabled());
@@ -390,6 +394,78 @@ private slots:
         QCOMPARE(r.ReadIni(), ini);
     }
 
+    // The delay box takes 0 to 1000 ms: a larger value cannot be typed, one from the file is
+    // shown bounded, and OK writes the delay only when it differs from the file's.
+    void portDialogDownloadDelayWithinBounds() {
+        Rig r;
+        r.WriteIni("[Com Port Configuration]\r\nComPort=5\r\nDownloadDelay=2147483647\r\n");
+        TfrmPortParams& d = *r.params;
+        d.show();
+        auto* spin = r.Find<QSpinBox>("spinDownloadDelay", &d);
+        QCOMPARE(spin->value(), 1000);
+        QCOMPARE(spin->maximum(), 1000);
+        spin->selectAll();
+        QTest::keyClicks(spin, "5000");
+        QCOMPARE(spin->value(), 500);
+        QTest::mouseClick(r.Find<QPushButton>("btnOK", &d), Qt::LeftButton);
+        QVERIFY(r.ReadIni().find("DownloadDelay=500\r\n") != std::string::npos);
+
+        // Unchanged: the file keeps its own value; Brontel-K disables the box.
+        r.WriteIni("[Com Port Configuration]\r\nComPort=5\r\nDownloadDelay=0x10\r\n");
+        d.show();
+        QCOMPARE(spin->value(), 16);
+        QVERIFY(spin->isEnabled());
+        QTest::mouseClick(r.Find<QPushButton>("btnOK", &d), Qt::LeftButton);
+        QVERIFY(r.ReadIni().find("DownloadDelay=0x10\r\n") != std::string::npos);
+        d.show();
+        QTest::mouseClick(r.Find<QCheckBox>("cboxUseBrontelK", &d), Qt::LeftButton);
+        QVERIFY(!spin->isEnabled());
+        QTest::mouseClick(r.Find<QPushButton>("btnCancel", &d), Qt::LeftButton);
+    }
+
+    void portDialogShowsIdentitiesAndUsesTheStableName() {
+        Rig r;
+        testsupport::FakeDeviceTree tree;
+        tree.Workbench();
+        r.WriteIni(
+            "; kept\r\n[Com Port Configuration]\r\nComPort=5\r\nBaudRate=19200\r\n"
+            "[Other]\r\nKey=Value\r\n");
+        TfrmPortParams& d = *r.params;
+        d.SetInventory(PortInventory(tree.Root()));
+        d.show();
+        auto* ports = r.Find<QComboBox>("cboxPort", &d);
+        auto* stableName = r.Find<QPushButton>("btnStableName", &d);
+        const QString ftdi = "FTDI FT232R USB UART, serial A10K3XYZ, 0403:6001, ftdi_sio";
+        QCOMPARE(ports->itemText(4), QString("COM5"));
+        QCOMPARE(ports->model()->index(4, 1).data().toString(), QString("/dev/ttyUSB0"));
+        QCOMPARE(ports->model()->index(4, 2).data().toString(), ftdi);
+        QCOMPARE(ports->model()->index(10, 2).data().toString(),
+                 QString("Quorvel Brontel 317, serial K00042, 16c0:0483, cdc_acm"));
+        QCOMPARE(r.Find<ElidedLabel>("lblPortIdentity", &d)->FullText(), ftdi);
+        QVERIFY(stableName->isEnabled());
+
+        QTest::mouseClick(stableName, Qt::LeftButton);
+        const std::string byId = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K3XYZ-if00-port0";
+        QCOMPARE(r.ReadIni(),
+                 "; kept\r\n[Com Port Configuration]\r\nComPort=5\r\nBaudRate=19200\r\n"
+                 "[Other]\r\nKey=Value\r\n\r\n[Port Paths]\r\nCOM5=" +
+                     byId + "\r\n");
+        QCOMPARE(r.Find<ElidedLabel>("lblPortPath", &d)->FullText(), QString::fromStdString(byId));
+        QCOMPARE(r.Find<ElidedLabel>("lblPortIdentity", &d)->FullText(), ftdi);  // the same adapter
+        QVERIFY(!stableName->isEnabled());
+        QVERIFY(d.isVisible());  // nothing else was saved or closed
+
+        ports->setCurrentIndex(1);  // COM2: nothing there
+        QCOMPARE(r.Find<ElidedLabel>("lblPortIdentity", &d)->FullText(),
+                 QString("(no device there now)"));
+        QVERIFY(!stableName->isEnabled());
+        ports->setCurrentIndex(10);  // the keypad's own port has a stable name too
+        QVERIFY(stableName->isEnabled());
+        QTest::mouseClick(r.Find<QCheckBox>("cboxUseBrontelK", &d), Qt::LeftButton);
+        QVERIFY(!stableName->isEnabled());
+        QTest::mouseClick(r.Find<QPushButton>("btnCancel", &d), Qt::LeftButton);
+    }
+
     void portDialogBrontelKChoiceAndOutOfRangePort() {
         Rig r;
         r.WriteIni("[Com Port Configuration]\r\nComPort=23\r\nbBrontelK=1\r\n");
@@ -437,8 +513,11 @@ private slots:
         QVERIFY(d.isVisible());
         QCOMPARE(r.prompter.Records().size(), size_t(1));
         QCOMPARE(r.prompter.Records()[0].caption, std::string("Kavlo Search Failed"));
-        QCOMPARE(r.prompter.Records()[0].text,
-                 std::string("Could not locate Brontel on COM1 through COM16 or USB HID."));
+        // Every port refused as held by another program, and the message says so.
+        QVERIFY(r.prompter.Records()[0].text.starts_with(
+            "Could not locate Brontel on COM1 through COM16 or USB HID.\n\nCOM1 (/dev/ttyS0)"));
+        QVERIFY(r.prompter.Records()[0].text.ends_with(
+            " are in use by another program. Close that program and search again."));
         QCOMPARE(r.Find<QComboBox>("cboxPort", &d)->currentText(), QString("COM4"));
         QCOMPARE(r.Find<QComboBox>("cboxBaud", &d)->currentText(), QString("19200"));
         QCOMPARE(r.main->Commands().State().Settings.ComPort, 0);

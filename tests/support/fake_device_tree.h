@@ -119,7 +119,11 @@ public:
         Tty("ttyACM0", cdc + "/1-2:1.0", "cdc_acm");
         ById("usb-Quorvel_Brontel_317_K00042-if00", "ttyACM0");
 
-        Tty("ttyS0", "/sys/devices/pnp0/00:05", "serial", 4);
+        // As newer kernels have it: the serial core's port device between UART and driver.
+        const std::string uart = "/sys/devices/pnp0/00:05";
+        Link(uart + "/driver", "/sys/bus/pnp/drivers/serial");
+        Link(uart + "/00:05:0/00:05:0.0/subsystem", "/sys/bus/serial-base");
+        Tty("ttyS0", uart + "/00:05:0/00:05:0.0", "port", 4);
         Tty("ttyS1", "/sys/devices/platform/serial8250", "serial8250", 0);
         VirtualTty("tty0");
 

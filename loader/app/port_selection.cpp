@@ -1,0 +1,143 @@
+#include "loader/app/port_selection.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "common/text_util.h"
+#include "loader/link/device_protocol.h"
+#include "loader/link/serial_transport.h"
+
+namespace loader {
+
+namespace {
+
+bool ParseHexId(const std::string& text, uint16_t& value) {
+    if (text.empty() || text.size() > 4 ||
+        text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+        return false;
+    }
+    value = static_cast<uint16_t>(std::stoul(text, nullptr, 16));
+    return true;
+}
+
+std::string Join(const std::vector<std::string>& items) {
+    std::string text;
+    for (const std::string& item : items) {
+        text += (text.empty() ? "" : ", ") + item;
+    }
+    return text;
+}
+
+// How a candidate is named in a message: its path and what it is.
+std::string Described(const SerialDeviceInfo& device) {
+    const std::string identity = IdentityText(device);
+    return identity.empty() ? device.path : device.path + " (" + identity + ")";
+}
+
+}  // namespace
+
+std::optional<UsbPortSpec> ParseUsbPortSpec(const std::string& text) {
+    if (text.size() < 4 || !common::EqualsNoCase(text.substr(0, 4), "usb:")) {
+        return std::nullopt;
+    }
+    const std::string rest = text.substr(4);
+    const size_t first = rest.find(':');
+    if (first == std::string::npos) {
+        return std::nullopt;
+    }
+    const size_t second = rest.find(':', first + 1);
+    UsbPortSpec spec;
+    if (!ParseHexId(rest.substr(0, first), spec.vendorId) ||
+        !ParseHexId(
+            rest.substr(first + 1, second == std::string::npos ? second : second - first - 1),
+            spec.productId)) {
+        return std::nullopt;
+    }
+    if (second != std::string::npos) {
+        spec.serial = rest.substr(second + 1);  // a serial number may hold colons itself
+        if (spec.serial->empty()) {
+            return std::nullopt;
+        }
+    }
+    return spec;
+}
+
+PortPick FindUsbPort(const PortInventory& inventory, const UsbPortSpec& spec) {
+    std::vector<SerialDeviceInfo> matches;
+    for (SerialDeviceInfo& device : inventory.SerialDevices()) {
+        if (device.usb && device.usb->vendorId == spec.vendorId &&
+            device.usb->productId == spec.productId &&
+            (!spec.serial || device.usb->serial == *spec.serial)) {
+            matches.push_back(std::move(device));
+        }
+    }
+    char ids[16];
+    std::snprintf(ids, sizeof ids, "%04x:%04x", spec.vendorId, spec.productId);
+    const std::string wanted =
+        std::string("usb:") + ids + (spec.serial ? ":" + *spec.serial : std::string());
+    PortPick pick;
+    if (matches.empty()) {
+        pick.error = "no serial device is " + wanted;
+    } else if (matches.size() > 1) {
+        std::vector<std::string> names;
+        for (const SerialDeviceInfo& device : matches) {
+            names.push_back(Described(device));
+        }
+        pick.error = "several serial devices are " + wanted + ": " + Join(names) +
+                     (spec.serial ? "" : "; add the serial number (usb:VID:PID:SERIAL)");
+    } else {
+        const SerialDeviceInfo& device = matches.front();
+        pick.path = device.stablePaths.empty() ? device.path : device.stablePaths.front();
+    }
+    return pick;
+}
+
+std::vector<std::string> CandidatePorts(const PortInventory& inventory,
+                                        const PortSettings& settings) {
+    std::vector<std::string> candidates;
+    for (const SerialDeviceInfo& device : inventory.SerialDevices()) {
+        candidates.push_back(device.path);
+    }
+    for (const auto& [n, path] : settings.PortPaths) {
+        // A path that is one of the devices already listed (a by-id name) is not tried twice.
+        if (std::find(candidates.begin(), candidates.end(), path) == candidates.end() &&
+            !inventory.FindSerialDevice(path)) {
+            candidates.push_back(path);
+        }
+    }
+    return candidates;
+}
+
+PortPick FindAnsweringPort(const std::vector<std::string>& candidates, const PortSettings& settings,
+                           SerialPort& port, common::Clock& clock) {
+    std::vector<std::string> answered, tried;
+    for (const std::string& path : candidates) {
+        if (port.IsOpen() || !port.Probe(path)) {
+            continue;  // absent, busy or not ours to open
+        }
+        tried.push_back(path);
+        PortSettings probe = settings;
+        probe.bBrontelK = false;
+        probe.ComPort = 1;
+        probe.PortPaths = {{1, path}};
+        SerialTransport transport(port, clock, probe);
+        DeviceIdentity identity;
+        IdentifySerialDevice(transport, false, identity);
+        if (identity.ConnectionLetter != 0) {
+            answered.push_back(path);
+        }
+    }
+    PortPick pick;
+    if (answered.size() == 1) {
+        pick.path = answered.front();
+    } else if (answered.empty()) {
+        pick.error =
+            tried.empty() ? "no serial port opens" : "no keypad answered on " + Join(tried);
+    } else {
+        pick.error =
+            "keypads answered on several ports: " + Join(answered) + "; name one with --port";
+    }
+    return pick;
+}
+
+}  // namespace loader

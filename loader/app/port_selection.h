@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/clock.h"
+#include "loader/link/port_inventory.h"
+#include "loader/link/port_settings.h"
+#include "wire/serial_port.h"
+
+namespace loader {
+
+// A port given by what the device behind it is rather than by its name:
+// usb:VID:PID[:SERIAL], ids in hexadecimal as lsusb shows them.
+struct UsbPortSpec {
+    uint16_t vendorId = 0;
+    uint16_t productId = 0;
+    std::optional<std::string> serial;
+};
+
+// Reads "usb:16c0:0483" or "usb:16c0:0483:K00042" (the prefix in any case); nothing when the
+// text is no such spec.
+std::optional<UsbPortSpec> ParseUsbPortSpec(const std::string& text);
+
+// Where a port choice led: the path to open, or why there is none.
+struct PortPick {
+    std::string path;   // empty: none
+    std::string error;  // why not, naming the candidates
+    bool Found() const { return !path.empty(); }
+};
+
+// The serial device with that identity, by its stable name when it has one. An error when
+// none or several match.
+PortPick FindUsbPort(const PortInventory& inventory, const UsbPortSpec& spec);
+
+// Every port a keypad could be on: the serial devices of the system and the paths Kavlo.ini
+// names in "Port Paths", each once, in that order.
+std::vector<std::string> CandidatePorts(const PortInventory& inventory,
+                                        const PortSettings& settings);
+
+// The one candidate where identification succeeds (at the configured line settings). Ports
+// that do not open are skipped without a word; an error names the ports that answered when
+// there are several, or the ports tried when none answered.
+PortPick FindAnsweringPort(const std::vector<std::string>& candidates, const PortSettings& settings,
+                           SerialPort& port, common::Clock& clock);
+
+}  // namespace loader

@@ -1,0 +1,41 @@
+#include "loader/app/com_port_identity.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/fake_device_tree.h"
+
+namespace loader {
+namespace {
+
+TEST(ComPortIdentity, EachComNumberWithTheDeviceItOpens) {
+    testsupport::FakeDeviceTree tree;
+    tree.Workbench();
+    PortInventory inventory(tree.Root());
+    const std::string ftdi = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K3XYZ-if00-port0";
+
+    PortSettings settings;
+    settings.PortPaths[20] = "/dev/ttyACM0";
+    std::vector<ComPortIdentity> coms = DescribeComPorts(inventory, settings, 20);
+    ASSERT_EQ(coms.size(), 17u);
+    EXPECT_EQ(coms[0].path, "/dev/ttyS0");
+    EXPECT_EQ(coms[0].identity, "serial");
+    EXPECT_FALSE(coms[0].CanUseStableName());
+    EXPECT_EQ(coms[1].identity, "");  // COM2: no UART there
+    EXPECT_EQ(coms[4].path, "/dev/ttyUSB0");
+    EXPECT_EQ(coms[4].identity, "FTDI FT232R USB UART, serial A10K3XYZ, 0403:6001, ftdi_sio");
+    EXPECT_EQ(coms[4].stablePath, ftdi);
+    EXPECT_TRUE(coms[4].CanUseStableName());
+    EXPECT_EQ(coms[16].comPort, 20);
+    EXPECT_EQ(coms[16].identity, coms[10].identity);  // both open the keypad's CDC port
+
+    // Once COM5 uses the stable name it keeps its device and offers nothing more.
+    settings.PortPaths[5] = ftdi;
+    coms = DescribeComPorts(inventory, settings, 0);
+    ASSERT_EQ(coms.size(), 16u);
+    EXPECT_EQ(coms[4].path, ftdi);
+    EXPECT_EQ(coms[4].identity, "FTDI FT232R USB UART, serial A10K3XYZ, 0403:6001, ftdi_sio");
+    EXPECT_FALSE(coms[4].CanUseStableName());
+}
+
+}  // namespace
+}  // namespace loader

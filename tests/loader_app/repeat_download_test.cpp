@@ -1,0 +1,226 @@
+#include "loader/app/repeat_download.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "common/progress_log.h"
+#include "loader/link/device_protocol.h"
+#include "loader/link/serial_transport.h"
+#include "loader/link/transfer_estimate.h"
+#include "loader/link/user_image_download.h"
+#include "sim/device_model.h"
+#include "sim/simulated_port.h"
+
+namespace loader {
+namespace {
+
+// A workbench on the virtual clock: the simulated keypad on COM1, plugged in and out by a
+// plan of timed events, and a station that identifies and downloads through the link.
+class Bench : public UnitStation, public common::VirtualClock::Observer {
+public:
+    Bench() {
+        settings_.ComPort = 1;
+        settings_.PortPaths[1] = "/dev/ttyACM0";
+        port_.SetDevicePath("/dev/ttyACM0");
+        clock_.SetObserver(this);
+        image_ = {0x40, 1, 25};
+        image_.resize(200, 0);
+    }
+
+    // At virtual time atMs: plug in (true) or unplug (false).
+    void At(int64_t atMs, bool plugIn) { plan_.emplace(atMs, plugIn); }
+    // After each "done, unplug": gone at +goneAfter, the next keypad at +nextAfter.
+    void ReplugAfterEachUnit(int goneAfterMs, int nextAfterMs) {
+        goneAfter_ = goneAfterMs;
+        nextAfter_ = nextAfterMs;
+    }
+
+    bool Present() override { return transport_.ProbePort(settings_.ComPort); }
+    bool Identify(UnitRecord& unit) override {
+        ++identifications_;
+        IdentifySerialDevice(transport_, false, unit.identity);
+        unit.port = transport_.PortName();
+        unit.cdcSerial = "K0004" + std::to_string(unit.unit);
+        return unit.identity.ConnectionLetter != 0;
+    }
+    Outcome Download() override {
+        downloadStarts_.push_back(clock_.NowMs());
+        if (onDownload_) {
+            onDownload_();
+        }
+        const int result =
+            DownloadUserImage(transport_, log_, image_.data(), static_cast<int>(image_.size()));
+        return {result, ExpectedUserImageMs(static_cast<int>(image_.size()), settings_)};
+    }
+    void Say(const std::string& text, bool bell) override {
+        said_.push_back((bell ? "\a" : "") + text);
+        if (text.find("unplug") != std::string::npos && goneAfter_ >= 0) {
+            At(clock_.NowMs() + goneAfter_, false);
+            At(clock_.NowMs() + nextAfter_, true);
+        }
+    }
+    void Record(const UnitRecord& unit) override { records_.push_back(unit); }
+    bool StopRequested() override { return stopWhen_ && stopWhen_(); }
+    std::string WallTime() override { return "t" + std::to_string(clock_.NowMs()); }
+
+    void TimeAdvanced(int64_t nowMs) override {
+        while (!plan_.empty() && plan_.begin()->first <= nowMs) {
+            plan_.begin()->second ? device_.PlugIn() : device_.Unplug();
+            plan_.erase(plan_.begin());
+        }
+    }
+
+    common::VirtualClock clock_;
+    PortSettings settings_;
+    sim::DeviceModel device_;
+    sim::SimulatedPort port_{clock_, device_};
+    SerialTransport transport_{port_, clock_, settings_};
+    common::StringProgressLog log_;
+    std::vector<uint8_t> image_;
+
+    std::multimap<int64_t, bool> plan_;
+    int goneAfter_ = -1;
+    int nextAfter_ = -1;
+    std::function<bool()> stopWhen_;
+    std::function<void()> onDownload_;
+    int identifications_ = 0;
+    std::vector<int64_t> downloadStarts_;
+    std::vector<std::string> said_;
+    std::vector<UnitRecord> records_;
+};
+
+TEST(RepeatDownload, FlashesEachKeypadOnceAsTheyArePluggedInOneAfterAnother) {
+    Bench bench;
+    bench.ReplugAfterEachUnit(3000, 6000);
+    RepeatDownload run(bench, bench.clock_);
+    const RepeatSummary summary = run.Run({3, false});
+
+    EXPECT_EQ(summary.passed, 3);
+    EXPECT_EQ(summary.failed, 0);
+    EXPECT_FALSE(summary.stopped);
+    ASSERT_EQ(bench.records_.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        const UnitRecord& unit = bench.records_[i];
+        EXPECT_EQ(unit.unit, i + 1);
+        EXPECT_EQ(unit.result, 0);
+        EXPECT_EQ(unit.port, "/dev/ttyACM0");
+        EXPECT_EQ(unit.identity.VersionText, "BRONTEL SIM V6.2");
+        EXPECT_EQ(unit.time, "t" + std::to_string(bench.downloadStarts_[i]));
+        ASSERT_TRUE(unit.expectedMs);
+        EXPECT_NEAR(unit.durationMs, *unit.expectedMs, 0.05 * *unit.expectedMs);
+    }
+    // Each next keypad arrives 6 s after the last "done": none was flashed twice meanwhile.
+    EXPECT_GT(bench.downloadStarts_[1] - bench.downloadStarts_[0], 6000);
+    EXPECT_GT(bench.downloadStarts_[2] - bench.downloadStarts_[1], 6000);
+    EXPECT_EQ(bench.said_.back(), "\aKeypad 3: done, unplug");  // the last one is not waited for
+    EXPECT_EQ(bench.device_.Memory().User(), bench.image_);
+}
+
+// A keypad that is there during given spans of time, answers at once and takes 5 s to
+// download: the loop's own timing, without the protocol's.
+class ScriptedStation : public UnitStation {
+public:
+    explicit ScriptedStation(common::Clock& clock) : clock_(clock) {}
+    std::vector<std::pair<int64_t, int64_t>> there;  // [from, to) in ms
+    std::vector<int64_t> downloads;
+
+    bool Present() override {
+        const int64_t now = clock_.NowMs();
+        for (const auto& [from, to] : there) {
+            if (now >= from && now < to) {
+                return true;
+            }
+        }
+        return false;
+    }
+    bool Identify(UnitRecord&) override { return Present(); }
+    Outcome Download() override {
+        downloads.push_back(clock_.NowMs());
+        clock_.Sleep(5000);
+        return {0, 5000};
+    }
+    void Say(const std::string&, bool) override {}
+    void Record(const UnitRecord&) override {}
+    bool StopRequested() override { return clock_.NowMs() > 60000; }
+    std::string WallTime() override { return {}; }
+
+private:
+    common::Clock& clock_;
+};
+
+TEST(RepeatDownload, OnlyAnAbsenceOfASecondAndAHalfIsAnUnplug) {
+    // A USB keypad restarting after its download drops off the bus for a moment.
+    for (const auto& [gapMs, units] :
+         {std::pair{1000, 1}, std::pair{1400, 1}, std::pair{2000, 2}}) {
+        common::VirtualClock clock;
+        ScriptedStation station(clock);
+        station.there = {{0, 6000}, {6000 + gapMs, 60000}};
+        RepeatDownload run(station, clock);
+        run.Run({});
+        EXPECT_EQ(station.downloads.size(), static_cast<size_t>(units)) << gapMs;
+    }
+}
+
+TEST(RepeatDownload, AFailedUnitIsRecordedAndTheRunGoesOnUnlessAskedToStop) {
+    for (bool stopOnFailure : {false, true}) {
+        Bench bench;
+        bench.ReplugAfterEachUnit(1000, 4000);
+        bench.onDownload_ = [&] {
+            if (bench.downloadStarts_.size() == 2) {
+                bench.At(bench.clock_.NowMs() + 1500, false);  // pulled out half-way
+            }
+        };
+        RepeatDownload run(bench, bench.clock_);
+        const RepeatSummary summary = run.Run({3, stopOnFailure});
+        ASSERT_GE(bench.records_.size(), 2u);
+        EXPECT_EQ(bench.records_[1].result, kUserDownloadNoEcho);
+        EXPECT_EQ(bench.said_[5], "\aKeypad 2: FAILED (Error # : 1), unplug");
+        EXPECT_EQ(summary.passed, stopOnFailure ? 1 : 2) << stopOnFailure;
+        EXPECT_EQ(summary.failed, 1);
+        EXPECT_EQ(SummaryText(summary), stopOnFailure ? "2 keypads: 1 passed, 1 failed."
+                                                      : "3 keypads: 2 passed, 1 failed.");
+    }
+}
+
+TEST(RepeatDownload, AKeypadBehindAnAdapterThatStaysIsMissedByItsSilence) {
+    Bench bench;
+    bench.port_.SetAdapter(true);
+    bench.device_.Unplug();
+    bench.At(5000, true);
+    bench.ReplugAfterEachUnit(2000, 8000);
+    RepeatDownload run(bench, bench.clock_);
+    EXPECT_EQ(run.Run({2, false}).passed, 2);
+    ASSERT_EQ(bench.downloadStarts_.size(), 2u);
+    EXPECT_GE(bench.downloadStarts_[0], 5000);
+    EXPECT_GT(bench.downloadStarts_[1] - bench.downloadStarts_[0], 8000);
+}
+
+TEST(RepeatDownload, AStopEndsTheWaitAtOnceButNeverADownload) {
+    // While waiting for the first keypad.
+    Bench waiting;
+    waiting.device_.Unplug();
+    waiting.stopWhen_ = [&] { return waiting.clock_.NowMs() >= 2000; };
+    RepeatDownload run(waiting, waiting.clock_);
+    RepeatSummary summary = run.Run({});
+    EXPECT_TRUE(summary.stopped);
+    EXPECT_EQ(summary.Units(), 0);
+    EXPECT_LT(waiting.clock_.NowMs(), 2100);
+
+    // During a download: that keypad is finished and recorded, then the run ends.
+    Bench flashing;
+    bool stop = false;
+    flashing.onDownload_ = [&] { stop = true; };
+    flashing.stopWhen_ = [&] { return stop; };
+    RepeatDownload run2(flashing, flashing.clock_);
+    summary = run2.Run({});
+    EXPECT_TRUE(summary.stopped);
+    EXPECT_EQ(summary.passed, 1);
+    EXPECT_EQ(flashing.records_.size(), 1u);
+    EXPECT_EQ(flashing.said_.back(), "\aKeypad 1: done, unplug");
+}
+
+}  // namespace
+}  // namespace loader
