@@ -96,7 +96,8 @@ private:
     TfrmPortParams* portParams_ = nullptr;
     LoaderCommands::FileChooser fileChooser_;
     bool busy_ = false;
-    int shownFill_ = -1;  // the progress bar's filled pixels as last shown
+    int shownFill_ = -1;     // the progress bar's filled pixels as last shown
+    std::string shownTime_;  // and the time beside it
 
     std::array<QLineEdit*, kBoxCount> boxes_{};
     std::array<QLabel*, kLabelCount> labels_{};
