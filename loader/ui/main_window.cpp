@@ -423,14 +423,21 @@ void TfrmMain::LogProgress(const std::string& text) {
 }
 
 void TfrmMain::ShowProgress(const ProgressBar& bar) {
+    // The time taken and left, while a transfer runs; the last stays until the next one. It
+    // changes once a second, so it is painted at once.
+    if (bar.enabled) {
+        const QString time = QString::fromStdString(TimeText(bar));
+        if (time != lblTime->text()) {
+            lblTime->setText(time);
+            lblTime->repaint();
+        }
+    }
     // A transfer steps the bar once per byte, thousands of times; only a step that changes the
-    // painted fill, the time beside it, the range or the state is passed on (each one is
-    // painted at once).
+    // painted fill, the range or the state is passed on (each one is painted at once).
     const int fill = bar.maximum > 0 ? static_cast<int>(static_cast<int64_t>(bar.position) *
                                                         ProgressBar1->width() / bar.maximum)
                                      : 0;
-    const std::string time = bar.enabled ? TimeText(bar) : shownTime_;
-    if (fill == shownFill_ && time == shownTime_ && bar.position != bar.maximum &&
+    if (fill == shownFill_ && bar.position != bar.maximum &&
         bar.maximum == ProgressBar1->maximum() && bar.enabled == ProgressBar1->isEnabled()) {
         return;
     }
@@ -438,11 +445,6 @@ void TfrmMain::ShowProgress(const ProgressBar& bar) {
     ProgressBar1->setMaximum(bar.maximum);
     ProgressBar1->setValue(bar.position);
     ProgressBar1->setEnabled(bar.enabled);
-    // Shown while a transfer runs; the last time stays after it until the next one.
-    if (bar.enabled) {
-        lblTime->setText(QString::fromStdString(time));
-        shownTime_ = time;
-    }
 }
 
 void TfrmMain::ClearLog() {

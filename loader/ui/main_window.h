@@ -96,8 +96,7 @@ private:
     TfrmPortParams* portParams_ = nullptr;
     LoaderCommands::FileChooser fileChooser_;
     bool busy_ = false;
-    int shownFill_ = -1;     // the progress bar's filled pixels as last shown
-    std::string shownTime_;  // and the time beside it
+    int shownFill_ = -1;  // the progress bar's filled pixels as last shown
 
     std::array<QLineEdit*, kBoxCount> boxes_{};
     std::array<QLabel*, kLabelCount> labels_{};

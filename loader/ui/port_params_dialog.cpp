@@ -11,7 +11,6 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStandardItemModel>
-#include <QStyle>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <system_error>
