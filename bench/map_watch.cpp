@@ -34,8 +34,8 @@ double NowMs() {
 
 // The window's title (the ICCCM name), or "".
 std::string Title(xcb_connection_t* connection, xcb_window_t window) {
-    xcb_get_property_cookie_t cookie =
-        xcb_get_property(connection, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256);
+    xcb_get_property_cookie_t cookie = xcb_get_property(connection, 0, window, XCB_ATOM_WM_NAME,
+                                                        XCB_GET_PROPERTY_TYPE_ANY, 0, 256);
     std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
         xcb_get_property_reply(connection, cookie, nullptr), &std::free);
     if (!reply) {
@@ -81,8 +81,8 @@ int main(int argc, char** argv) {
             const double at = NowMs();
             if ((event->response_type & 0x7F) == XCB_MAP_NOTIFY && mappedAt < 0) {
                 auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
-                if (map->event == root && Title(connection, map->window).find(text) !=
-                                              std::string::npos) {
+                if (map->event == root &&
+                    Title(connection, map->window).find(text) != std::string::npos) {
                     mappedAt = at;
                 }
             }

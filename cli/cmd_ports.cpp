@@ -10,8 +10,8 @@
 #include "loader/app/system_setup_probe.h"
 #include "loader/link/device_search_ports.h"
 #include "loader/link/hid_hidapi_backend.h"
-#include "loader/link/port_open_error.h"
 #include "loader/link/port_inventory.h"
+#include "loader/link/port_open_error.h"
 #include "loader/link/serial_port_posix.h"
 
 namespace cli {

@@ -4,8 +4,8 @@
 #include <system_error>
 
 #include "common/atomic_file.h"
-#include "common/kavlo_ini.h"
 #include "common/download_delay.h"
+#include "common/kavlo_ini.h"
 #include "common/profile_file.h"
 #include "common/text_util.h"
 #include "editor/model/macro_entry.h"

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "common/kavlo_ini.h"
 #include "common/download_delay.h"
+#include "common/kavlo_ini.h"
 #include "common/profile_file.h"
 #include "common/text_util.h"
 
@@ -142,7 +142,8 @@ void SavePortPath(const std::string& iniPath, int comPort, const std::string& pa
         }
     }
     if (key.empty()) {
-        key = emptyKey.empty() ? std::string(ki::kPortPathKeyPrefix) + std::to_string(comPort) : emptyKey;
+        key = emptyKey.empty() ? std::string(ki::kPortPathKeyPrefix) + std::to_string(comPort)
+                               : emptyKey;
     }
     ini.WriteString(ki::kPortPathsSection, key, path);
     ini.Save();

@@ -36,14 +36,6 @@ std::unique_ptr<TfrmMain> FilledWindow(EditorFixture& f) {
     return w;
 }
 
-QStringList Check(QWidget* window) {
-    window->show();
-    if (!QTest::qWaitForWindowExposed(window)) {
-        return {"window not shown"};
-    }
-    return ui::test::UnreadableTexts(window);
-}
-
 }  // namespace
 
 class ContrastTest : public QObject {
@@ -57,9 +49,9 @@ private slots:
                                           : QApplication::style()->standardPalette());
             EditorFixture f;
             auto w = FilledWindow(f);
-            QStringList unreadable = Check(w.get());
+            QStringList unreadable = ui::test::UnreadableTextsShown(w.get());
             w->TabControlLevel->setCurrentIndex(1);
-            unreadable << Check(w.get());
+            unreadable << ui::test::UnreadableTextsShown(w.get());
             QVERIFY2(unreadable.isEmpty(),
                      qPrintable((dark ? "dark: " : "light: ") + unreadable.join('\n')));
         }
@@ -70,7 +62,7 @@ private slots:
         EditorFixture f;
         auto w = FilledWindow(f);
         w->SetClassicColours(true);
-        const QStringList unreadable = Check(w.get());
+        const QStringList unreadable = ui::test::UnreadableTextsShown(w.get());
         QVERIFY2(unreadable.filter("cell 0 \"A\": 1.").size() == 1,
                  qPrintable(unreadable.join('\n')));
         QVERIFY2(unreadable.filter("Port: <not set>\": 4.0").size() == 1,

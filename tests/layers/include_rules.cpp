@@ -131,9 +131,10 @@ std::vector<std::string> UnlistedSources(const fs::path& root) {
         if (!it->is_regular_file() || (file.extension() != ".cpp" && file.extension() != ".cc")) {
             continue;
         }
-        const std::regex named("(^|[\\s(/\"])" + std::regex_replace(file.filename().string(),
-                                                                   std::regex("[.]"), "\\.") +
-                               "($|[\\s)\"])");
+        const std::regex named(
+            "(^|[\\s(/\"])" +
+            std::regex_replace(file.filename().string(), std::regex("[.]"), "\\.") +
+            "($|[\\s)\"])");
         bool listed = false;
         for (fs::path dir = file.parent_path(); !listed; dir = dir.parent_path()) {
             std::ifstream in(dir / "CMakeLists.txt");

@@ -18,18 +18,6 @@
 
 namespace loader {
 
-namespace {
-
-QStringList Check(QWidget* window) {
-    window->show();
-    if (!QTest::qWaitForWindowExposed(window)) {
-        return {"window not shown"};
-    }
-    return ui::test::UnreadableTexts(window);
-}
-
-}  // namespace
-
 class ContrastTest : public QObject {
     Q_OBJECT
 private slots:
@@ -57,9 +45,9 @@ private slots:
             panel.Text(Box::FilePort) = "Port = COM3  (9600 baud)";
             panel.Text(Box::FilePort2) = "Connection type = RS232";
             main.ShowPanel(panel);
-            QStringList unreadable = Check(&main);
+            QStringList unreadable = ui::test::UnreadableTextsShown(&main);
             TfrmPortParams params(main.Commands(), prompter, &main);
-            unreadable << Check(&params);
+            unreadable << ui::test::UnreadableTextsShown(&params);
             QVERIFY2(unreadable.isEmpty(),
                      qPrintable((dark ? "dark: " : "light: ") + unreadable.join('\n')));
         }

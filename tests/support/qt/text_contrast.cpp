@@ -13,6 +13,7 @@
 #include <QStyleOption>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolButton>
 #include <cmath>
 
@@ -185,6 +186,14 @@ QStringList UnreadableTexts(QWidget* window, double minimum) {
         }
     }
     return out;
+}
+
+QStringList UnreadableTextsShown(QWidget* window) {
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window)) {
+        return {"window not shown"};
+    }
+    return UnreadableTexts(window);
 }
 
 }  // namespace ui::test

@@ -25,4 +25,7 @@ double TextContrast(const QImage& image, const QRect& area);
 // tables. Disabled controls are left out. Returns one line per text below minimum.
 QStringList UnreadableTexts(QWidget* window, double minimum = 4.5);
 
+// Shows the window, waits until it is on screen and returns UnreadableTexts of it.
+QStringList UnreadableTextsShown(QWidget* window);
+
 }  // namespace ui::test
