@@ -1,6 +1,7 @@
 #include <string>
 
 #include "loader/app/loader_commands.h"
+#include "loader/link/firmware_capabilities.h"
 #include "loader/link/firmware_upgrade.h"
 #include "loader/link/rom_download.h"
 #include "loader/link/scanner_transfer.h"
@@ -95,14 +96,14 @@ bool LoaderCommands::CheckUserImage(const UserImage& image) {
         Cancelled();
         return false;
     }
-    if (h != 0 && v < 0x40 &&
+    if (h != 0 && !HasUsbHostMode(v) &&
         !Confirm(prompter_,
                  "You are attempting to download a USB Host Mode setting to a pre- v4 Brontel. "
                  "This parameter will be ignored. Continue?")) {
         Cancelled();
         return false;
     }
-    if (h == 0x70 && v < 0x56) {
+    if (h == 0x70 && !HasCdcMode(v)) {
         Refuse(kConflictCaption, kCdcNeedsV560, MessageIcon::Warning);
         Cancelled();
         return false;
@@ -112,12 +113,12 @@ bool LoaderCommands::CheckUserImage(const UserImage& image) {
 
 bool LoaderCommands::CheckRom() {
     uint8_t v = state_.Identity.FirmwareVersion;
-    if (v < 0x40) {
+    if (!CanDownloadRom(v)) {
         Refuse(kDownloadCaption, "ROM download requires firmware v4.0 or higher.",
                MessageIcon::Warning);
         return false;
     }
-    if (state_.Files.romImage.hostType == 7 && v < 0x56) {
+    if (state_.Files.romImage.hostType == 7 && !HasCdcMode(v)) {
         Refuse(kConflictCaption, kCdcNeedsV560, MessageIcon::Warning);
         Cancelled();
         return false;
@@ -146,20 +147,20 @@ bool LoaderCommands::CheckUpgrade() {
         return refuse("Kavlo: File read issue", "File version of UPG file missing!");
     }
     if (id.VersionText.find(kBootloaderMarker) != std::string::npos) {
-        if (v <= 0x10 && u >= 0x60) {
+        if (IsFirstBootloader(v) && IsV6Hardware(u)) {
             return refuse(kIncompatibleCaption,
                           "Brontel Bootloader must be v1.1+ for this UPG file!");
         }
-        if (v > 0x10 && u < 0x60) {
+        if (!IsFirstBootloader(v) && !IsV6Hardware(u)) {
             return refuse(kIncompatibleCaption,
                           "Brontel Bootloader must be v1.00 for this UPG file!");
         }
     } else {
-        if (v < 0x60 && u >= 0x60) {
+        if (!IsV6Hardware(v) && IsV6Hardware(u)) {
             return refuse(kIncompatibleCaption,
                           "Brontel must be v6+ hardware to use this UPG file!");
         }
-        if (v >= 0x60 && u < 0x60) {
+        if (IsV6Hardware(v) && !IsV6Hardware(u)) {
             return refuse(kIncompatibleCaption,
                           "UPG file too old for this Brontel! Must be v6.0+.");
         }
@@ -175,7 +176,7 @@ bool LoaderCommands::CheckUpgrade() {
 }
 
 bool LoaderCommands::CheckScanner() {
-    if (state_.Identity.FirmwareVersion < 0x62) {
+    if (!CanConfigureScanner(state_.Identity.FirmwareVersion)) {
         Refuse(kDownloadCaption, "SCN download requires firmware v6.20 or higher.",
                MessageIcon::Warning);
         return false;
@@ -350,7 +351,7 @@ DownloadOutcome LoaderCommands::RunTransfer() {
         panel_.Enabled(b) = true;
     }
     bool erase = type == kFileRom || type == kFileScn ||
-                 ((type == kFileHex || type == kFileCkd) && v >= 0x40);
+                 ((type == kFileHex || type == kFileCkd) && CanErase(v));
     panel_.Enabled(ToolButton::EraseRom) = erase;
     panel_.Enabled(ToolButton::EraseNv) = erase;
     ShowPanel();

@@ -1,5 +1,6 @@
 #include "loader/app/loader_commands.h"
 #include "loader/link/device_protocol.h"
+#include "loader/link/firmware_capabilities.h"
 
 namespace loader {
 
@@ -12,7 +13,7 @@ const char* kEraseNeedsV4 = "erasing needs firmware v4.0 or later";
 std::optional<int> LoaderCommands::EraseRom() {
     failure_.clear();
     const uint8_t fw = state_.Identity.FirmwareVersion;
-    if (!CanErase()) {
+    if (!CanErase(fw)) {
         Fail(kEraseNeedsV4);
         return std::nullopt;
     }
@@ -48,7 +49,7 @@ std::optional<int> LoaderCommands::EraseRom() {
 
 std::optional<int> LoaderCommands::EraseUser() {
     failure_.clear();
-    if (!CanErase()) {
+    if (!CanErase(state_.Identity.FirmwareVersion)) {
         Fail(kEraseNeedsV4);
         return std::nullopt;
     }

@@ -98,8 +98,6 @@ public:
     // The erase operation's result, or nothing when it was not attempted.
     std::optional<int> EraseRom();
     std::optional<int> EraseUser();
-    // Whether the identified device can erase its memories (firmware v4.0 or later).
-    bool CanErase() const;
 
     // The hidden diagnostics: empty the log and the bar; compare the .hex and .ckd images.
     void ClearLogAndBar();

@@ -1,4 +1,5 @@
 #include "loader/link/device_protocol.h"
+#include "loader/link/firmware_capabilities.h"
 #include "wire/device_commands.h"
 
 namespace loader {
@@ -41,7 +42,7 @@ int EraseRomBlock(SerialTransport& transport, int block) {
 }  // namespace
 
 int RomEraseFirstBlock(uint8_t firmwareVersion) {
-    return firmwareVersion < kRomHighFirmware ? kRomLowFirstBlock : kRomHighFirstBlock;
+    return IsV6Hardware(firmwareVersion) ? kRomHighFirstBlock : kRomLowFirstBlock;
 }
 
 int EraseRomSerial(SerialTransport& transport, uint8_t firmwareVersion) {

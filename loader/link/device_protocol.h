@@ -19,7 +19,6 @@ enum EraseResult : int {
 };
 
 // The two flash blocks that hold the ROM settings for this firmware.
-inline constexpr uint8_t kRomHighFirmware = 0x60;
 int RomEraseFirstBlock(uint8_t firmwareVersion);
 
 // Erases the advanced and NV property blocks of the ROM area. -1 port not available, or an

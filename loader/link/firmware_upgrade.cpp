@@ -6,6 +6,7 @@
 
 #include "loader/link/block_transfer.h"
 #include "loader/link/device_protocol.h"
+#include "loader/link/firmware_capabilities.h"
 #include "wire/device_commands.h"
 
 namespace loader {
@@ -107,7 +108,7 @@ int UpgradeFirmware(SerialTransport& transport, common::ProgressLog& log, const 
     if (!IsBootloader(identity)) {
         return kUpgradeNotBootloader;
     }
-    if (image.needsNewBootloader && identity.FirmwareVersion < kMinNewBootloader) {
+    if (image.needsNewBootloader && !CanProgramHighImage(identity.FirmwareVersion)) {
         CancelForOldBootloader(transport, log);
         return kUpgradeBootloaderTooOld;
     }

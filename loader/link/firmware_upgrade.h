@@ -28,7 +28,6 @@ enum UpgradeResult : int {
 
 inline constexpr int kUpgradeFirstAddress = 0x1000;
 inline constexpr int kUpgradeBlocks = 117;
-inline constexpr uint8_t kMinNewBootloader = 0x12;  // v1.20
 inline constexpr int kUpgradeMaxSteps = 707;
 inline constexpr const char* kBootloaderMarker = "Bootload";
 

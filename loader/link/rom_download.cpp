@@ -4,6 +4,7 @@
 
 #include "loader/link/block_transfer.h"
 #include "loader/link/device_protocol.h"
+#include "loader/link/firmware_capabilities.h"
 #include "wire/device_commands.h"
 
 namespace loader {
@@ -11,7 +12,7 @@ namespace loader {
 namespace {
 
 int Pick(uint8_t firmwareVersion, int low, int high) {
-    return firmwareVersion < kRomHighFirmware ? low : high;
+    return IsV6Hardware(firmwareVersion) ? high : low;
 }
 
 }  // namespace
