@@ -72,7 +72,7 @@ public:
                 break;
             case DeviceCommand::kDownload: {
                 const loader::DownloadOutcome outcome = commands_.StartWithFile(file);
-                result = outcome.result;
+                result = outcome.ResultNumber();
                 expectedMs_ = outcome.expectedMs;
                 durationMs_ = outcome.durationMs;
                 ok = result == 0;

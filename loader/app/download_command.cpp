@@ -1,12 +1,9 @@
 #include <string>
 
 #include "loader/app/loader_commands.h"
+#include "loader/files/error_number.h"
 #include "loader/link/firmware_capabilities.h"
-#include "loader/link/firmware_upgrade.h"
-#include "loader/link/rom_download.h"
-#include "loader/link/scanner_transfer.h"
 #include "loader/link/transfer_estimate.h"
-#include "loader/link/user_image_download.h"
 
 namespace loader {
 
@@ -31,27 +28,27 @@ bool IsRs232(uint8_t letter) {
 struct TransferPlan {
     const char* firstLine;
     const char* successLines;
-    std::string failurePrefix;
+    const char* failureLine;  // followed by the error number
 };
 
 TransferPlan PlanFor(int fileType) {
     switch (fileType) {
         case kFileHex:
             return {"\r\nDownloading USER HEX file:", "\r\n...USER BURN SUCCESS!",
-                    "\r\n...USER BURN FAIL! Error # : "};
+                    "\r\n...USER BURN FAIL! "};
         case kFileCkd:
             return {"\r\nDownloading USER CKD file:", "\r\n...USER BURN SUCCESS!",
-                    "\r\n...USER BURN FAIL! Error # : "};
+                    "\r\n...USER BURN FAIL! "};
         case kFileRom:
             return {"\r\nDownloading ROM file:", "\r\n...ROM BURN SUCCESS!",
-                    "\r\n...ROM BURN FAIL! Error # : "};
+                    "\r\n...ROM BURN FAIL! "};
         case kFileUpg:
             return {"\r\nUpgrading Flash Firmware:", "\r\n...FLASH UPGRADE SUCCESS!",
-                    "\r\n...FLASH UPGRADE FAIL! Error # : "};
+                    "\r\n...FLASH UPGRADE FAIL! "};
         default:
             return {"\r\nUpgrading scanner settings:",
                     "\r\n...SCANNER CONFIGURATION SUCCESS!\r\n...Please power-cycle the Brontel.",
-                    "\r\n...SCANNER CONFIGURATION FAIL! Error # : "};
+                    "\r\n...SCANNER CONFIGURATION FAIL! "};
     }
 }
 
@@ -279,7 +276,7 @@ DownloadOutcome LoaderCommands::RunTransfer() {
     }
 
     SetBusy(true);
-    int result = 0;
+    TransferResult result;
     switch (type) {
         case kFileHex:
             result = DownloadUserImage(transport_, log_, state_.Files.hexImage.data.data(),
@@ -304,7 +301,7 @@ DownloadOutcome LoaderCommands::RunTransfer() {
     outcome.result = result;
     outcome.expectedMs = expectedMs;
     outcome.durationMs = devices_.clock.NowMs() - startMs;
-    if (result == 0) {
+    if (ErrorNumber(result) == 0) {
         log_.LogProgress(plan.successLines);
         if (!scanner) {
             bar_.position = bar_.maximum;
@@ -324,18 +321,19 @@ DownloadOutcome LoaderCommands::RunTransfer() {
             ClearStatusBoxes();
         }
     } else {
-        log_.LogProgress(plan.failurePrefix + std::to_string(result));
-        if (type == kFileRom && result > 0) {
+        const std::string failure = plan.failureLine + ErrorNumberText(result);
+        log_.LogProgress(failure);
+        if (type == kFileRom && !PortWasNotAvailable(result)) {
             log_.LogProgress("\r\n...Recommend \"Erase ROM\" to clear Brontel!");
         }
         if (scanner) {
             log_.LogProgress("\r\n...Please power-cycle the Brontel.");
         }
-        if (result == kPortNotAvailable) {
+        if (PortWasNotAvailable(result)) {
             log_.LogProgress(" Could not open COM port.");
             LogPortProblem();
         } else {
-            Fail(plan.failurePrefix.substr(5) + std::to_string(result));
+            Fail(failure.substr(5));  // without "\r\n..."
         }
         if (type == kFileRom) {
             bar_.position = 0;

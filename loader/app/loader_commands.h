@@ -10,6 +10,7 @@
 #include "loader/app/loader_state.h"
 #include "loader/app/loader_view.h"
 #include "loader/app/progress_channel.h"
+#include "loader/app/transfer_result.h"
 #include "loader/link/device_search.h"
 #include "loader/link/hid_backend.h"
 #include "loader/link/hid_link.h"
@@ -35,12 +36,16 @@ struct LoaderPaths {
 
 // What a download did.
 struct DownloadOutcome {
-    std::optional<int> result;          // the transfer's result; nothing when nothing was sent
-    bool closeLoader = false;           // an automatic download succeeded: the loader ends now
-    std::optional<int64_t> expectedMs;  // the transfer's expected duration, when it ran
-    std::optional<int64_t> durationMs;  // and how long it took
+    std::optional<TransferResult> result;  // the transfer's; nothing when nothing was sent
+    bool closeLoader = false;              // an automatic download succeeded: the loader ends now
+    std::optional<int64_t> expectedMs;     // the transfer's expected duration, when it ran
+    std::optional<int64_t> durationMs;     // and how long it took
 
-    bool Succeeded() const { return result == 0; }
+    // The result's number, as the log shows it.
+    std::optional<int> ResultNumber() const {
+        return result ? std::optional<int>(ErrorNumber(*result)) : std::nullopt;
+    }
+    bool Succeeded() const { return ResultNumber() == 0; }
 };
 
 // The loader's commands, once, for the window and for kavlo-cli. Each runs to completion on

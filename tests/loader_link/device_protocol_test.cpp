@@ -259,10 +259,13 @@ TEST_F(Unavailable, EveryOperationReportsMinusOneAndSendsNothing) {
         port_->SetNotCharDevice(!busy);
         EXPECT_EQ(EraseRomSerial(*transport_, 0x62), kPortNotAvailable);
         EXPECT_EQ(EraseUserSerial(*transport_), kPortNotAvailable);
-        EXPECT_EQ(DownloadRom(*transport_, log_, rom, 0x62), kPortNotAvailable);
-        EXPECT_EQ(DownloadUserImage(*transport_, log_, image, 4), kPortNotAvailable);
-        EXPECT_EQ(TransferScannerConfig(*transport_, log_, scanner), kPortNotAvailable);
-        EXPECT_EQ(UpgradeFirmware(*transport_, log_, upgrade, identity_), kPortNotAvailable);
+        EXPECT_EQ(DownloadRom(*transport_, log_, rom, 0x62), RomDownloadResult::kPortNotAvailable);
+        EXPECT_EQ(DownloadUserImage(*transport_, log_, image, 4),
+                  UserDownloadResult::kPortNotAvailable);
+        EXPECT_EQ(TransferScannerConfig(*transport_, log_, scanner),
+                  ScannerResult::kPortNotAvailable);
+        EXPECT_EQ(UpgradeFirmware(*transport_, log_, upgrade, identity_),
+                  UpgradeResult::kPortNotAvailable);
         identity_.ConnectionLetter = 'R';
         IdentifySerialDevice(*transport_, false, identity_);
         EXPECT_FALSE(identity_.PortOpened);
