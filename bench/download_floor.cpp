@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
         }
     }
     loader::UserImage image;
-    if (loader::ReadHexFile(argv[1], image) != loader::kHexReadOk) {
+    if (loader::ReadHexFile(argv[1], image) != loader::HexReadResult::kOk) {
         std::fprintf(stderr, "cannot read %s\n", argv[1]);
         return 1;
     }
