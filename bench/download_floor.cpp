@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
         }
     }
     loader::UserImage image;
-    if (loader::ReadHexFile(argv[1], image) != loader::kHexReadOk) {
+    if (loader::ReadHexFile(argv[1], image) != loader::HexReadResult::kOk) {
         std::fprintf(stderr, "cannot read %s\n", argv[1]);
         return 1;
     }
@@ -76,7 +76,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the simulated device did not answer\n");
         return 1;
     }
-    if (loader::DownloadUserImage(transport, log, image.data.data(), image.length) != 0) {
+    if (loader::DownloadUserImage(transport, log, image.data.data(), image.length) !=
+        loader::UserDownloadResult::kOk) {
         std::fprintf(stderr, "the download failed on the simulated device\n");
         return 1;
     }

@@ -199,7 +199,8 @@ int main(int argc, char** argv) {
 
         clock.Reset();
         start = std::chrono::steady_clock::now();
-        int result = loader::DownloadUserImage(transport, log, image.data(), length);
+        const int result =
+            loader::ErrorNumber(loader::DownloadUserImage(transport, log, image.data(), length));
         Report("user image download", Seconds(std::chrono::steady_clock::now() - start), clock);
         if (result != 0) {
             std::fprintf(stderr, "download failed: %d\n", result);

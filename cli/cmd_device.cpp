@@ -39,6 +39,12 @@ std::string Letter(uint8_t letter) {
     return letter == 0 ? "" : std::string(1, char(letter));
 }
 
+// The number of an erase's result, as the log knows it; nothing when no erase was tried.
+template <typename Result>
+std::optional<int> ErasedNumber(const std::optional<Result>& result) {
+    return result ? std::optional<int>(loader::ErrorNumber(*result)) : std::nullopt;
+}
+
 void PrintJson(const nlohmann::ordered_json& json) {
     std::cout << json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
 }
@@ -72,7 +78,7 @@ public:
                 break;
             case DeviceCommand::kDownload: {
                 const loader::DownloadOutcome outcome = commands_.StartWithFile(file);
-                result = outcome.result;
+                result = outcome.ResultNumber();
                 expectedMs_ = outcome.expectedMs;
                 durationMs_ = outcome.durationMs;
                 ok = result == 0;
@@ -81,8 +87,9 @@ public:
             case DeviceCommand::kEraseRom:
             case DeviceCommand::kEraseUser:
                 if (commands_.Identify()) {
-                    result = command == DeviceCommand::kEraseRom ? commands_.EraseRom()
-                                                                 : commands_.EraseUser();
+                    result = command == DeviceCommand::kEraseRom
+                                 ? ErasedNumber(commands_.EraseRom())
+                                 : ErasedNumber(commands_.EraseUser());
                 }
                 ok = result == 0;
                 break;

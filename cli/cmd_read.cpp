@@ -40,7 +40,7 @@ nlohmann::ordered_json ReadJson(const loader::OpenFileOutcome& outcome,
     nlohmann::ordered_json json;
     json["fileType"] = static_cast<int>(files.fileType);
     if (outcome.result) {
-        json["result"] = *outcome.result;
+        json["result"] = loader::ErrorNumber(*outcome.result);
     }
     json["log"] = log;
     if (!outcome.Succeeded()) {

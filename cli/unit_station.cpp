@@ -168,7 +168,8 @@ std::string UnitJsonLine(const loader::UnitRecord& unit) {
     json["infoText"] = unit.identity.InfoText;
     json["suffixText"] = unit.identity.SuffixText;
     json["cdcSerial"] = unit.cdcSerial;
-    json["result"] = unit.result ? nlohmann::ordered_json(*unit.result) : nullptr;
+    json["result"] =
+        unit.result ? nlohmann::ordered_json(loader::ErrorNumber(*unit.result)) : nullptr;
     json["passed"] = unit.Passed();
     json["durationMs"] = unit.durationMs;
     json["expectedMs"] = unit.expectedMs ? nlohmann::ordered_json(*unit.expectedMs) : nullptr;

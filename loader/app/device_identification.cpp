@@ -4,6 +4,7 @@
 #include "loader/app/identity_summary.h"
 #include "loader/app/loader_commands.h"
 #include "loader/link/device_protocol.h"
+#include "loader/link/firmware_capabilities.h"
 #include "loader/link/port_open_error.h"
 
 namespace loader {
@@ -142,8 +143,8 @@ void LoaderCommands::IdentifyDevice() {
     } else {
         ShowSerialVersion();
     }
-    SetButton(ToolButton::EraseRom, CanErase());
-    SetButton(ToolButton::EraseNv, CanErase());
+    SetButton(ToolButton::EraseRom, CanErase(id.FirmwareVersion));
+    SetButton(ToolButton::EraseNv, CanErase(id.FirmwareVersion));
 }
 
 namespace {
@@ -212,13 +213,13 @@ void LoaderCommands::ShowMemoryStates() {
         default:
             SetBox(Box::Bootloader, "n/a");
     }
-    if (id.FirmwareVersion >= 0x60) {
+    if (IsV6Hardware(id.FirmwareVersion)) {
         bool lowerCase = (id.ConnectionLetter & 0x20) != 0;
         SetBox(Box::Nv, lowerCase ? "Programmed" : "Blank");
     } else {
         SetBox(Box::Nv, (id.StatusFlags & kStatusUserBlank) != 0 ? "Blank" : "Unknown");
     }
-    if (id.FirmwareVersion < 0x50) {
+    if (!ReportsRomBlank(id.FirmwareVersion)) {
         SetBox(Box::Rom, "Unknown");
     } else {
         SetBox(Box::Rom, (id.StatusFlags & kStatusRomBlank) != 0 ? "Blank" : "Unknown");
@@ -264,7 +265,7 @@ void LoaderCommands::ShowSerialVersion() {
     }
     log_.LogProgress("SUCCESS.");
     std::string version = id.VersionText;
-    if (id.FirmwareVersion >= 0x60 && !id.SuffixText.empty()) {
+    if (IsV6Hardware(id.FirmwareVersion) && !id.SuffixText.empty()) {
         version += "    (" + id.SuffixText + ")";
     }
     SetBox(Box::Brontel, version);

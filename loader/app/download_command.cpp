@@ -1,11 +1,9 @@
 #include <string>
 
 #include "loader/app/loader_commands.h"
-#include "loader/link/firmware_upgrade.h"
-#include "loader/link/rom_download.h"
-#include "loader/link/scanner_transfer.h"
+#include "loader/files/error_number.h"
+#include "loader/link/firmware_capabilities.h"
 #include "loader/link/transfer_estimate.h"
-#include "loader/link/user_image_download.h"
 
 namespace loader {
 
@@ -30,27 +28,27 @@ bool IsRs232(uint8_t letter) {
 struct TransferPlan {
     const char* firstLine;
     const char* successLines;
-    std::string failurePrefix;
+    const char* failureLine;  // followed by the error number
 };
 
 TransferPlan PlanFor(int fileType) {
     switch (fileType) {
         case kFileHex:
             return {"\r\nDownloading USER HEX file:", "\r\n...USER BURN SUCCESS!",
-                    "\r\n...USER BURN FAIL! Error # : "};
+                    "\r\n...USER BURN FAIL! "};
         case kFileCkd:
             return {"\r\nDownloading USER CKD file:", "\r\n...USER BURN SUCCESS!",
-                    "\r\n...USER BURN FAIL! Error # : "};
+                    "\r\n...USER BURN FAIL! "};
         case kFileRom:
             return {"\r\nDownloading ROM file:", "\r\n...ROM BURN SUCCESS!",
-                    "\r\n...ROM BURN FAIL! Error # : "};
+                    "\r\n...ROM BURN FAIL! "};
         case kFileUpg:
             return {"\r\nUpgrading Flash Firmware:", "\r\n...FLASH UPGRADE SUCCESS!",
-                    "\r\n...FLASH UPGRADE FAIL! Error # : "};
+                    "\r\n...FLASH UPGRADE FAIL! "};
         default:
             return {"\r\nUpgrading scanner settings:",
                     "\r\n...SCANNER CONFIGURATION SUCCESS!\r\n...Please power-cycle the Brontel.",
-                    "\r\n...SCANNER CONFIGURATION FAIL! Error # : "};
+                    "\r\n...SCANNER CONFIGURATION FAIL! "};
     }
 }
 
@@ -95,14 +93,14 @@ bool LoaderCommands::CheckUserImage(const UserImage& image) {
         Cancelled();
         return false;
     }
-    if (h != 0 && v < 0x40 &&
+    if (h != 0 && !HasUsbHostMode(v) &&
         !Confirm(prompter_,
                  "You are attempting to download a USB Host Mode setting to a pre- v4 Brontel. "
                  "This parameter will be ignored. Continue?")) {
         Cancelled();
         return false;
     }
-    if (h == 0x70 && v < 0x56) {
+    if (h == 0x70 && !HasCdcMode(v)) {
         Refuse(kConflictCaption, kCdcNeedsV560, MessageIcon::Warning);
         Cancelled();
         return false;
@@ -112,12 +110,12 @@ bool LoaderCommands::CheckUserImage(const UserImage& image) {
 
 bool LoaderCommands::CheckRom() {
     uint8_t v = state_.Identity.FirmwareVersion;
-    if (v < 0x40) {
+    if (!CanDownloadRom(v)) {
         Refuse(kDownloadCaption, "ROM download requires firmware v4.0 or higher.",
                MessageIcon::Warning);
         return false;
     }
-    if (state_.Files.romImage.hostType == 7 && v < 0x56) {
+    if (state_.Files.romImage.hostType == 7 && !HasCdcMode(v)) {
         Refuse(kConflictCaption, kCdcNeedsV560, MessageIcon::Warning);
         Cancelled();
         return false;
@@ -146,20 +144,20 @@ bool LoaderCommands::CheckUpgrade() {
         return refuse("Kavlo: File read issue", "File version of UPG file missing!");
     }
     if (id.VersionText.find(kBootloaderMarker) != std::string::npos) {
-        if (v <= 0x10 && u >= 0x60) {
+        if (IsFirstBootloader(v) && IsV6Hardware(u)) {
             return refuse(kIncompatibleCaption,
                           "Brontel Bootloader must be v1.1+ for this UPG file!");
         }
-        if (v > 0x10 && u < 0x60) {
+        if (!IsFirstBootloader(v) && !IsV6Hardware(u)) {
             return refuse(kIncompatibleCaption,
                           "Brontel Bootloader must be v1.00 for this UPG file!");
         }
     } else {
-        if (v < 0x60 && u >= 0x60) {
+        if (!IsV6Hardware(v) && IsV6Hardware(u)) {
             return refuse(kIncompatibleCaption,
                           "Brontel must be v6+ hardware to use this UPG file!");
         }
-        if (v >= 0x60 && u < 0x60) {
+        if (IsV6Hardware(v) && !IsV6Hardware(u)) {
             return refuse(kIncompatibleCaption,
                           "UPG file too old for this Brontel! Must be v6.0+.");
         }
@@ -175,7 +173,7 @@ bool LoaderCommands::CheckUpgrade() {
 }
 
 bool LoaderCommands::CheckScanner() {
-    if (state_.Identity.FirmwareVersion < 0x62) {
+    if (!CanConfigureScanner(state_.Identity.FirmwareVersion)) {
         Refuse(kDownloadCaption, "SCN download requires firmware v6.20 or higher.",
                MessageIcon::Warning);
         return false;
@@ -278,7 +276,7 @@ DownloadOutcome LoaderCommands::RunTransfer() {
     }
 
     SetBusy(true);
-    int result = 0;
+    TransferResult result;
     switch (type) {
         case kFileHex:
             result = DownloadUserImage(transport_, log_, state_.Files.hexImage.data.data(),
@@ -303,7 +301,7 @@ DownloadOutcome LoaderCommands::RunTransfer() {
     outcome.result = result;
     outcome.expectedMs = expectedMs;
     outcome.durationMs = devices_.clock.NowMs() - startMs;
-    if (result == 0) {
+    if (ErrorNumber(result) == 0) {
         log_.LogProgress(plan.successLines);
         if (!scanner) {
             bar_.position = bar_.maximum;
@@ -323,18 +321,19 @@ DownloadOutcome LoaderCommands::RunTransfer() {
             ClearStatusBoxes();
         }
     } else {
-        log_.LogProgress(plan.failurePrefix + std::to_string(result));
-        if (type == kFileRom && result > 0) {
+        const std::string failure = plan.failureLine + ErrorNumberText(result);
+        log_.LogProgress(failure);
+        if (type == kFileRom && !PortWasNotAvailable(result)) {
             log_.LogProgress("\r\n...Recommend \"Erase ROM\" to clear Brontel!");
         }
         if (scanner) {
             log_.LogProgress("\r\n...Please power-cycle the Brontel.");
         }
-        if (result == kPortNotAvailable) {
+        if (PortWasNotAvailable(result)) {
             log_.LogProgress(" Could not open COM port.");
             LogPortProblem();
         } else {
-            Fail(plan.failurePrefix.substr(5) + std::to_string(result));
+            Fail(failure.substr(5));  // without "\r\n..."
         }
         if (type == kFileRom) {
             bar_.position = 0;
@@ -350,7 +349,7 @@ DownloadOutcome LoaderCommands::RunTransfer() {
         panel_.Enabled(b) = true;
     }
     bool erase = type == kFileRom || type == kFileScn ||
-                 ((type == kFileHex || type == kFileCkd) && v >= 0x40);
+                 ((type == kFileHex || type == kFileCkd) && CanErase(v));
     panel_.Enabled(ToolButton::EraseRom) = erase;
     panel_.Enabled(ToolButton::EraseNv) = erase;
     ShowPanel();

@@ -1,5 +1,6 @@
 #include "loader/app/loader_commands.h"
 #include "loader/link/device_protocol.h"
+#include "loader/link/firmware_capabilities.h"
 
 namespace loader {
 
@@ -7,12 +8,28 @@ namespace {
 const char* kConfirmCaption = "Confirm Brontel Erase";
 const int kAfterEraseWaitMs = 2000;
 const char* kEraseNeedsV4 = "erasing needs firmware v4.0 or later";
+
+// The port, or the USB HID device, could not be opened.
+bool CouldNotOpen(EraseResult result) {
+    return result == EraseResult::kPortNotAvailable;
+}
+bool CouldNotOpen(HidLink::EraseRomResult result) {
+    return result == HidLink::EraseRomResult::kDeviceNotAvailable;
+}
+bool CouldNotOpen(HidLink::EraseUserResult result) {
+    return result == HidLink::EraseUserResult::kDeviceNotAvailable;
+}
+template <typename... Results>
+bool CouldNotOpen(const std::variant<Results...>& result) {
+    return std::visit([](auto one) { return CouldNotOpen(one); }, result);
+}
+
 }  // namespace
 
-std::optional<int> LoaderCommands::EraseRom() {
+std::optional<RomEraseResult> LoaderCommands::EraseRom() {
     failure_.clear();
     const uint8_t fw = state_.Identity.FirmwareVersion;
-    if (!CanErase()) {
+    if (!CanErase(fw)) {
         Fail(kEraseNeedsV4);
         return std::nullopt;
     }
@@ -27,28 +44,29 @@ std::optional<int> LoaderCommands::EraseRom() {
     }
     log_.LogProgress(hid ? "\r\nErasing Brontel-K ROM:" : "\r\nErasing Brontel ROM content:");
     SetBusy(true);
-    int result = 0;
+    RomEraseResult result;
     if (hid) {
         result = hid_.EraseRomHid(fw);
     } else {
         log_.LogProgress("\r\n...Erasing ROM.");
         result = EraseRomSerial(transport_, fw);
     }
-    if (result == 0) {
+    if (ErrorNumber(result) == 0) {
         log_.LogProgress(hid ? "\r\n...ERASE COMPLETE. (Adjust Port Setup to continue)"
                              : "\r\n...ERASE COMPLETE.");
         ClearStatusBoxes();
     } else {
-        LogEraseFailure(result, hid ? "\r\n...ERASE FAILED."
-                                    : "\r\n...ERASE FAILED. Recommend replugging Brontel.");
+        LogEraseFailure(
+            ErrorNumber(result), CouldNotOpen(result),
+            hid ? "\r\n...ERASE FAILED." : "\r\n...ERASE FAILED. Recommend replugging Brontel.");
     }
     EndErase();
     return result;
 }
 
-std::optional<int> LoaderCommands::EraseUser() {
+std::optional<UserEraseResult> LoaderCommands::EraseUser() {
     failure_.clear();
-    if (!CanErase()) {
+    if (!CanErase(state_.Identity.FirmwareVersion)) {
         Fail(kEraseNeedsV4);
         return std::nullopt;
     }
@@ -62,20 +80,22 @@ std::optional<int> LoaderCommands::EraseUser() {
     log_.LogProgress("\r\nErasing Brontel USER content:");
     SetBusy(true);
     log_.LogProgress("\r\n...Erasing USER.");
-    int result = hid ? hid_.EraseUserHid() : EraseUserSerial(transport_);
-    if (result == 0) {
+    const UserEraseResult result =
+        hid ? UserEraseResult(hid_.EraseUserHid()) : UserEraseResult(EraseUserSerial(transport_));
+    if (ErrorNumber(result) == 0) {
         log_.LogProgress("\r\n...ERASE COMPLETE.");
     } else {
-        LogEraseFailure(result, "\r\n...ERASE FAILED. Recommend 2-button hard reset.");
+        LogEraseFailure(ErrorNumber(result), CouldNotOpen(result),
+                        "\r\n...ERASE FAILED. Recommend 2-button hard reset.");
     }
     EndErase();
     return result;
 }
 
-void LoaderCommands::LogEraseFailure(int result, const char* failureLine) {
+void LoaderCommands::LogEraseFailure(int number, bool couldNotOpen, const char* failureLine) {
     log_.LogProgress(failureLine);
-    if (result != kPortNotAvailable) {
-        Fail(std::string(failureLine + 5) + " (error " + std::to_string(result) + ")");
+    if (!couldNotOpen) {
+        Fail(std::string(failureLine + 5) + " (error " + std::to_string(number) + ")");
         return;
     }
     log_.LogProgress("\r\n...Could not open COM port.");

@@ -60,10 +60,6 @@ std::string LoaderCommands::OpenDialogFolder() const {
     return state_.DataFolder + common::kMacroFilesFolder + "/";
 }
 
-bool LoaderCommands::CanErase() const {
-    return state_.Identity.FirmwareVersion >= 0x40;
-}
-
 void LoaderCommands::SetBox(Box box, const std::string& text) {
     panel_.Text(box) = text;
     ShowPanel();

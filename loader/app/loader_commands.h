@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "common/clock.h"
@@ -10,6 +11,8 @@
 #include "loader/app/loader_state.h"
 #include "loader/app/loader_view.h"
 #include "loader/app/progress_channel.h"
+#include "loader/app/transfer_result.h"
+#include "loader/link/device_protocol.h"
 #include "loader/link/device_search.h"
 #include "loader/link/hid_backend.h"
 #include "loader/link/hid_link.h"
@@ -35,13 +38,21 @@ struct LoaderPaths {
 
 // What a download did.
 struct DownloadOutcome {
-    std::optional<int> result;          // the transfer's result; nothing when nothing was sent
-    bool closeLoader = false;           // an automatic download succeeded: the loader ends now
-    std::optional<int64_t> expectedMs;  // the transfer's expected duration, when it ran
-    std::optional<int64_t> durationMs;  // and how long it took
+    std::optional<TransferResult> result;  // the transfer's; nothing when nothing was sent
+    bool closeLoader = false;              // an automatic download succeeded: the loader ends now
+    std::optional<int64_t> expectedMs;     // the transfer's expected duration, when it ran
+    std::optional<int64_t> durationMs;     // and how long it took
 
-    bool Succeeded() const { return result == 0; }
+    // The result's number, as the log shows it.
+    std::optional<int> ResultNumber() const {
+        return result ? std::optional<int>(ErrorNumber(*result)) : std::nullopt;
+    }
+    bool Succeeded() const { return ResultNumber() == 0; }
 };
+
+// What an erase did: the serial erase's result, or the USB HID one's.
+using RomEraseResult = std::variant<EraseResult, HidLink::EraseRomResult>;
+using UserEraseResult = std::variant<EraseResult, HidLink::EraseUserResult>;
 
 // The loader's commands, once, for the window and for kavlo-cli. Each runs to completion on
 // the calling thread and reports through the view; the window's handlers and the CLI call
@@ -96,10 +107,8 @@ public:
     // Sends the file held to the device after the checks and questions of its kind.
     DownloadOutcome Download();
     // The erase operation's result, or nothing when it was not attempted.
-    std::optional<int> EraseRom();
-    std::optional<int> EraseUser();
-    // Whether the identified device can erase its memories (firmware v4.0 or later).
-    bool CanErase() const;
+    std::optional<RomEraseResult> EraseRom();
+    std::optional<UserEraseResult> EraseUser();
 
     // The hidden diagnostics: empty the log and the bar; compare the .hex and .ckd images.
     void ClearLogAndBar();
@@ -140,7 +149,7 @@ private:
     bool ReadFile(const std::string& path, OpenOrigin origin);
     // Logs why the serial port did not open, and remembers it as the failure.
     void LogPortProblem();
-    void LogEraseFailure(int result, const char* failureLine);
+    void LogEraseFailure(int number, bool couldNotOpen, const char* failureLine);
     void EndErase();
     void Fail(const std::string& reason) { failure_ = reason; }
 

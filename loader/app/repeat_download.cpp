@@ -100,8 +100,8 @@ RepeatSummary RepeatDownload::Run(const RepeatOptions& options) {
             station_.Say(UnitName(n) + ": done, unplug", true);
         } else {
             ++summary.failed;
-            const std::string why = unit.result ? "Error # : " + std::to_string(*unit.result)
-                                                : std::string("not downloaded");
+            const std::string why =
+                unit.result ? ErrorNumberText(*unit.result) : std::string("not downloaded");
             station_.Say(UnitName(n) + ": FAILED (" + why + "), unplug", true);
             if (options.stopOnFailure) {
                 break;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/clock.h"
+#include "loader/app/transfer_result.h"
 #include "loader/link/device_identity.h"
 
 namespace loader {
@@ -15,11 +16,12 @@ struct UnitRecord {
     std::string time;  // when its download started (the station's wall clock)
     std::string port;  // the device path, or the HID node
     DeviceIdentity identity;
-    std::string cdcSerial;      // the USB serial number of the port's device, if any
-    std::optional<int> result;  // nothing: the download was not attempted (refused, cancelled)
-    int64_t durationMs = 0;     // of the download command
+    std::string cdcSerial;  // the USB serial number of the port's device, if any
+    // nothing: the download was not attempted (refused, cancelled)
+    std::optional<TransferResult> result;
+    int64_t durationMs = 0;  // of the download command
     std::optional<int64_t> expectedMs;
-    bool Passed() const { return result == 0; }
+    bool Passed() const { return result && ErrorNumber(*result) == 0; }
 };
 
 // What the run needs from the workbench. The CLI implements it on the real port with the
@@ -28,7 +30,7 @@ class UnitStation {
 public:
     // What a download did.
     struct Outcome {
-        std::optional<int> result;
+        std::optional<TransferResult> result;
         std::optional<int64_t> expectedMs;
     };
 

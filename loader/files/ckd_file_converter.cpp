@@ -32,15 +32,16 @@ void AppendLevelBlock(std::vector<uint8_t>& image, const std::vector<uint8_t>& b
 
 }  // namespace
 
-int ConvertCkdFile(const std::string& path, UserImage& ckdImage, common::ProgressLog& log) {
+CkdConvertResult ConvertCkdFile(const std::string& path, UserImage& ckdImage,
+                                common::ProgressLog& log) {
     std::error_code ec;
     // A folder of that name is no file: it must not convert to the default image.
     if (!std::filesystem::exists(path, ec) || std::filesystem::is_directory(path, ec)) {
-        return kCkdConvertMissing;
+        return CkdConvertResult::kMissing;
     }
     common::ProfileFile ini(path);
     if (!ini.Exists()) {
-        return kCkdConvertMissing;
+        return CkdConvertResult::kMissing;
     }
     std::vector<std::string> sections = NumberedSections("KEY", 0, kLoaderKeyCount - 1);
     sections.push_back("GLOBAL_PARAMETERS");
@@ -49,7 +50,7 @@ int ConvertCkdFile(const std::string& path, UserImage& ckdImage, common::Progres
         "No key definition found: the file has no GLOBAL_PARAMETERS or KEY0 to KEY19 section.");
     if (!nothing.empty()) {
         log.LogProgress(nothing);
-        return kCkdConvertNoDefinition;
+        return CkdConvertResult::kNoDefinition;
     }
 
     // The key records follow the 28-byte global record, whose level-key slots they fill.
@@ -69,7 +70,7 @@ int ConvertCkdFile(const std::string& path, UserImage& ckdImage, common::Progres
             if (static_cast<int>(level->size()) > kLevelLimit) {
                 log.LogProgress("\r\n" + section + " Level " + (level == &level1 ? "1" : "2") +
                                 " has more than 255 bytes.");
-                return kCkdConvertTooLarge;
+                return CkdConvertResult::kTooLarge;
             }
         }
         uint8_t flags1 = (level1.empty() ? 0 : 1) | (read("L1_AutoRepeat") != 0 ? 2 : 0) |
@@ -82,7 +83,7 @@ int ConvertCkdFile(const std::string& path, UserImage& ckdImage, common::Progres
         AppendLevelBlock(image, level2);
         if (static_cast<int>(image.size()) > kUserImageCapacity) {
             log.LogProgress("\r\nThe definition does not fit in 8192 bytes.");
-            return kCkdConvertTooLarge;
+            return CkdConvertResult::kTooLarge;
         }
     }
 
@@ -93,7 +94,7 @@ int ConvertCkdFile(const std::string& path, UserImage& ckdImage, common::Progres
     ckdImage.data.fill(0);
     std::copy(image.begin(), image.end(), ckdImage.data.begin());
     ckdImage.length = static_cast<int>(image.size());
-    return kCkdConvertOk;
+    return CkdConvertResult::kOk;
 }
 
 }  // namespace loader

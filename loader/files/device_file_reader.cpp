@@ -3,12 +3,7 @@
 #include "common/atomic_file.h"
 #include "common/file_read.h"
 #include "common/text_util.h"
-#include "loader/files/ckd_file_converter.h"
 #include "loader/files/file_bytes.h"
-#include "loader/files/hex_file_reader.h"
-#include "loader/files/rom_file_converter.h"
-#include "loader/files/scanner_file_reader.h"
-#include "loader/files/upgrade_file_reader.h"
 
 namespace loader {
 
@@ -19,33 +14,34 @@ struct KindRow {
     const char* extension;
     const char* openCommandText;
     const char* commandLineText;
-    int unreadable;  // the reader's result for a file it cannot read
+    DeviceFileResult unreadable;  // the reader's result for a file it cannot read
 };
 
 constexpr KindRow kKinds[] = {
     {kFileHex, ".hex", "User Custom Key Definitions (.HEX)", "User Custom Key Definition (.HEX)",
-     kHexReadCannotOpen},
-    {kFileRom, ".rom", "Brontel ROM File", "Brontel ROM File", kRomConvertMissing},
+     HexReadResult::kCannotOpen},
+    {kFileRom, ".rom", "Brontel ROM File", "Brontel ROM File", RomConvertResult::kMissing},
     {kFileCkd, ".ckd", "User Custom Key Definition (.CKD)", "User Custom Key Definition (.CKD)",
-     kCkdConvertMissing},
+     CkdConvertResult::kMissing},
     {kFileUpg, ".upg", "Device Firmware Upgrade (.UPG)", "Device Firmware Upgrade(.UPG)",
-     kUpgradeReadNoChecksum},
+     UpgradeReadResult::kCannotOpen},
     {kFileScn, ".scn", "Scanner Configuration File (.SCN)", "Scanner Configuration File (.SCN)",
-     kScannerReadCannotOpen},
+     ScannerReadResult::kCannotOpen},
 };
 
-int UnreadableResult(FileType type) {
+// The row of a recognised kind.
+const KindRow& RowOf(FileType type) {
     for (const KindRow& row : kKinds) {
         if (row.type == type) {
-            return row.unreadable;
+            return row;
         }
     }
-    return -1;
+    return kKinds[0];  // not reached: only recognised kinds are read
 }
 
 // detail: what the reader found wrong with the content, where it says (a .hex line).
-int RunReader(FileType type, const std::string& path, DeviceFiles& files, common::ProgressLog& log,
-              std::string& detail) {
+DeviceFileResult RunReader(FileType type, const std::string& path, DeviceFiles& files,
+                           common::ProgressLog& log, std::string& detail) {
     switch (type) {
         case kFileHex:
             return ReadHexFile(path, files.hexImage, &detail);
@@ -60,23 +56,23 @@ int RunReader(FileType type, const std::string& path, DeviceFiles& files, common
         case kFileNone:
             break;
     }
-    return -1;
+    return RowOf(type).unreadable;  // not reached: only recognised kinds are read
 }
 
 // Why a file that opens and reads was still refused; the readers of the other kinds log
 // their own reasons where they know one.
-std::string ContentProblem(FileType type, int result) {
-    if (type == kFileHex && result == kHexReadNoData) {
+std::string ContentProblem(FileType type, const DeviceFileResult& result) {
+    if (result == DeviceFileResult(HexReadResult::kNoData)) {
         return "no download data (a download file holds one quoted byte a line, such as "
                "\"1B\")";
     }
-    if (type == kFileHex && result == kHexReadTooLong) {
+    if (result == DeviceFileResult(HexReadResult::kTooLong)) {
         return "more than 8191 bytes, more than the keypad holds";
     }
     return std::string("cannot be read as ") + DeviceFileTypeText(type, OpenOrigin::kOpenCommand);
 }
 
-std::string ReadProblem(const std::string& path, FileType type, int result,
+std::string ReadProblem(const std::string& path, FileType type, const DeviceFileResult& result,
                         const std::string& detail) {
     if (const int error = FileReadError(path); error != 0) {
         return common::FileErrorMessage("Cannot read", path, error);
@@ -140,7 +136,7 @@ OpenFileOutcome OpenDeviceFile(const std::string& path, OpenOrigin origin, Devic
     // only take time and memory.
     const bool tooLarge = common::ExceedsDeviceFileCap(path);
     std::string detail;
-    outcome.result = tooLarge ? UnreadableResult(outcome.fileType)
+    outcome.result = tooLarge ? RowOf(outcome.fileType).unreadable
                               : RunReader(outcome.fileType, path, files, log, detail);
     if (!outcome.Succeeded()) {
         outcome.problem = tooLarge ? "Cannot read \"" + path + "\": the file is larger than " +

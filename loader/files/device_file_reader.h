@@ -2,9 +2,15 @@
 
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "common/progress_log.h"
+#include "loader/files/ckd_file_converter.h"
+#include "loader/files/hex_file_reader.h"
 #include "loader/files/images.h"
+#include "loader/files/rom_file_converter.h"
+#include "loader/files/scanner_file_reader.h"
+#include "loader/files/upgrade_file_reader.h"
 
 namespace loader {
 
@@ -32,12 +38,16 @@ FileType DeviceFileTypeOfPath(const std::string& path);
 // The text that the file type box shows for a kind.
 const char* DeviceFileTypeText(FileType type, OpenOrigin origin);
 
+// The result of the reader of whichever kind of file was opened.
+using DeviceFileResult = std::variant<HexReadResult, RomConvertResult, CkdConvertResult,
+                                      UpgradeReadResult, ScannerReadResult>;
+
 struct OpenFileOutcome {
-    FileType fileType = kFileNone;  // kFileNone: the extension was not recognised
-    std::optional<int> result;      // the reader's result; none when no reader ran
+    FileType fileType = kFileNone;           // kFileNone: the extension was not recognised
+    std::optional<DeviceFileResult> result;  // the reader's; none when no reader ran
     // Why the file was not read, naming it: Cannot read "PATH": No such file or directory.
     std::string problem;
-    bool Succeeded() const { return result == 0; }
+    bool Succeeded() const { return result && ErrorNumber(*result) == 0; }
 };
 
 // Opens one device file as the loader does after the file is chosen: picks the reader by the

@@ -98,16 +98,16 @@ std::string DescribeBadLine(std::string_view bytes, size_t pos) {
 
 }  // namespace
 
-int ReadHexFile(const std::string& path, UserImage& hexImage, std::string* problem) {
+HexReadResult ReadHexFile(const std::string& path, UserImage& hexImage, std::string* problem) {
     std::string bytes;
     switch (ReadFileBytes(path, bytes)) {
         case FileBytesStatus::kOk:
             break;
         case FileBytesStatus::kMissing:
         case FileBytesStatus::kCannotOpen:
-            return kHexReadCannotOpen;
+            return HexReadResult::kCannotOpen;
         case FileBytesStatus::kReadError:
-            return kHexReadError;
+            return HexReadResult::kReadError;
     }
     const std::string_view text(bytes);
     UserImage image = hexImage;
@@ -122,20 +122,20 @@ int ReadHexFile(const std::string& path, UserImage& hexImage, std::string* probl
             if (problem != nullptr) {
                 *problem = DescribeBadLine(text, pos);
             }
-            return kHexReadNotDownloadFile;
+            return HexReadResult::kNotDownloadFile;
         }
         image.data[count] = static_cast<uint8_t>(common::HexDigitValue(chunk[1]) * 16 +
                                                  common::HexDigitValue(chunk[2]));
         if (++count == kUserImageCapacity) {
-            return kHexReadTooLong;
+            return HexReadResult::kTooLong;
         }
     }
     if (count == 0) {
-        return kHexReadNoData;
+        return HexReadResult::kNoData;
     }
     image.length = count;
     hexImage = image;
-    return kHexReadOk;
+    return HexReadResult::kOk;
 }
 
 }  // namespace loader

@@ -226,15 +226,16 @@ int ScreenActionCode(int action) {
     return -1;
 }
 
-int ConvertRomFile(const std::string& path, RomImage& romImage, common::ProgressLog& log) {
+RomConvertResult ConvertRomFile(const std::string& path, RomImage& romImage,
+                                common::ProgressLog& log) {
     std::error_code ec;
     // A folder of that name is no file: it must not convert to the default image.
     if (!std::filesystem::exists(path, ec) || std::filesystem::is_directory(path, ec)) {
-        return kRomConvertMissing;
+        return RomConvertResult::kMissing;
     }
     common::ProfileFile ini(path);
     if (!ini.Exists()) {
-        return kRomConvertMissing;
+        return RomConvertResult::kMissing;
     }
     std::vector<std::string> sections = NumberedSections("KEY", 0, kRomKeyCount - 1);
     for (const std::string& s : NumberedSections("SCREEN", 1, kScreenCount)) {
@@ -248,15 +249,15 @@ int ConvertRomFile(const std::string& path, RomImage& romImage, common::Progress
                                "GLOBAL_PARAMETERS, KEY0 to KEY19 or SCREEN1 to SCREEN8 section.");
     if (!nothing.empty()) {
         log.LogProgress(nothing);
-        return kRomConvertNoSettings;
+        return RomConvertResult::kNoSettings;
     }
     RomImage rom;  // every block starts cleared
     if (Refusal reason = RomConverter(ini).Convert(rom)) {
         log.LogProgress("\r\n" + *reason);
-        return kRomConvertRefused;
+        return RomConvertResult::kRefused;
     }
     romImage = rom;
-    return kRomConvertOk;
+    return RomConvertResult::kOk;
 }
 
 }  // namespace loader

@@ -50,24 +50,25 @@ const char* ReadingMode(uint8_t code) {
 
 }  // namespace
 
-int ReadScannerFile(const std::string& path, ScannerBlock& scanner, common::ProgressLog& log) {
+ScannerReadResult ReadScannerFile(const std::string& path, ScannerBlock& scanner,
+                                  common::ProgressLog& log) {
     std::string text;
     switch (ReadFileBytes(path, text)) {
         case FileBytesStatus::kOk:
             break;
         case FileBytesStatus::kMissing:
             log.LogProgress("\r\nNo such file!");
-            return kScannerReadMissing;
+            return ScannerReadResult::kMissing;
         case FileBytesStatus::kCannotOpen:
         case FileBytesStatus::kReadError:
             log.LogProgress("\r\nCannot open file!");
-            return kScannerReadCannotOpen;
+            return ScannerReadResult::kCannotOpen;
     }
     ScannerBlock block;
     block.data.fill(0xFF);
     if (ReadNumbers(text, block.data.data(), kScannerNumbers) < kScannerNumbers) {
         log.LogProgress("\r\nFile too short!");
-        return kScannerReadTooShort;
+        return ScannerReadResult::kTooShort;
     }
     block.length = kScannerBlockSize;
 
@@ -86,20 +87,20 @@ int ReadScannerFile(const std::string& path, ScannerBlock& scanner, common::Prog
 
     if (d[105] != 1 || d[106] != 2) {
         log.LogProgress("\r\nSTX missing! ");
-        return kScannerReadFraming;
+        return ScannerReadResult::kFraming;
     }
     if (d[122] != 1 || d[123] != 3) {
         log.LogProgress("\r\nSTX OK. ETX Missing!");
-        return kScannerReadFraming;
+        return ScannerReadResult::kFraming;
     }
     log.LogProgress("\r\nSTX OK. ETX OK.");
     if (d[140] != 1) {
         log.LogProgress("\r\nScanner interface not RS232!");
-        return kScannerReadInterface;
+        return ScannerReadResult::kInterface;
     }
     if (d[142] != 6) {
         log.LogProgress("\r\nScanner baud rate not 9600!");
-        return kScannerReadInterface;
+        return ScannerReadResult::kInterface;
     }
     if (const char* name = Terminator(d[141])) {
         log.LogProgress(std::string("\r\nTerminator = ") + name);
@@ -113,7 +114,7 @@ int ReadScannerFile(const std::string& path, ScannerBlock& scanner, common::Prog
         log.LogProgress("\r\nInterleaved 2 of 5 DISABLED.");
     }
     scanner = block;
-    return kScannerReadOk;
+    return ScannerReadResult::kOk;
 }
 
 }  // namespace loader

@@ -98,22 +98,22 @@ private:
     size_t pos_ = 0;
 };
 
-// Reads the records up to the end record; returns 0 or the failing result.
-int ReadRecords(UpgradeText& text, UpgradeImage& upgrade, common::ProgressLog& log) {
+// Reads the records up to the end record; returns kOk or the failing result.
+UpgradeReadResult ReadRecords(UpgradeText& text, UpgradeImage& upgrade, common::ProgressLog& log) {
     for (;;) {
         if (!text.SkipToRecord()) {
-            return kUpgradeReadNoEndRecord;
+            return UpgradeReadResult::kNoEndRecord;
         }
         uint8_t count, high, low, type;
         if (!text.ReadPair(count) || !text.ReadPair(high) || !text.ReadPair(low) ||
             !text.ReadPair(type)) {
-            return kUpgradeReadNoEndRecord;
+            return UpgradeReadResult::kNoEndRecord;
         }
         uint8_t sum = count + high + low + type;
         const int address = high * 256 + low;
         if (type == 0x00) {
             if (address < kUpgradeLowestAddress || address > kUpgradeHighestAddress) {
-                return kUpgradeReadBadImage;
+                return UpgradeReadResult::kAddressOutOfRange;
             }
             if (address > kUpgradeNewBootloaderAbove) {
                 upgrade.needsNewBootloader = true;
@@ -121,15 +121,15 @@ int ReadRecords(UpgradeText& text, UpgradeImage& upgrade, common::ProgressLog& l
             if (address + count - 1 > kUpgradeHighestAddress) {
                 log.LogProgress("\r\nRecord at " + Hex4(address) + " runs past " +
                                 Hex4(kUpgradeHighestAddress) + ".");
-                return kUpgradeReadBadImage;
+                return UpgradeReadResult::kRecordRunsPastEnd;
             }
         } else if (type != 0x01) {
-            return kUpgradeReadRecordType;
+            return UpgradeReadResult::kRecordType;
         }
         for (int i = 0; i < count; ++i) {
             uint8_t b;
             if (!text.ReadPair(b)) {
-                return kUpgradeReadNoEndRecord;
+                return UpgradeReadResult::kNoEndRecord;
             }
             sum += b;
             if (type == 0x00) {
@@ -138,14 +138,14 @@ int ReadRecords(UpgradeText& text, UpgradeImage& upgrade, common::ProgressLog& l
         }
         uint8_t checksum;
         if (!text.ReadPair(checksum)) {
-            return kUpgradeReadNoEndRecord;
+            return UpgradeReadResult::kNoEndRecord;
         }
         sum += checksum;
         if (sum != 0) {
-            return kUpgradeReadRecordChecksum;
+            return UpgradeReadResult::kRecordChecksum;
         }
         if (type == 0x01) {
-            return kUpgradeReadOk;
+            return UpgradeReadResult::kOk;
         }
     }
 }
@@ -169,17 +169,18 @@ uint16_t ImageChecksum(UpgradeImage& upgrade) {
 
 }  // namespace
 
-int ReadUpgradeFile(const std::string& path, UpgradeImage& upgrade, common::ProgressLog& log) {
+UpgradeReadResult ReadUpgradeFile(const std::string& path, UpgradeImage& upgrade,
+                                  common::ProgressLog& log) {
     upgrade.needsNewBootloader = false;
     std::string bytes;
     switch (ReadFileBytes(path, bytes)) {
         case FileBytesStatus::kOk:
             break;
         case FileBytesStatus::kMissing:
-            return kUpgradeReadMissing;
+            return UpgradeReadResult::kMissing;
         case FileBytesStatus::kCannotOpen:
         case FileBytesStatus::kReadError:
-            return kUpgradeReadNoChecksum;
+            return UpgradeReadResult::kCannotOpen;
     }
     upgrade.flash.fill(0xFF);
     UpgradeText text(bytes);
@@ -190,13 +191,15 @@ int ReadUpgradeFile(const std::string& path, UpgradeImage& upgrade, common::Prog
     uint32_t expected = 0;
     if (text.ReadChecksum(expected) == UpgradeText::Match::kMismatch) {
         log.LogProgress("\r\nError reading file checksum");
-        return kUpgradeReadNoChecksum;
+        return UpgradeReadResult::kNoChecksum;
     }
     // A file that ends before the checksum could be matched fails below: no end record.
-    if (int result = ReadRecords(text, upgrade, log); result != kUpgradeReadOk) {
+    if (UpgradeReadResult result = ReadRecords(text, upgrade, log);
+        result != UpgradeReadResult::kOk) {
         return result;
     }
-    return ImageChecksum(upgrade) == expected ? kUpgradeReadOk : kUpgradeReadBadImage;
+    return ImageChecksum(upgrade) == expected ? UpgradeReadResult::kOk
+                                              : UpgradeReadResult::kImageChecksumWrong;
 }
 
 }  // namespace loader

@@ -12,14 +12,14 @@ namespace {
 constexpr int kReadBackPause = 20;
 
 // Sends a three-byte block command and judges the one-byte acknowledgement.
-int BlockCommand(SerialTransport& transport, uint8_t command, uint8_t block, int refused,
-                 int noAnswer) {
+BlockResult BlockCommand(SerialTransport& transport, uint8_t command, uint8_t block,
+                         BlockResult refused, BlockResult noAnswer) {
     transport.WriteRaw({cmd::kPrefix, command, block});
     uint8_t reply = 0;
     if (!transport.ReadReplyByte(reply)) {
         return noAnswer;
     }
-    return reply == command ? kBlockOk : refused;
+    return reply == command ? BlockResult::kOk : refused;
 }
 
 // One attempt at reading back chunk i of the block buffer: two reads at most, since the
@@ -50,13 +50,14 @@ bool ReadBack(SerialTransport& transport, const uint8_t* data, int count) {
 
 }  // namespace
 
-int WriteFlashBlock(SerialTransport& transport, common::ProgressLog& log, int address,
-                    const uint8_t* data, int count) {
+BlockResult WriteFlashBlock(SerialTransport& transport, common::ProgressLog& log, int address,
+                            const uint8_t* data, int count) {
     const auto block = static_cast<uint8_t>(address / cmd::kBlockSize);
 
     log.LogProgress("");
-    if (int r = BlockCommand(transport, cmd::kEraseBlock, block, kBlockEraseRefused,
-                             kBlockEraseNoAnswer)) {
+    if (BlockResult r = BlockCommand(transport, cmd::kEraseBlock, block, BlockResult::kEraseRefused,
+                                     BlockResult::kEraseNoAnswer);
+        r != BlockResult::kOk) {
         return r;
     }
 
@@ -69,26 +70,27 @@ int WriteFlashBlock(SerialTransport& transport, common::ProgressLog& log, int ad
     }
     uint8_t reply = 0;
     if (!transport.ReadReplyByte(reply)) {
-        return kBlockLoadNoAnswer;
+        return BlockResult::kLoadNoAnswer;
     }
     if (reply != cmd::kLoadBuffer) {
-        return kBlockLoadRefused;
+        return BlockResult::kLoadRefused;
     }
 
     log.LogProgress("");
     if (!ReadBack(transport, data, count)) {
-        return kBlockReadBackFailed;
+        return BlockResult::kReadBackFailed;
     }
 
     log.LogProgress("");
-    if (int r = BlockCommand(transport, cmd::kProgramBlock, block, kBlockProgramRefused,
-                             kBlockProgramNoAnswer)) {
+    if (BlockResult r = BlockCommand(transport, cmd::kProgramBlock, block,
+                                     BlockResult::kProgramRefused, BlockResult::kProgramNoAnswer);
+        r != BlockResult::kOk) {
         return r;
     }
 
     log.LogProgress("");
-    return BlockCommand(transport, cmd::kConfirmBlock, block, kBlockConfirmRefused,
-                        kBlockConfirmNoAnswer);
+    return BlockCommand(transport, cmd::kConfirmBlock, block, BlockResult::kConfirmRefused,
+                        BlockResult::kConfirmNoAnswer);
 }
 
 }  // namespace loader

@@ -3,21 +3,22 @@
 #include <cstdint>
 
 #include "common/progress_log.h"
+#include "loader/files/error_number.h"
 #include "loader/link/serial_transport.h"
 
 namespace loader {
 
-enum BlockResult : int {
-    kBlockOk = 0,
-    kBlockEraseRefused = 1,
-    kBlockEraseNoAnswer = 2,
-    kBlockLoadRefused = 3,
-    kBlockLoadNoAnswer = 4,
-    kBlockReadBackFailed = 5,
-    kBlockProgramRefused = 7,
-    kBlockProgramNoAnswer = 8,
-    kBlockConfirmRefused = 9,
-    kBlockConfirmNoAnswer = 10,
+enum class BlockResult {
+    kOk = 0,
+    kEraseRefused = 1,
+    kEraseNoAnswer = 2,
+    kLoadRefused = 3,
+    kLoadNoAnswer = 4,
+    kReadBackFailed = 5,
+    kProgramRefused = 7,
+    kProgramNoAnswer = 8,
+    kConfirmRefused = 9,
+    kConfirmNoAnswer = 10,
 };
 
 inline constexpr int kReadBackAttempts = 3;
@@ -25,7 +26,7 @@ inline constexpr int kReadBackAttempts = 3;
 // Erases, loads, reads back, programs and confirms the flash block at address (a multiple of
 // 512) with count (1 to 1023) bytes of data. Needs an open port; does not open or close it.
 // Five progress steps when it gets through.
-int WriteFlashBlock(SerialTransport& transport, common::ProgressLog& log, int address,
-                    const uint8_t* data, int count);
+BlockResult WriteFlashBlock(SerialTransport& transport, common::ProgressLog& log, int address,
+                            const uint8_t* data, int count);
 
 }  // namespace loader

@@ -1,4 +1,5 @@
 #include "loader/link/device_protocol.h"
+#include "loader/link/firmware_capabilities.h"
 #include "wire/device_commands.h"
 
 namespace loader {
@@ -27,40 +28,40 @@ void Restart(SerialTransport& transport) {
     transport.ProtocolPause(kStepPause);
 }
 
-// Erases one ROM block; kEraseOk when acknowledged.
-int EraseRomBlock(SerialTransport& transport, int block) {
+// Erases one ROM block; kOk when acknowledged.
+EraseResult EraseRomBlock(SerialTransport& transport, int block) {
     transport.WriteRaw({cmd::kPrefix, cmd::kEraseBlock, static_cast<uint8_t>(block)});
     transport.ProtocolPause(kStepPause);
     uint8_t reply = 0;
     if (!transport.ReadQuickReply(reply)) {
-        return kEraseNoAnswer;
+        return EraseResult::kNoAnswer;
     }
-    return reply == cmd::kEraseBlock ? kEraseOk : kEraseRefused;
+    return reply == cmd::kEraseBlock ? EraseResult::kOk : EraseResult::kRefused;
 }
 
 }  // namespace
 
 int RomEraseFirstBlock(uint8_t firmwareVersion) {
-    return firmwareVersion < kRomHighFirmware ? kRomLowFirstBlock : kRomHighFirstBlock;
+    return IsV6Hardware(firmwareVersion) ? kRomHighFirstBlock : kRomLowFirstBlock;
 }
 
-int EraseRomSerial(SerialTransport& transport, uint8_t firmwareVersion) {
+EraseResult EraseRomSerial(SerialTransport& transport, uint8_t firmwareVersion) {
     if (!StartErase(transport, cmd::kTextErasingRom1)) {
-        return kPortNotAvailable;
+        return EraseResult::kPortNotAvailable;
     }
     PortCloser closer(transport);
     const int first = RomEraseFirstBlock(firmwareVersion);
 
-    int result = EraseRomBlock(transport, first);
-    if (result == kEraseOk) {
+    EraseResult result = EraseRomBlock(transport, first);
+    if (result == EraseResult::kOk) {
         transport.WriteRaw(cmd::kTextErasingRom2);
         transport.ProtocolPause(kStepPause);
         result = EraseRomBlock(transport, first + 1);
     }
-    if (result == kEraseNoAnswer) {
+    if (result == EraseResult::kNoAnswer) {
         return result;
     }
-    if (result == kEraseOk) {
+    if (result == EraseResult::kOk) {
         transport.WriteRaw(cmd::kTextEraseRomDone);
     } else {
         transport.WriteRaw(cmd::kTextEraseRomFail);
@@ -71,9 +72,9 @@ int EraseRomSerial(SerialTransport& transport, uint8_t firmwareVersion) {
     return result;
 }
 
-int EraseUserSerial(SerialTransport& transport) {
+EraseResult EraseUserSerial(SerialTransport& transport) {
     if (!StartErase(transport, cmd::kTextErasingUser)) {
-        return kPortNotAvailable;
+        return EraseResult::kPortNotAvailable;
     }
     PortCloser closer(transport);
 
@@ -81,9 +82,9 @@ int EraseUserSerial(SerialTransport& transport) {
     transport.ProtocolPause(kStepPause);
     uint8_t reply = 0;
     if (!transport.ReadQuickReply(reply)) {
-        return kEraseNoAnswer;
+        return EraseResult::kNoAnswer;
     }
-    int result = kEraseOk;
+    EraseResult result = EraseResult::kOk;
     if (reply == cmd::kEraseUser) {
         transport.WriteRaw(cmd::kTextEraseUserDone);
         transport.ProtocolPause(1000);
@@ -91,7 +92,7 @@ int EraseUserSerial(SerialTransport& transport) {
         transport.WriteRaw(cmd::kTextEraseUserFail);
         transport.WriteRaw({cmd::kPrefix, cmd::kB, cmd::kBAfterFailedErase});
         transport.ProtocolPause(2000);
-        result = kEraseRefused;
+        result = EraseResult::kRefused;
     }
     Restart(transport);
     return result;

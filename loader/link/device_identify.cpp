@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "loader/link/device_protocol.h"
+#include "loader/link/firmware_capabilities.h"
 #include "wire/device_commands.h"
 
 namespace loader {
@@ -13,7 +14,6 @@ constexpr int kVersionTextLength = 16;
 constexpr int kInfoTextLength = 32;
 constexpr int kSuffixTextLength = 8;
 constexpr int kStatusDigits = 6;
-constexpr uint8_t kFirmwareWithB = 0x40;
 
 // Device texts end at their first zero byte, if any.
 std::string TextUpToZero(const uint8_t* bytes, int count) {
@@ -89,7 +89,7 @@ void IdentifySerialDevice(SerialTransport& transport, bool fast, DeviceIdentity&
         identity.SuffixText = TextUpToZero(buffer, kSuffixTextLength);
     }
 
-    if (identity.FirmwareVersion >= kFirmwareWithB) {
+    if (EndsIdentifyWithB(identity.FirmwareVersion)) {
         transport.WritePaced({cmd::kPrefix, cmd::kB, cmd::kBAfterIdentify});
     }
     transport.WritePaced({cmd::kPrefix, cmd::kStatusText});

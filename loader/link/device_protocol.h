@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "loader/files/error_number.h"
 #include "loader/link/device_identity.h"
 #include "loader/link/serial_transport.h"
 
@@ -12,20 +13,19 @@ namespace loader {
 // connection letter decides whether a device is present (ConnectionLetter != 0).
 void IdentifySerialDevice(SerialTransport& transport, bool fast, DeviceIdentity& identity);
 
-enum EraseResult : int {
-    kEraseOk = 0,
-    kEraseRefused = 1,   // the device refused (ROM) or reported a failed erase (user)
-    kEraseNoAnswer = 2,  // the device did not answer; not restarted
+enum class EraseResult {
+    kOk = 0,
+    kPortNotAvailable = -1,
+    kRefused = 1,   // the device refused (ROM) or reported a failed erase (user)
+    kNoAnswer = 2,  // the device did not answer; not restarted
 };
 
 // The two flash blocks that hold the ROM settings for this firmware.
-inline constexpr uint8_t kRomHighFirmware = 0x60;
 int RomEraseFirstBlock(uint8_t firmwareVersion);
 
-// Erases the advanced and NV property blocks of the ROM area. -1 port not available, or an
-// EraseResult.
-int EraseRomSerial(SerialTransport& transport, uint8_t firmwareVersion);
-// Erases the user area. -1 port not available, or an EraseResult.
-int EraseUserSerial(SerialTransport& transport);
+// Erases the advanced and NV property blocks of the ROM area.
+EraseResult EraseRomSerial(SerialTransport& transport, uint8_t firmwareVersion);
+// Erases the user area.
+EraseResult EraseUserSerial(SerialTransport& transport);
 
 }  // namespace loader

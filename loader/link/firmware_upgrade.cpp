@@ -6,6 +6,7 @@
 
 #include "loader/link/block_transfer.h"
 #include "loader/link/device_protocol.h"
+#include "loader/link/firmware_capabilities.h"
 #include "wire/device_commands.h"
 
 namespace loader {
@@ -24,13 +25,14 @@ void SendGuarded(SerialTransport& transport, uint8_t command, const std::array<u
     transport.WritePaced(bytes.data(), static_cast<int>(bytes.size()));
 }
 
-// Awaits a one-byte acknowledgement: 0 for the expected byte, refused or noAnswer otherwise.
-int AwaitAck(SerialTransport& transport, uint8_t expected, int refused, int noAnswer) {
+// Awaits a one-byte acknowledgement: kOk for the expected byte, refused or noAnswer otherwise.
+UpgradeResult AwaitAck(SerialTransport& transport, uint8_t expected, UpgradeResult refused,
+                       UpgradeResult noAnswer) {
     uint8_t reply = 0;
     if (!transport.ReadReplyByte(reply)) {
         return noAnswer;
     }
-    return reply == expected ? 0 : refused;
+    return reply == expected ? UpgradeResult::kOk : refused;
 }
 
 bool IsBlank(const uint8_t* block) {
@@ -43,10 +45,10 @@ void RestartDevice(SerialTransport& transport) {
 
 // The bootloader runs at the configured speed: enter it unless it already runs, then ask it
 // to switch to 115200 baud, and check its answer at the new speed.
-int SwitchToFastBootloader(SerialTransport& transport, common::ProgressLog& log,
-                           const DeviceIdentity& identity) {
+UpgradeResult SwitchToFastBootloader(SerialTransport& transport, common::ProgressLog& log,
+                                     const DeviceIdentity& identity) {
     if (transport.OpenPort(transport.Settings().BaudRate) != SerialTransport::kOpened) {
-        return kUpgradePortNotAvailable;
+        return UpgradeResult::kPortNotAvailable;
     }
     {
         PortCloser closer(transport);
@@ -54,8 +56,10 @@ int SwitchToFastBootloader(SerialTransport& transport, common::ProgressLog& log,
             log.LogProgress("\r\n...Switching to bootloader.");
             transport.WritePaced(cmd::kTextBootloaderStart);
             SendGuarded(transport, cmd::kEnterBootloader, cmd::kBootloaderGuard);
-            if (int r = AwaitAck(transport, cmd::kEnterBootloader, kUpgradeEnterRefused,
-                                 kUpgradeEnterNoAnswer)) {
+            if (UpgradeResult r =
+                    AwaitAck(transport, cmd::kEnterBootloader, UpgradeResult::kEnterRefused,
+                             UpgradeResult::kEnterNoAnswer);
+                r != UpgradeResult::kOk) {
                 return r;
             }
         }
@@ -65,10 +69,11 @@ int SwitchToFastBootloader(SerialTransport& transport, common::ProgressLog& log,
 
     log.LogProgress("\r\n...Switching to fast speed.");
     if (transport.OpenPort(cmd::kFastBaud) != SerialTransport::kOpened) {
-        return kUpgradePortNotAvailable;
+        return UpgradeResult::kPortNotAvailable;
     }
     PortCloser closer(transport);
-    return AwaitAck(transport, cmd::kSpeed, kUpgradeSpeedRefused, kUpgradeSpeedNoAnswer);
+    return AwaitAck(transport, cmd::kSpeed, UpgradeResult::kSpeedRefused,
+                    UpgradeResult::kSpeedNoAnswer);
 }
 
 // Restarts a bootloader that is too old for the image. Plain sleeps: no DownloadDelay here.
@@ -84,41 +89,45 @@ void CancelForOldBootloader(SerialTransport& transport, common::ProgressLog& log
 }
 
 // After a failed block: erase all flash once more and restart the device.
-int Recover(SerialTransport& transport, common::ProgressLog& log) {
+UpgradeResult Recover(SerialTransport& transport, common::ProgressLog& log) {
     log.LogProgress("\r\n...erasing all flash.");
     SendGuarded(transport, cmd::kEraseAll, cmd::kEraseAllGuard);
-    int result = AwaitAck(transport, cmd::kEraseAll, kUpgradeBlockFailedEraseRefused,
-                          kUpgradeBlockFailedEraseNoAnswer);
+    UpgradeResult result =
+        AwaitAck(transport, cmd::kEraseAll, UpgradeResult::kBlockFailedEraseRefused,
+                 UpgradeResult::kBlockFailedEraseNoAnswer);
     RestartDevice(transport);
     transport.ProtocolPause(1000);
-    return result == 0 ? kUpgradeBlockFailedErased : result;
+    return result == UpgradeResult::kOk ? UpgradeResult::kBlockFailedErased : result;
 }
 
 }  // namespace
 
-int UpgradeFirmware(SerialTransport& transport, common::ProgressLog& log, const UpgradeImage& image,
-                    DeviceIdentity& identity) {
-    if (int r = SwitchToFastBootloader(transport, log, identity)) {
+UpgradeResult UpgradeFirmware(SerialTransport& transport, common::ProgressLog& log,
+                              const UpgradeImage& image, DeviceIdentity& identity) {
+    if (UpgradeResult r = SwitchToFastBootloader(transport, log, identity);
+        r != UpgradeResult::kOk) {
         return r;
     }
 
     log.LogProgress("\r\n...Contacting bootloader.");
     IdentifySerialDevice(transport, true, identity);
     if (!IsBootloader(identity)) {
-        return kUpgradeNotBootloader;
+        return UpgradeResult::kNotBootloader;
     }
-    if (image.needsNewBootloader && identity.FirmwareVersion < kMinNewBootloader) {
+    if (image.needsNewBootloader && !CanProgramHighImage(identity.FirmwareVersion)) {
         CancelForOldBootloader(transport, log);
-        return kUpgradeBootloaderTooOld;
+        return UpgradeResult::kBootloaderTooOld;
     }
 
     if (transport.OpenPort(cmd::kFastBaud) != SerialTransport::kOpened) {
-        return kUpgradeReopenFailed;
+        return UpgradeResult::kReopenFailed;
     }
     PortCloser closer(transport);
     log.LogProgress("\r\n...erasing all flash.");
     SendGuarded(transport, cmd::kEraseAll, cmd::kEraseAllGuard);
-    if (int r = AwaitAck(transport, cmd::kEraseAll, kUpgradeEraseRefused, kUpgradeEraseNoAnswer)) {
+    if (UpgradeResult r = AwaitAck(transport, cmd::kEraseAll, UpgradeResult::kEraseRefused,
+                                   UpgradeResult::kEraseNoAnswer);
+        r != UpgradeResult::kOk) {
         return r;
     }
 
@@ -136,14 +145,14 @@ int UpgradeFirmware(SerialTransport& transport, common::ProgressLog& log, const 
             }
             continue;
         }
-        if (WriteFlashBlock(transport, log, address, block, cmd::kBlockSize) != kBlockOk) {
+        if (WriteFlashBlock(transport, log, address, block, cmd::kBlockSize) != BlockResult::kOk) {
             return Recover(transport, log);
         }
     }
 
     RestartDevice(transport);
     transport.ProtocolPause(1000);
-    return kUpgradeOk;
+    return UpgradeResult::kOk;
 }
 
 }  // namespace loader

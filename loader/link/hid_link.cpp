@@ -22,8 +22,18 @@ constexpr uint8_t kEraseFailed[] = {cmd::kPrefix, cmd::kB, cmd::kBAfterFailedEra
 constexpr uint8_t kRestart[] = {cmd::kPrefix, cmd::kRestart};
 
 template <size_t N>
-bool Send(HidLink& link, const uint8_t (&command)[N]) {
+HidLink::SendResult Send(HidLink& link, const uint8_t (&command)[N]) {
     return link.SendHidText(command, static_cast<int>(N));
+}
+
+// For the reports whose loss the erase's result shows by other means (the status read after
+// a user erase) or that only show progress on the device's display.
+template <size_t N>
+void SendUnchecked(HidLink& link, const uint8_t (&command)[N]) {
+    static_cast<void>(Send(link, command));
+}
+void SendUnchecked(HidLink& link, std::string_view text) {
+    static_cast<void>(link.SendHidText(text));
 }
 
 }  // namespace
@@ -57,18 +67,18 @@ bool HidLink::FindHidDevice() {
 
 HidLink::OpenResult HidLink::OpenHidDevice() {
     if (!backend_.Bind()) {
-        return kNoLibrary;
+        return OpenResult::kNoLibrary;
     }
     if (backend_.IsOpen()) {
-        return kAlreadyOpen;
+        return OpenResult::kAlreadyOpen;
     }
     if (!backend_.Open(devicePath_)) {
         lastOpenError_ = backend_.LastOpenError();
         backend_.Unbind();
-        return kCannotOpen;
+        return OpenResult::kCannotOpen;
     }
     lastOpenError_ = 0;
-    return kOpened;
+    return OpenResult::kOpened;
 }
 
 void HidLink::CloseAndUnbind() {
@@ -78,7 +88,7 @@ void HidLink::CloseAndUnbind() {
 }
 
 std::optional<HidStatusReport> HidLink::ReadHidStatus() {
-    if (OpenHidDevice() != kOpened) {
+    if (OpenHidDevice() != OpenResult::kOpened) {
         return std::nullopt;
     }
     HidStatusReport status;
@@ -90,7 +100,7 @@ std::optional<HidStatusReport> HidLink::ReadHidStatus() {
     return status;
 }
 
-bool HidLink::SendHidText(const uint8_t* bytes, int count) {
+HidLink::SendResult HidLink::SendHidText(const uint8_t* bytes, int count) {
     int sent = 0;
     while (sent < count) {
         const int k = std::min(count - sent, kReportDataBytes);
@@ -100,75 +110,76 @@ bool HidLink::SendHidText(const uint8_t* bytes, int count) {
         const bool ok = backend_.SetFeature(report);
         clock_.Sleep(kReportPauseMs);
         if (!ok) {
-            return true;
+            return SendResult::kReportFailed;
         }
         sent += k;
     }
-    return false;
+    return SendResult::kSent;
 }
 
-bool HidLink::SendHidText(std::string_view text) {
+HidLink::SendResult HidLink::SendHidText(std::string_view text) {
     return SendHidText(reinterpret_cast<const uint8_t*>(text.data()),
                        static_cast<int>(text.size()));
 }
 
 HidLink::EraseUserResult HidLink::EraseUserHid() {
-    if (OpenHidDevice() != kOpened) {
-        return kEraseUserNotAvailable;
+    if (OpenHidDevice() != OpenResult::kOpened) {
+        return EraseUserResult::kDeviceNotAvailable;
     }
-    Send(*this, kEchoOff);
-    Send(*this, kOpening);
-    SendHidText(cmd::kTextErasingUser);
+    SendUnchecked(*this, kEchoOff);
+    SendUnchecked(*this, kOpening);
+    SendUnchecked(*this, cmd::kTextErasingUser);
     clock_.Sleep(kStepPauseMs);
-    Send(*this, kEraseUser);
+    // An erase command that was lost leaves the area as it was: the status read tells.
+    SendUnchecked(*this, kEraseUser);
     clock_.Sleep(kStepPauseMs);
 
     HidStatusReport status;
     if (!backend_.GetFeature(status.bytes)) {
         CloseAndUnbind();
-        return kEraseUserNoStatus;
+        return EraseUserResult::kNoStatus;
     }
     EraseUserResult result;
     if (status.UserAreaBlank()) {
-        SendHidText(cmd::kTextEraseUserDone);
+        SendUnchecked(*this, cmd::kTextEraseUserDone);
         clock_.Sleep(1000);
-        result = kEraseUserDone;
+        result = EraseUserResult::kDone;
     } else {
-        SendHidText(cmd::kTextEraseUserFail);
-        Send(*this, kEraseFailed);
+        SendUnchecked(*this, cmd::kTextEraseUserFail);
+        SendUnchecked(*this, kEraseFailed);
         clock_.Sleep(2000);
-        result = kEraseUserFailed;
+        result = EraseUserResult::kFailed;
     }
-    SendHidText(cmd::kTextRebooting);
-    Send(*this, kRestart);
+    SendUnchecked(*this, cmd::kTextRebooting);
+    SendUnchecked(*this, kRestart);
     clock_.Sleep(kStepPauseMs);
     CloseAndUnbind();
     return result;
 }
 
 HidLink::EraseRomResult HidLink::EraseRomHid(uint8_t firmwareVersion) {
-    if (OpenHidDevice() != kOpened) {
-        return kEraseRomNotAvailable;
+    if (OpenHidDevice() != OpenResult::kOpened) {
+        return EraseRomResult::kDeviceNotAvailable;
     }
     // The same two blocks as the serial erase, but the higher one first.
     const uint8_t higher = static_cast<uint8_t>(RomEraseFirstBlock(firmwareVersion) + 1);
     const uint8_t eraseHigher[] = {cmd::kPrefix, cmd::kEraseBlock, higher};
     const uint8_t eraseLower[] = {cmd::kPrefix, cmd::kEraseBlock, static_cast<uint8_t>(higher - 1)};
 
-    Send(*this, kEchoOff);
-    Send(*this, kOpening);
-    SendHidText(cmd::kTextErasingRom1);
+    SendUnchecked(*this, kEchoOff);
+    SendUnchecked(*this, kOpening);
+    SendUnchecked(*this, cmd::kTextErasingRom1);
     clock_.Sleep(kStepPauseMs);
     // The device sends no acknowledgement here, so an unsent erase command is the only
     // failure the loader can see; it must not be reported as an erase.
-    bool failed = Send(*this, eraseHigher);
+    bool sent = Send(*this, eraseHigher) == SendResult::kSent;
     clock_.Sleep(kStepPauseMs);
-    failed = Send(*this, eraseLower) || failed;
+    sent = Send(*this, eraseLower) == SendResult::kSent && sent;
     clock_.Sleep(kStepPauseMs);
-    Send(*this, kRestart);
+    SendUnchecked(*this, kRestart);
     clock_.Sleep(kStepPauseMs);
     CloseAndUnbind();
-    return failed ? kEraseRomNotSent : kEraseRomSent;
+    return sent ? EraseRomResult::kSent : EraseRomResult::kNotSent;
 }
 
 }  // namespace loader

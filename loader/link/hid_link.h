@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/clock.h"
+#include "loader/files/error_number.h"
 #include "loader/link/hid_backend.h"
 #include "loader/link/hid_status_report.h"
 
@@ -35,17 +36,18 @@ inline constexpr const char* kHidPermissionDeniedText =
 // clock, never extended by the download delay.
 class HidLink {
 public:
-    enum OpenResult : int { kOpened = 0, kNoLibrary = 1, kAlreadyOpen = 2, kCannotOpen = 3 };
-    enum EraseUserResult : int {
-        kEraseUserNotAvailable = -1,
-        kEraseUserDone = 0,
-        kEraseUserFailed = 1,
-        kEraseUserNoStatus = 2,
+    enum class OpenResult { kOpened = 0, kNoLibrary = 1, kAlreadyOpen = 2, kCannotOpen = 3 };
+    enum class SendResult { kSent, kReportFailed };
+    enum class EraseUserResult {
+        kDone = 0,
+        kDeviceNotAvailable = -1,
+        kFailed = 1,
+        kNoStatus = 2,
     };
-    enum EraseRomResult : int {
-        kEraseRomNotAvailable = -1,
-        kEraseRomSent = 0,
-        kEraseRomNotSent = 1,  // an erase-block report could not be sent
+    enum class EraseRomResult {
+        kSent = 0,
+        kDeviceNotAvailable = -1,
+        kNotSent = 1,  // an erase-block report could not be sent
     };
 
     HidLink(HidBackend& backend, common::Clock& clock) : backend_(backend), clock_(clock) {}
@@ -67,10 +69,10 @@ public:
     // The status report, or nothing when the device could not be opened or read.
     std::optional<HidStatusReport> ReadHidStatus();
 
-    // Sends bytes four to a report, each report followed by 10 ms. Returns true when a report
-    // could not be sent (the rest is dropped), false when everything was sent.
-    bool SendHidText(const uint8_t* bytes, int count);
-    bool SendHidText(std::string_view text);
+    // Sends bytes four to a report, each report followed by 10 ms. A report that cannot be
+    // sent ends it: the rest is dropped.
+    [[nodiscard]] SendResult SendHidText(const uint8_t* bytes, int count);
+    [[nodiscard]] SendResult SendHidText(std::string_view text);
 
     EraseUserResult EraseUserHid();
     EraseRomResult EraseRomHid(uint8_t firmwareVersion);

@@ -4,6 +4,7 @@
 
 #include "loader/link/block_transfer.h"
 #include "loader/link/device_protocol.h"
+#include "loader/link/firmware_capabilities.h"
 #include "wire/device_commands.h"
 
 namespace loader {
@@ -11,7 +12,7 @@ namespace loader {
 namespace {
 
 int Pick(uint8_t firmwareVersion, int low, int high) {
-    return firmwareVersion < kRomHighFirmware ? low : high;
+    return IsV6Hardware(firmwareVersion) ? high : low;
 }
 
 }  // namespace
@@ -32,10 +33,10 @@ int RomScreensAddress(uint8_t fw) {
     return Pick(fw, 0x7C00, 0xF800);
 }
 
-int DownloadRom(SerialTransport& transport, common::ProgressLog& log, const RomImage& rom,
-                uint8_t firmwareVersion) {
+RomDownloadResult DownloadRom(SerialTransport& transport, common::ProgressLog& log,
+                              const RomImage& rom, uint8_t firmwareVersion) {
     if (transport.OpenPort(transport.Settings().BaudRate) != SerialTransport::kOpened) {
-        return kPortNotAvailable;
+        return RomDownloadResult::kPortNotAvailable;
     }
     PortCloser closer(transport);
 
@@ -46,41 +47,50 @@ int DownloadRom(SerialTransport& transport, common::ProgressLog& log, const RomI
 
     // One section: its log line, then its block; the error carries the section's base.
     auto section = [&](const std::string& text, int address, const uint8_t* data, int count,
-                       int errorBase) {
+                       RomDownloadResult failed, int keyDataBlock = 1) {
         log.LogProgress(text);
-        int e = WriteFlashBlock(transport, log, address, data, count);
-        return e == kBlockOk ? 0 : errorBase + e;
+        const BlockResult e = WriteFlashBlock(transport, log, address, data, count);
+        return e == BlockResult::kOk ? RomDownloadResult::kOk
+                                     : RomSectionFailure(failed, e, keyDataBlock);
     };
+    constexpr auto kOk = RomDownloadResult::kOk;
     auto mark = [&] { transport.WriteRaw({cmd::kSectionMark}); };
     const uint8_t fw = firmwareVersion;
 
-    if (int e = section("\r\n...Advanced properties", RomAdvancedAddress(fw), rom.advanced.data(),
-                        kRomAdvancedSize, kRomAdvancedErrorBase)) {
+    if (RomDownloadResult e =
+            section("\r\n...Advanced properties", RomAdvancedAddress(fw), rom.advanced.data(),
+                    kRomAdvancedSize, RomDownloadResult::kAdvancedFailed);
+        e != kOk) {
         return e;
     }
-    if (int e = section("\r\n...ROM NV properties", RomNvAddress(fw), rom.nv.data(), kRomNvSize,
-                        kRomNvErrorBase)) {
+    if (RomDownloadResult e = section("\r\n...ROM NV properties", RomNvAddress(fw), rom.nv.data(),
+                                      kRomNvSize, RomDownloadResult::kNvFailed);
+        e != kOk) {
         return e;
     }
     mark();
-    if (int e =
-            section("\r\n...ROM key attributes", RomKeyAttributesAddress(fw),
-                    rom.keyAttributes.data(), kRomKeyAttributesSize, kRomKeyAttributesErrorBase)) {
+    if (RomDownloadResult e = section("\r\n...ROM key attributes", RomKeyAttributesAddress(fw),
+                                      rom.keyAttributes.data(), kRomKeyAttributesSize,
+                                      RomDownloadResult::kKeyAttributesFailed);
+        e != kOk) {
         return e;
     }
     mark();
     for (int k = 1; k <= kRomKeyDataBlocks; ++k) {
         mark();
-        if (int e =
+        if (RomDownloadResult e =
                 section("\r\n...ROM key data, block " + std::to_string(k) + " of 8",
                         RomKeyDataAddress(fw, k), rom.keyData.data() + (k - 1) * cmd::kBlockSize,
-                        cmd::kBlockSize, kRomKeyDataErrorBase + 1000 * (k - 1))) {
+                        cmd::kBlockSize, RomDownloadResult::kKeyDataFailed, k);
+            e != kOk) {
             return e;
         }
     }
     mark();
-    if (int e = section("\r\n...ROM screen data", RomScreensAddress(fw), rom.screens.data(),
-                        kRomScreensSize, kRomScreensErrorBase)) {
+    if (RomDownloadResult e =
+            section("\r\n...ROM screen data", RomScreensAddress(fw), rom.screens.data(),
+                    kRomScreensSize, RomDownloadResult::kScreensFailed);
+        e != kOk) {
         return e;
     }
 
@@ -88,7 +98,7 @@ int DownloadRom(SerialTransport& transport, common::ProgressLog& log, const RomI
     transport.WriteRaw(cmd::kTextRebooting);
     transport.WriteRaw({cmd::kPrefix, cmd::kRestart});
     transport.ProtocolPause(200);
-    return 0;
+    return kOk;
 }
 
 }  // namespace loader

@@ -3,18 +3,35 @@
 #include <cstdint>
 
 #include "common/progress_log.h"
+#include "loader/files/error_number.h"
 #include "loader/files/images.h"
+#include "loader/link/block_transfer.h"
 #include "loader/link/serial_transport.h"
 
 namespace loader {
 
-// Error bases of the ROM sections; the result is base + the block transfer's result.
-inline constexpr int kRomAdvancedErrorBase = 1000;
-inline constexpr int kRomNvErrorBase = 2000;
-inline constexpr int kRomKeyAttributesErrorBase = 3000;
-inline constexpr int kRomKeyDataErrorBase = 4000;  // + 1000 x (k - 1) for key data block k
-inline constexpr int kRomScreensErrorBase = 12000;
+// A failed section's result is its own value plus the block transfer's result: key data
+// block 3 refusing its load is 6000 + 3. Key data block k starts at kKeyDataFailed + 1000 x
+// (k - 1).
+enum class RomDownloadResult {
+    kOk = 0,
+    kPortNotAvailable = -1,
+    kAdvancedFailed = 1000,
+    kNvFailed = 2000,
+    kKeyAttributesFailed = 3000,
+    kKeyDataFailed = 4000,
+    kScreensFailed = 12000,
+};
 inline constexpr int kRomKeyDataBlocks = 8;
+
+// The result of a section whose block transfer failed with block.
+constexpr RomDownloadResult RomSectionFailure(RomDownloadResult section, BlockResult block,
+                                              int keyDataBlock = 1) {
+    const int keyDataOffset =
+        section == RomDownloadResult::kKeyDataFailed ? 1000 * (keyDataBlock - 1) : 0;
+    return static_cast<RomDownloadResult>(static_cast<int>(section) + keyDataOffset +
+                                          static_cast<int>(block));
+}
 // Progress steps of a complete ROM download (12 log lines and 12 x 5 block steps).
 inline constexpr int kRomDownloadSteps = 72;
 
@@ -25,9 +42,8 @@ int RomKeyAttributesAddress(uint8_t firmwareVersion);
 int RomKeyDataAddress(uint8_t firmwareVersion, int k);  // k = 1..8
 int RomScreensAddress(uint8_t firmwareVersion);
 
-// Sends the ROM image section by section. 0 success, -1 port not available, otherwise the
-// failing section's error base plus the block transfer's result.
-int DownloadRom(SerialTransport& transport, common::ProgressLog& log, const RomImage& rom,
-                uint8_t firmwareVersion);
+// Sends the ROM image section by section.
+RomDownloadResult DownloadRom(SerialTransport& transport, common::ProgressLog& log,
+                              const RomImage& rom, uint8_t firmwareVersion);
 
 }  // namespace loader

@@ -7,12 +7,12 @@
 
 namespace loader {
 
-int TransferScannerConfig(SerialTransport& transport, common::ProgressLog& log,
-                          const ScannerBlock& block) {
+ScannerResult TransferScannerConfig(SerialTransport& transport, common::ProgressLog& log,
+                                    const ScannerBlock& block) {
     // The read-back buffer holds at most a full block; a longer length would overrun it.
     const int length = std::clamp(block.length, 0, kScannerBlockSize);
     if (transport.OpenPort(transport.Settings().BaudRate) != SerialTransport::kOpened) {
-        return kPortNotAvailable;
+        return ScannerResult::kPortNotAvailable;
     }
     PortCloser closer(transport);
 
@@ -28,10 +28,10 @@ int TransferScannerConfig(SerialTransport& transport, common::ProgressLog& log,
     }
     uint8_t reply = 0;
     if (!transport.ReadReplyByte(reply)) {
-        return kScannerDataNoAnswer;
+        return ScannerResult::kDataNoAnswer;
     }
     if (reply != cmd::kScannerData) {
-        return kScannerDataRefused;
+        return ScannerResult::kDataRefused;
     }
 
     log.LogProgress("\r\n...Verify sent data");
@@ -39,25 +39,25 @@ int TransferScannerConfig(SerialTransport& transport, common::ProgressLog& log,
     transport.ProtocolPause(100);
     std::array<uint8_t, kScannerBlockSize> readBack{};
     if (transport.ReadBlock(readBack.data(), length) < length) {
-        return kScannerShortReadBack;
+        return ScannerResult::kShortReadBack;
     }
     if (!std::equal(readBack.begin(), readBack.begin() + length, block.data.begin())) {
-        return kScannerReadBackDiffers;
+        return ScannerResult::kReadBackDiffers;
     }
 
     log.LogProgress("\r\n...Burn scanner settings");
     transport.WriteRaw({cmd::kPrefix, cmd::kScannerBurn});
     transport.ProtocolPause(100);
     if (!transport.ReadReplyByte(reply)) {
-        return kScannerBurnNoAnswer;
+        return ScannerResult::kBurnNoAnswer;
     }
     if (reply != cmd::kScannerBurn) {
-        return kScannerBurnRefused;
+        return ScannerResult::kBurnRefused;
     }
 
     transport.WritePaced({cmd::kPrefix, cmd::kRestart});
     transport.ProtocolPause(1000);
-    return kScannerOk;
+    return ScannerResult::kOk;
 }
 
 }  // namespace loader

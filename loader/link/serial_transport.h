@@ -84,7 +84,4 @@ private:
     SerialTransport& transport_;
 };
 
-// Every operation that cannot open its port reports this.
-inline constexpr int kPortNotAvailable = -1;
-
 }  // namespace loader

@@ -10,10 +10,10 @@ namespace {
 constexpr int kStalePurgeBytes = 64;
 }  // namespace
 
-int DownloadUserImage(SerialTransport& transport, common::ProgressLog& log, const uint8_t* image,
-                      int length) {
+UserDownloadResult DownloadUserImage(SerialTransport& transport, common::ProgressLog& log,
+                                     const uint8_t* image, int length) {
     if (transport.OpenPort(transport.Settings().BaudRate) != SerialTransport::kOpened) {
-        return kPortNotAvailable;
+        return UserDownloadResult::kPortNotAvailable;
     }
     PortCloser closer(transport);
 
@@ -35,10 +35,10 @@ int DownloadUserImage(SerialTransport& transport, common::ProgressLog& log, cons
         uint8_t echo = 0;
         if (!transport.ReadQuickReply(echo)) {
             log.LogProgress("NV WRITE FAILURE");
-            return kUserDownloadNoEcho;
+            return UserDownloadResult::kNoEcho;
         }
         if (echo != image[i]) {
-            return kUserDownloadWrongEcho;
+            return UserDownloadResult::kWrongEcho;
         }
         log.LogProgress("");
     }
@@ -52,7 +52,7 @@ int DownloadUserImage(SerialTransport& transport, common::ProgressLog& log, cons
     transport.ProtocolPause(500);
     transport.WritePaced({cmd::kPrefix, cmd::kRestart});
     transport.ProtocolPause(1000);
-    return kUserDownloadOk;
+    return UserDownloadResult::kOk;
 }
 
 }  // namespace loader

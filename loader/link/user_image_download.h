@@ -3,19 +3,20 @@
 #include <cstdint>
 
 #include "common/progress_log.h"
+#include "loader/files/error_number.h"
 #include "loader/link/serial_transport.h"
 
 namespace loader {
 
-enum UserDownloadResult : int {
-    kUserDownloadOk = 0,
-    kUserDownloadNoEcho = 1,  // the log gets "NV WRITE FAILURE"
-    kUserDownloadWrongEcho = 20,
+enum class UserDownloadResult {
+    kOk = 0,
+    kPortNotAvailable = -1,
+    kNoEcho = 1,  // the log gets "NV WRITE FAILURE"
+    kWrongEcho = 20,
 };
 
 // Streams a user definition image byte by byte in echo mode, one progress step per byte.
-// 0 success, -1 port not available, or a UserDownloadResult.
-int DownloadUserImage(SerialTransport& transport, common::ProgressLog& log, const uint8_t* image,
-                      int length);
+UserDownloadResult DownloadUserImage(SerialTransport& transport, common::ProgressLog& log,
+                                     const uint8_t* image, int length);
 
 }  // namespace loader

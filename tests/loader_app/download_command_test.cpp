@@ -59,7 +59,7 @@ TEST(DownloadCommandTest, UserImageMainRoadSendsTheImageAndReportsSuccess) {
     ASSERT_EQ(b.state.DeviceConnection, 'R');
 
     const DownloadOutcome outcome = b.commands.Download();
-    EXPECT_EQ(outcome.result, 0);
+    EXPECT_EQ(outcome.ResultNumber(), 0);
     EXPECT_FALSE(outcome.closeLoader);
     EXPECT_EQ(b.view.log,
               "\r\nDownloading USER HEX file:\r\n(expected to take about 6 s)\r\n"
@@ -152,7 +152,7 @@ TEST(DownloadCommandTest, UserImageChecksAskAndRefuseByModeConnectionAndVersion)
         for (Answer a : c.answers) {
             b.prompter.Push(a);
         }
-        std::optional<int> result = b.commands.Download().result;
+        std::optional<int> result = b.commands.Download().ResultNumber();
         EXPECT_EQ(Texts(b.prompter), c.asked);
         for (const auto& r : b.prompter.Records()) {
             EXPECT_EQ(r.caption, "Kavlo: Possible Brontel Conflict");
@@ -208,7 +208,7 @@ TEST(DownloadCommandTest, UpgradeChecks) {
         b.Hold(kFileUpg);
         b.state.Files.upgradeImage.version = c.upgrade;
         b.Identified(c.letter, c.firmware, c.bootloader, c.versionText);
-        EXPECT_EQ(b.commands.Download().result, std::nullopt);
+        EXPECT_EQ(b.commands.Download().ResultNumber(), std::nullopt);
         ASSERT_EQ(b.prompter.Records().size(), 1u);
         const auto& r = b.prompter.Records()[0];
         EXPECT_EQ(r.caption, c.caption);
@@ -248,7 +248,7 @@ TEST(DownloadCommandTest, RefusalsWithoutLogLine) {
         b.Hold(c.type);
         b.Identified('R', c.firmware);
         b.state.Settings.bBrontelK = c.hid;
-        EXPECT_EQ(b.commands.Download().result, std::nullopt);
+        EXPECT_EQ(b.commands.Download().ResultNumber(), std::nullopt);
         ASSERT_EQ(b.prompter.Records().size(), 1u);
         EXPECT_EQ(b.prompter.Records()[0].caption, c.caption);
         if (c.text != nullptr) {
@@ -265,7 +265,7 @@ TEST(DownloadCommandTest, RomCdcSettingNeedsV560) {
     b.Hold(kFileRom);
     b.state.Files.romImage.hostType = 7;
     b.Identified('R', 0x55);
-    EXPECT_EQ(b.commands.Download().result, std::nullopt);
+    EXPECT_EQ(b.commands.Download().ResultNumber(), std::nullopt);
     EXPECT_EQ(Texts(b.prompter), std::vector<std::string>{kCdcNotice});
     EXPECT_EQ(b.view.log, "\r\n...Cancelled.");
 }
@@ -273,7 +273,7 @@ TEST(DownloadCommandTest, RomCdcSettingNeedsV560) {
 TEST(DownloadCommandTest, NothingToDownload) {
     LoaderBench b;
     b.Identified('R', 0x62);
-    EXPECT_EQ(b.commands.Download().result, std::nullopt);
+    EXPECT_EQ(b.commands.Download().ResultNumber(), std::nullopt);
     ASSERT_EQ(b.prompter.Records().size(), 1u);
     EXPECT_EQ(b.prompter.Records()[0].text, "You must open a file before you can download!");
     EXPECT_EQ(b.view.log, "\r\nDownload cancelled: no data file specified.");
@@ -304,7 +304,7 @@ TEST(DownloadCommandTest, RefusesAfterAFailedReadOfTheKindHeldSayingWhy) {
         b.prompter.Clear();
         b.fileToChoose = b.Path(c.file);
         b.Open();
-        EXPECT_EQ(b.commands.Download().result, std::nullopt) << c.file;
+        EXPECT_EQ(b.commands.Download().ResultNumber(), std::nullopt) << c.file;
         ASSERT_EQ(b.prompter.Records().size(), 1u) << c.file;
         EXPECT_EQ(b.prompter.Records()[0].caption, "Brontel Download");
         EXPECT_EQ(b.view.log.substr(b.view.log.rfind("\r\n")),
@@ -315,7 +315,7 @@ TEST(DownloadCommandTest, RefusesAfterAFailedReadOfTheKindHeldSayingWhy) {
     // A good read of the kind makes it downloadable again.
     b.fileToChoose = b.Path("good.hex");
     b.Open();
-    EXPECT_EQ(b.commands.Download().result, 0);
+    EXPECT_EQ(b.commands.Download().ResultNumber(), 0);
 }
 
 // An Intel HEX firmware image named .hex holds no download bytes: it is refused by its first
@@ -331,7 +331,7 @@ TEST(DownloadCommandTest, FileWithNothingToSendIsAFailedRead) {
                               "file line"),
               std::string::npos)
         << b.view.log;
-    EXPECT_EQ(b.commands.Download().result, std::nullopt);
+    EXPECT_EQ(b.commands.Download().ResultNumber(), std::nullopt);
     EXPECT_EQ(b.view.log.find("SUCCESS"), std::string::npos) << b.view.log;
     EXPECT_TRUE(b.port.Events().empty());
 }
@@ -343,7 +343,7 @@ TEST(DownloadCommandTest, RomFailures) {
         b.Hold(kFileRom);
         b.Identified('R', 0x62);
         b.port.SetBusy(true);
-        EXPECT_EQ(b.commands.Download().result, -1);
+        EXPECT_EQ(b.commands.Download().ResultNumber(), -1);
         EXPECT_EQ(b.view.log,
                   "\r\nDownloading ROM file:\r\n(expected to take about 13 s)\r\n"
                   "...ROM BURN FAIL! Error # : -1 Could not open "
@@ -361,7 +361,7 @@ TEST(DownloadCommandTest, RomFailures) {
         b.Hold(kFileRom);
         b.Identified('R', 0x62);
         b.commands.Panel().Text(Box::Brontel) = "kept";
-        EXPECT_EQ(b.commands.Download().result, 4003);
+        EXPECT_EQ(b.commands.Download().ResultNumber(), 4003);
         const std::string tail =
             "\r\n...ROM BURN FAIL! Error # : 4003\r\n...Recommend \"Erase ROM\" to clear "
             "Brontel!";
@@ -398,7 +398,7 @@ TEST(DownloadCommandTest, UpgradeRunsThroughTheBootloaderAndEmptiesThePanel) {
     }
     image.version = 0x64;
     b.prompter.Push(Answer::Ok);
-    EXPECT_EQ(b.commands.Download().result, 0);
+    EXPECT_EQ(b.commands.Download().ResultNumber(), 0);
     EXPECT_EQ(b.view.log.rfind("\r\nUpgrading Flash Firmware:\r\n(expected to take about ", 0), 0u);
     EXPECT_NE(b.view.log.find(" s)\r\n...Switching to bootloader."), std::string::npos);
     EXPECT_EQ(b.view.log.substr(b.view.log.rfind("\r\n")), "\r\n...FLASH UPGRADE SUCCESS!");
@@ -418,7 +418,7 @@ TEST(DownloadCommandTest, ScannerLeavesTheBarAloneAndAsksForAPowerCycle) {
     b.state.Files.scannerBlock.length = 300;
     b.state.AutoDownload = true;
     const DownloadOutcome outcome = b.commands.Download();
-    EXPECT_EQ(outcome.result, 0);
+    EXPECT_EQ(outcome.ResultNumber(), 0);
     EXPECT_EQ(b.view.log,
               "\r\nUpgrading scanner settings:\r\n(expected to take about 2 s)\r\n...Send data to "
               "Brontel\r\n...Verify sent "
@@ -429,7 +429,7 @@ TEST(DownloadCommandTest, ScannerLeavesTheBarAloneAndAsksForAPowerCycle) {
     EXPECT_FALSE(outcome.closeLoader);
 
     b.port.SetBusy(true);
-    EXPECT_EQ(b.commands.Download().result, -1);
+    EXPECT_EQ(b.commands.Download().ResultNumber(), -1);
     EXPECT_EQ(b.view.log,
               "\r\nUpgrading scanner settings:\r\n(expected to take about 2 s)\r\n...SCANNER "
               "CONFIGURATION FAIL! Error # : -1"

@@ -10,6 +10,16 @@ using common::Answer;
 
 enum class Command { kRom, kUser };
 
+// The erase's result number; nothing when it was not attempted.
+std::optional<int> Erase(LoaderCommands& commands, Command command) {
+    if (command == Command::kRom) {
+        const auto result = commands.EraseRom();
+        return result ? std::optional<int>(ErrorNumber(*result)) : std::nullopt;
+    }
+    const auto result = commands.EraseUser();
+    return result ? std::optional<int>(ErrorNumber(*result)) : std::nullopt;
+}
+
 struct EraseCase {
     const char* name;
     Command command;
@@ -82,8 +92,7 @@ TEST(EraseCommandsTest, Roads) {
         b.view.log = "old";
         b.prompter.Push(Answer::Ok);
 
-        std::optional<int> result =
-            c.command == Command::kRom ? b.commands.EraseRom() : b.commands.EraseUser();
+        std::optional<int> result = Erase(b.commands, c.command);
         ASSERT_TRUE(result.has_value());
         ASSERT_EQ(b.prompter.Records().size(), 1u);
         EXPECT_EQ(b.prompter.Records()[0].caption, "Confirm Brontel Erase");
@@ -104,8 +113,7 @@ TEST(EraseCommandsTest, CancelLeavesAnEmptyLogAndTheDeviceAlone) {
         b.Identified('R', 0x40);
         b.view.log = "old";
         b.prompter.Push(Answer::Cancel);
-        std::optional<int> result =
-            command == Command::kRom ? b.commands.EraseRom() : b.commands.EraseUser();
+        std::optional<int> result = Erase(b.commands, command);
         EXPECT_EQ(result, std::nullopt);
         EXPECT_EQ(b.view.log, "");
         EXPECT_TRUE(b.port.Events().empty());
@@ -117,8 +125,7 @@ TEST(EraseCommandsTest, BeforeV4NothingHappens) {
         LoaderBench b;
         b.Identified('R', 0x3F);
         b.view.log = "old";
-        std::optional<int> result =
-            command == Command::kRom ? b.commands.EraseRom() : b.commands.EraseUser();
+        std::optional<int> result = Erase(b.commands, command);
         EXPECT_EQ(result, std::nullopt);
         EXPECT_EQ(b.view.log, "old");
         EXPECT_TRUE(b.prompter.Records().empty());

@@ -52,7 +52,7 @@ public:
         if (onDownload_) {
             onDownload_();
         }
-        const int result =
+        const UserDownloadResult result =
             DownloadUserImage(transport_, log_, image_.data(), static_cast<int>(image_.size()));
         return {result, ExpectedUserImageMs(static_cast<int>(image_.size()), settings_)};
     }
@@ -106,7 +106,7 @@ TEST(RepeatDownload, FlashesEachKeypadOnceAsTheyArePluggedInOneAfterAnother) {
     for (int i = 0; i < 3; ++i) {
         const UnitRecord& unit = bench.records_[i];
         EXPECT_EQ(unit.unit, i + 1);
-        EXPECT_EQ(unit.result, 0);
+        EXPECT_EQ(unit.result, TransferResult(UserDownloadResult::kOk));
         EXPECT_EQ(unit.port, "/dev/ttyACM0");
         EXPECT_EQ(unit.identity.VersionText, "BRONTEL SIM V6.2");
         EXPECT_EQ(unit.time, "t" + std::to_string(bench.downloadStarts_[i]));
@@ -141,7 +141,7 @@ public:
     Outcome Download() override {
         downloads.push_back(clock_.NowMs());
         clock_.Sleep(5000);
-        return {0, 5000};
+        return {UserDownloadResult::kOk, 5000};
     }
     void Say(const std::string&, bool) override {}
     void Record(const UnitRecord&) override {}
@@ -177,7 +177,7 @@ TEST(RepeatDownload, AFailedUnitIsRecordedAndTheRunGoesOnUnlessAskedToStop) {
         RepeatDownload run(bench, bench.clock_);
         const RepeatSummary summary = run.Run({3, stopOnFailure});
         ASSERT_GE(bench.records_.size(), 2u);
-        EXPECT_EQ(bench.records_[1].result, kUserDownloadNoEcho);
+        EXPECT_EQ(bench.records_[1].result, TransferResult(UserDownloadResult::kNoEcho));
         EXPECT_EQ(bench.said_[5], "\aKeypad 2: FAILED (Error # : 1), unplug");
         EXPECT_EQ(summary.passed, stopOnFailure ? 1 : 2) << stopOnFailure;
         EXPECT_EQ(summary.failed, 1);

@@ -23,7 +23,7 @@ TEST(StartupSequenceTest, HexFileIsDownloadedAndTheLoaderCloses) {
                               kFound + "\r\nStarting download. Please wait.");
 
     const DownloadOutcome outcome = b.commands.AutoDownload();
-    EXPECT_EQ(outcome.result, 0);
+    EXPECT_EQ(outcome.ResultNumber(), 0);
     EXPECT_TRUE(outcome.closeLoader);
     EXPECT_EQ(b.view.log,
               "\r\nDownloading USER HEX file:\r\n(expected to take about 4 s)\r\n"
@@ -31,7 +31,7 @@ TEST(StartupSequenceTest, HexFileIsDownloadedAndTheLoaderCloses) {
     EXPECT_EQ(b.device.LastImage(), bytes);
     EXPECT_TRUE(b.state.AutoDownload);
     // It acts once per run.
-    EXPECT_EQ(b.commands.AutoDownload().result, std::nullopt);
+    EXPECT_EQ(b.commands.AutoDownload().ResultNumber(), std::nullopt);
 }
 
 // kavlo-cli download: the three steps at once; a file that cannot be read stops before the
@@ -46,7 +46,8 @@ TEST(StartupSequenceTest, StartWithFileRunsTheStepsAndStopsAtAnUnreadableFile) {
 
     LoaderBench missing;
     missing.WriteIniPort(3);
-    EXPECT_EQ(missing.commands.StartWithFile(missing.Path("gone.hex")).result, std::nullopt);
+    EXPECT_EQ(missing.commands.StartWithFile(missing.Path("gone.hex")).ResultNumber(),
+              std::nullopt);
     EXPECT_TRUE(missing.port.Events().empty());
     EXPECT_EQ(missing.commands.FailureReason(),
               "Cannot read \"" + missing.Path("gone.hex") + "\": No such file or directory");
@@ -89,7 +90,7 @@ TEST(StartupSequenceTest, ScannerDownloadKeepsTheWindowOpen) {
     b.state.Files.scannerBlock.length = 100;
     ASSERT_TRUE(b.commands.IdentifyAtStartup());
     const DownloadOutcome scanner = b.commands.AutoDownload();
-    EXPECT_EQ(scanner.result, 0);
+    EXPECT_EQ(scanner.ResultNumber(), 0);
     EXPECT_FALSE(scanner.closeLoader);
     // Later downloads by hand close the window: the flag stays for the run.
     b.Hold(kFileHex);

@@ -15,7 +15,7 @@ std::vector<uint8_t> Bytes(const UserImage& image) {
 }
 
 struct Converted {
-    int result;
+    CkdConvertResult result;
     UserImage image;
     std::string log;
 };
@@ -44,7 +44,7 @@ TEST(ConvertCkdFile, EmptyGlobalSectionGivesTheDefaultImage) {
         expected.insert(expected.end(), {64, 2, i, 0, 0, i, 0, 0});
     }
     Converted c = Convert("; nothing here\r\n[Global_Parameters]\r\n");
-    ASSERT_EQ(c.result, kCkdConvertOk);
+    ASSERT_EQ(c.result, CkdConvertResult::kOk);
     EXPECT_EQ(c.image.length, 188);
     EXPECT_EQ(Bytes(c.image), expected);
     EXPECT_EQ(c.log, "");
@@ -58,7 +58,7 @@ TEST(ConvertCkdFile, GlobalParametersAndLevelKeys) {
         "[KEY1]\r\nKeyType=2\r\n[KEY4]\r\nKeyType=2\r\n[KEY6]\r\nKeyType=2\r\n"
         "[KEY2]\r\nKeyType=1\r\n[KEY3]\r\nKeyType=3\r\n[KEY5]\r\nKeyType=3\r\n"
         "[KEY20]\r\nKeyType=1\r\nLevel_1_Codes=41\r\n");
-    ASSERT_EQ(c.result, kCkdConvertOk);
+    ASSERT_EQ(c.result, CkdConvertResult::kOk);
     const auto& d = c.image.data;
     EXPECT_EQ(d[0], 64);  // the record lead stays 64 whatever the prefix
     EXPECT_EQ(d[3], 44);  // 300, low byte
@@ -100,7 +100,7 @@ TEST(ConvertCkdFile, CardReaderTypes) {
     };
     for (const Case& k : cases) {
         Converted c = Convert("[GLOBAL_PARAMETERS]\r\n" + common + k.keys + "\r\n");
-        ASSERT_EQ(c.result, kCkdConvertOk) << k.keys;
+        ASSERT_EQ(c.result, CkdConvertResult::kOk) << k.keys;
         std::vector<uint8_t> got(c.image.data.begin() + 18, c.image.data.begin() + 24);
         EXPECT_EQ(got, k.offsets18to23) << k.keys;
         EXPECT_EQ(c.image.data[10], 20) << k.keys;
@@ -134,7 +134,7 @@ TEST(ConvertCkdFile, KeyRecordsAndLevelBlocks) {
     };
     for (const Case& k : cases) {
         Converted c = Convert("[KEY0]\r\n" + k.keyLines + "\r\n");
-        ASSERT_EQ(c.result, kCkdConvertOk) << k.name;
+        ASSERT_EQ(c.result, CkdConvertResult::kOk) << k.name;
         std::vector<uint8_t> got(c.image.data.begin() + 28,
                                  c.image.data.begin() + 28 + k.record.size());
         EXPECT_EQ(got, k.record) << k.name;
@@ -164,7 +164,8 @@ TEST(ConvertCkdFile, RefusesWhatTheImageCannotHold) {
         image.length = 5;
         image.data[0] = 0x77;
         testsupport::StringProgressLog log;
-        EXPECT_EQ(ConvertCkdFile(files.Write("big.ckd", k.text), image, log), kCkdConvertTooLarge);
+        EXPECT_EQ(ConvertCkdFile(files.Write("big.ckd", k.text), image, log),
+                  CkdConvertResult::kTooLarge);
         EXPECT_EQ(log.Text(), k.log);
         EXPECT_EQ(log.Calls(), 1);
         EXPECT_EQ(image.length, 5);
@@ -177,7 +178,7 @@ TEST(ConvertCkdFile, RefusesWhatTheImageCannotHold) {
                 "\r\nLevel_2_Codes=" + Pairs(255) + "\r\n";
     }
     Converted c = Convert(fits);
-    EXPECT_EQ(c.result, kCkdConvertOk);
+    EXPECT_EQ(c.result, CkdConvertResult::kOk);
     EXPECT_EQ(c.image.length, 28 + 15 * 518 + 5 * 8);
 }
 
@@ -213,7 +214,7 @@ TEST(ConvertCkdFile, FileWithoutDefinitionSectionsFails) {
         image.length = 5;
         testsupport::StringProgressLog log;
         EXPECT_EQ(ConvertCkdFile(files.Write("junk.ckd", k.text), image, log),
-                  kCkdConvertNoDefinition)
+                  CkdConvertResult::kNoDefinition)
             << k.text;
         EXPECT_EQ(log.Text(), k.log) << k.text;
         EXPECT_EQ(image.length, 5);
@@ -224,7 +225,7 @@ TEST(ConvertCkdFile, ByteOrderMarkAndCrLineEndsKeepTheFirstSection) {
     for (const char* text : {"\xEF\xBB\xBF[GLOBAL_PARAMETERS]\r\nKey_Roll_Over=5\r\n",
                              "[GLOBAL_PARAMETERS]\rKey_Roll_Over=5\r[KEY0]\rLevel_1_Codes=41\r"}) {
         Converted c = Convert(text);
-        ASSERT_EQ(c.result, kCkdConvertOk) << text;
+        ASSERT_EQ(c.result, CkdConvertResult::kOk) << text;
         EXPECT_EQ(c.image.data[9], 5) << text;
     }
     EXPECT_EQ(Convert("[GLOBAL_PARAMETERS]\rX=1\r[KEY0]\rLevel_1_Codes=41\r").image.data[35], 0x41);
@@ -234,7 +235,7 @@ TEST(ConvertCkdFile, MissingFile) {
     testsupport::TempFolder files;
     UserImage image;
     testsupport::StringProgressLog log;
-    EXPECT_EQ(ConvertCkdFile(files.File("none.ckd"), image, log), kCkdConvertMissing);
+    EXPECT_EQ(ConvertCkdFile(files.File("none.ckd"), image, log), CkdConvertResult::kMissing);
     EXPECT_EQ(log.Text(), "");
 }
 

@@ -79,7 +79,7 @@ TEST_F(OpenDeviceFileTest, EachKindKeepsItsOwnImage) {
 TEST_F(OpenDeviceFileTest, FailedReadTellsWhatIsWrong) {
     const std::string lf = dir_.Write("lf.hex", "\"0A\"\n\"0B\"\n");
     OpenFileOutcome outcome = Open(lf);
-    EXPECT_EQ(*outcome.result, kHexReadNotDownloadFile);
+    EXPECT_EQ(*outcome.result, DeviceFileResult(HexReadResult::kNotDownloadFile));
     EXPECT_TRUE(outcome.problem.starts_with("Cannot read \"" + lf +
                                             "\": line 1 ends in LF alone, not CR LF"))
         << outcome.problem;
@@ -122,7 +122,7 @@ TEST_F(OpenDeviceFileTest, FileLargerThanAnyDeviceFileIsRefusedUnread) {
     for (const Case& c : cases) {
         const std::string path = dir_.Write(c.name, "");
         std::filesystem::resize_file(path, 16 * 1024 * 1024 + 1);
-        EXPECT_EQ(Open(path).result, c.result) << c.name;
+        EXPECT_EQ(ErrorNumber(*Open(path).result), c.result) << c.name;
         EXPECT_EQ(log_.Text(), "\r\n...File read failed.\r\n ===> Cannot read \"" + path +
                                    "\": the file is larger than 16 MB, more than any Brontel "
                                    "file can be; it was not read.")
@@ -138,7 +138,7 @@ TEST_F(OpenDeviceFileTest, UpgradeFileAnnouncesItsVersion) {
     const std::string upg = dir_.Write(
         "fw.upg", "Firmware\r\nChecksum = 0x0565\r\n" +
                       test::HexRecord(0x3FFF, {UnpermuteUpgradeByte(0x64)}) + test::kEndRecord);
-    EXPECT_EQ(*Open(upg).result, 0);
+    EXPECT_EQ(*Open(upg).result, DeviceFileResult(UpgradeReadResult::kOk));
     EXPECT_EQ(log_.Text(),
               "\r\n...Firmware\r\n...File read successfully. New version will be: 6.4x.");
     Open(upg, OpenOrigin::kCommandLine);
@@ -146,7 +146,7 @@ TEST_F(OpenDeviceFileTest, UpgradeFileAnnouncesItsVersion) {
 
     // A read that fails before the checksum walk leaves no version.
     const std::string bad = dir_.Write("bad.upg", "Firmware\r\n");
-    EXPECT_EQ(*Open(bad).result, 3);
+    EXPECT_EQ(*Open(bad).result, DeviceFileResult(UpgradeReadResult::kNoEndRecord));
     EXPECT_EQ(files_->upgradeImage.version, 0);
     EXPECT_EQ(log_.Text(), "\r\n...Firmware\r\n\r\n...File read failed.\r\n ===> Cannot read \"" +
                                bad + "\": cannot be read as Device Firmware Upgrade (.UPG).");

@@ -38,7 +38,7 @@ TEST(ReadHexFile, ReadsDownloadFileLines) {
         testsupport::TempFolder files;
         UserImage image;
         std::string problem;
-        EXPECT_EQ(ReadHexFile(files.Write("a.hex", c.content), image, &problem), kHexReadOk)
+        EXPECT_EQ(ReadHexFile(files.Write("a.hex", c.content), image, &problem), HexReadResult::kOk)
             << c.name << ": " << problem;
         EXPECT_EQ(Bytes(image), c.bytes) << c.name;
     }
@@ -79,7 +79,7 @@ TEST(ReadHexFile, LinesWithoutTheDownloadFormFailTheRead) {
         image.length = 1;
         std::string problem;
         EXPECT_EQ(ReadHexFile(files.Write("a.hex", c.content), image, &problem),
-                  kHexReadNotDownloadFile)
+                  HexReadResult::kNotDownloadFile)
             << c.name;
         EXPECT_TRUE(problem.starts_with(c.problem)) << c.name << ": " << problem;
         EXPECT_EQ(Bytes(image), std::vector<uint8_t>{0x77}) << c.name;
@@ -89,18 +89,19 @@ TEST(ReadHexFile, LinesWithoutTheDownloadFormFailTheRead) {
 TEST(ReadHexFile, LimitIs8191LinesAndFailuresKeepTheImage) {
     testsupport::TempFolder files;
     UserImage image;
-    ASSERT_EQ(ReadHexFile(files.Write("full.hex", Lines(8191)), image), kHexReadOk);
+    ASSERT_EQ(ReadHexFile(files.Write("full.hex", Lines(8191)), image), HexReadResult::kOk);
     EXPECT_EQ(image.length, 8191);
 
-    ASSERT_EQ(ReadHexFile(files.Write("small.hex", "\"01\"\r\n\"02\"\r\n"), image), kHexReadOk);
+    ASSERT_EQ(ReadHexFile(files.Write("small.hex", "\"01\"\r\n\"02\"\r\n"), image),
+              HexReadResult::kOk);
     const UserImage before = image;
-    EXPECT_EQ(ReadHexFile(files.Write("long.hex", Lines(8192)), image), kHexReadTooLong);
-    EXPECT_EQ(ReadHexFile(files.File("missing.hex"), image), kHexReadCannotOpen);
+    EXPECT_EQ(ReadHexFile(files.Write("long.hex", Lines(8192)), image), HexReadResult::kTooLong);
+    EXPECT_EQ(ReadHexFile(files.File("missing.hex"), image), HexReadResult::kCannotOpen);
     EXPECT_EQ(ReadHexFile(files.Path().string(), image),
-              kHexReadError);  // opens, but cannot be read
+              HexReadResult::kReadError);  // opens, but cannot be read
     // A file without one byte line has nothing to send.
     for (const char* empty : {"", "\xEF\xBB\xBF", "\r\n"}) {
-        EXPECT_EQ(ReadHexFile(files.Write("empty.hex", empty), image), kHexReadNoData);
+        EXPECT_EQ(ReadHexFile(files.Write("empty.hex", empty), image), HexReadResult::kNoData);
     }
     EXPECT_EQ(image.length, 2);
     EXPECT_EQ(image.data, before.data);

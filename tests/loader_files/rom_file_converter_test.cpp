@@ -12,7 +12,7 @@ namespace loader {
 namespace {
 
 struct Converted {
-    int result;
+    RomConvertResult result;
     RomImage rom;
     std::string log;
 };
@@ -58,7 +58,7 @@ TEST(DisplayText, DelimitersAndDoubledPercent) {
 
 TEST(ConvertRomFile, EmptySectionGivesTheDefaults) {
     Converted c = Convert("[SCREEN8]\r\n");
-    ASSERT_EQ(c.result, kRomConvertOk);
+    ASSERT_EQ(c.result, RomConvertResult::kOk);
     const RomImage& r = c.rom;
     EXPECT_EQ(Slice(r.advanced, 0, 10),
               (std::vector<uint8_t>{0x15, 0x1D, 0x80, 0, 0, 0, 0, 0, 0, 32}));
@@ -89,7 +89,7 @@ TEST(ConvertRomFile, AdvancedParameters) {
         "SignOnMsgLine1=No delimiters\r\nSignOnMsgLine2=%Second line%\r\n"
         "CardReadMsgLine1=%Swipe %%%\r\nCardReadMsgLine2=%%\r\nLcdSize=16\r\n"
         "TSignOnHold=70000\r\nHostType=263\r\nECR_Mode=4660\r\nECR_String=ABCDEFGHIJ\r\n");
-    ASSERT_EQ(c.result, kRomConvertOk);
+    ASSERT_EQ(c.result, RomConvertResult::kOk);
     const auto& a = c.rom.advanced;
     EXPECT_EQ(a[3], 66);
     EXPECT_EQ(a[4], 1);
@@ -121,7 +121,7 @@ TEST(ConvertRomFile, OneLineRuleOnlyOn16CharacterDisplays) {
     };
     for (const Case& k : cases) {
         Converted c = Convert(std::string("[ADVANCED_PARAMETERS]\r\n") + k.keys + "\r\n");
-        ASSERT_EQ(c.result, kRomConvertOk);
+        ASSERT_EQ(c.result, RomConvertResult::kOk);
         EXPECT_EQ(c.rom.advanced[26], k.offset26) << k.keys;
     }
 }
@@ -132,7 +132,7 @@ TEST(ConvertRomFile, KeysFillSlotsAttributesAndNvBlock) {
         "[KEY3]\r\nLevel_1_Codes=0102030405\r\nLevel_2_Codes=a1B2\r\nL2_AutoRepeat=1\r\n"
         "KeyType=1\r\n[KEY4]\r\nKeyType=3\r\nL1_SendLineEditKeyASAP=1\r\nL1_AutoRepeat=1\r\n"
         "[KEY19]\r\nLevel_2_Codes=ff\r\n");
-    ASSERT_EQ(c.result, kRomConvertOk);
+    ASSERT_EQ(c.result, RomConvertResult::kOk);
     const RomImage& r = c.rom;
     EXPECT_EQ(Slice(r.keyData, 600, 5), (std::vector<uint8_t>{1, 2, 3, 4, 5}));
     EXPECT_EQ(Slice(r.keyData, 605, 95), std::vector<uint8_t>(95, 0));
@@ -156,7 +156,7 @@ TEST(ConvertRomFile, Screens) {
         "OnShowChar=300\r\n"
         "[SCREEN3]\r\nCardSwipeAction=4\r\nTimeOutAction=3\r\nTimeOutPeriod=5\r\n"
         "[SCREEN4]\r\nbTimeoutEnable=1\r\nTimeOutPeriod=258\r\n");
-    ASSERT_EQ(c.result, kRomConvertOk);
+    ASSERT_EQ(c.result, RomConvertResult::kOk);
     const uint8_t* s2 = c.rom.screens.data() + 64;
     EXPECT_EQ(std::string(s2, s2 + 32), "Qty:" + std::string(28, ' '));
     EXPECT_EQ(std::vector<uint8_t>(s2 + 32, s2 + 50),
@@ -201,14 +201,15 @@ TEST(ConvertRomFile, RefusesWhatTheBlocksCannotHold) {
         RomImage rom;
         rom.advanced[0] = 0x77;
         testsupport::StringProgressLog log;
-        EXPECT_EQ(ConvertRomFile(files.Write("bad.rom", k.text), rom, log), kRomConvertRefused);
+        EXPECT_EQ(ConvertRomFile(files.Write("bad.rom", k.text), rom, log),
+                  RomConvertResult::kRefused);
         EXPECT_EQ(log.Text(), k.log);
         EXPECT_EQ(rom.advanced[0], 0x77);  // nothing of a refused file is kept
     }
     // A slot layout past the block is fine while no bytes land there.
     Converted c =
         Convert("[GLOBAL_PARAMETERS]\r\nMACRO_LENGTH=255\r\n[KEY15]\r\nLevel_2_Codes=01\r\n");
-    EXPECT_EQ(c.result, kRomConvertOk);
+    EXPECT_EQ(c.result, RomConvertResult::kOk);
     EXPECT_EQ(c.rom.keyData[15 * 255 + 100], 1);
 }
 
@@ -229,7 +230,7 @@ TEST(ConvertRomFile, ValuesNearTheIntegerLimits) {
     };
     for (const Case& k : cases) {
         Converted c = Convert(std::string(k.lines) + "\r\n");
-        ASSERT_EQ(c.result, kRomConvertOk) << k.lines;
+        ASSERT_EQ(c.result, RomConvertResult::kOk) << k.lines;
         const uint8_t got = k.offset >= 2000   ? c.rom.screens[k.offset - 2000]
                             : k.offset >= 1000 ? c.rom.nv[k.offset - 1000]
                                                : c.rom.advanced[k.offset];
@@ -248,13 +249,14 @@ TEST(ConvertRomFile, FileWithoutRomSectionsFails) {
         RomImage rom;
         rom.advanced[0] = 0x77;
         testsupport::StringProgressLog log;
-        EXPECT_EQ(ConvertRomFile(files.Write("junk.rom", text), rom, log), kRomConvertNoSettings);
+        EXPECT_EQ(ConvertRomFile(files.Write("junk.rom", text), rom, log),
+                  RomConvertResult::kNoSettings);
         EXPECT_EQ(log.Text(), noSettings);
         EXPECT_EQ(rom.advanced[0], 0x77);
     }
     // A mark in front of the first section no longer hides it.
     Converted c = Convert("\xEF\xBB\xBF[ADVANCED_PARAMETERS]\r\nLcdSize=16\r\n");
-    ASSERT_EQ(c.result, kRomConvertOk);
+    ASSERT_EQ(c.result, RomConvertResult::kOk);
     EXPECT_EQ(c.rom.advanced[9], 16);
 }
 
@@ -262,7 +264,7 @@ TEST(ConvertRomFile, MissingFile) {
     testsupport::TempFolder files;
     RomImage rom;
     testsupport::StringProgressLog log;
-    EXPECT_EQ(ConvertRomFile(files.File("none.rom"), rom, log), kRomConvertMissing);
+    EXPECT_EQ(ConvertRomFile(files.File("none.rom"), rom, log), RomConvertResult::kMissing);
 }
 
 }  // namespace

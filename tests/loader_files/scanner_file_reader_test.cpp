@@ -35,7 +35,7 @@ std::string Text(const std::vector<int>& numbers, const char* separator = " ") {
 }
 
 struct Read {
-    int result;
+    ScannerReadResult result;
     ScannerBlock block;
     std::string log;
 };
@@ -53,7 +53,7 @@ TEST(ReadScannerFile, ComputesChecksumBytes) {
     std::vector<int> numbers = Settings({{0, 258}, {1, -1}, {200, 7}, {254, 99}, {255, 98}});
     numbers.resize(600, 5);  // numbers after the 512th are ignored
     Read r = ReadText("\t" + Text(numbers));
-    ASSERT_EQ(r.result, kScannerReadOk);
+    ASSERT_EQ(r.result, ScannerReadResult::kOk);
     EXPECT_EQ(r.block.length, 513);
     const auto& d = r.block.data;
     EXPECT_EQ(d[0], 2);
@@ -96,7 +96,7 @@ TEST(ReadScannerFile, ChecksAndReports) {
     };
     for (const Case& c : cases) {
         Read r = ReadText(Text(Settings(c.changes)));
-        EXPECT_EQ(r.result, c.result) << c.name;
+        EXPECT_EQ(ErrorNumber(r.result), c.result) << c.name;
         EXPECT_EQ(r.log, c.log) << c.name;
     }
 }
@@ -110,18 +110,19 @@ TEST(ReadScannerFile, ShortFilesAndFailuresKeepTheBlock) {
         ScannerBlock block;
         block.length = 7;
         testsupport::StringProgressLog log;
-        EXPECT_EQ(ReadScannerFile(files.Write("s.scn", text), block, log), kScannerReadTooShort);
+        EXPECT_EQ(ReadScannerFile(files.Write("s.scn", text), block, log),
+                  ScannerReadResult::kTooShort);
         EXPECT_EQ(log.Text(), "\r\nFile too short!");
         EXPECT_EQ(block.length, 7);
     }
     testsupport::TempFolder files;
     ScannerBlock block;
     testsupport::StringProgressLog log;
-    EXPECT_EQ(ReadScannerFile(files.File("none.scn"), block, log), kScannerReadMissing);
-    EXPECT_EQ(ReadScannerFile(files.Path().string(), block, log), kScannerReadCannotOpen);
+    EXPECT_EQ(ReadScannerFile(files.File("none.scn"), block, log), ScannerReadResult::kMissing);
+    EXPECT_EQ(ReadScannerFile(files.Path().string(), block, log), ScannerReadResult::kCannotOpen);
     EXPECT_EQ(log.Text(), "\r\nNo such file!\r\nCannot open file!");
     EXPECT_EQ(ReadScannerFile(files.Write("bad.scn", Text(Settings({{140, 0}}))), block, log),
-              kScannerReadInterface);
+              ScannerReadResult::kInterface);
     EXPECT_EQ(block.length, 0);
 }
 

@@ -6,6 +6,7 @@
 #include <bit>
 
 #include "loader/files/bit_permutation.h"
+#include "loader/files/device_file_reader.h"
 #include "tests/support/fakes/string_progress_log.h"
 #include "tests/support/temp_folder.h"
 #include "upgrade_test_records.h"
@@ -33,7 +34,7 @@ TEST(UpgradeBitPermutation, IsABitPermutationWithItsInverse) {
 struct UpgCase {
     const char* name;
     std::string content;
-    int result;
+    UpgradeReadResult result;
     std::string log;
     uint8_t version = 0;  // as left by the read (the caller clears it first)
     bool needsNewBootloader = false;
@@ -46,43 +47,72 @@ const std::string kAllFf = "Checksum = 0x0600\r\n";  // 64000 x 0xFF
 std::vector<UpgCase> Cases() {
     const std::string longTitle(128, 'T');
     return {
-        {"no data", kTitle + kAllFf + kEndRecord, 0, kTitleLog, 0xFF},
+        {"no data", kTitle + kAllFf + kEndRecord, UpgradeReadResult::kOk, kTitleLog, 0xFF},
         // Version 0x5A: only 0 to 0x7FFF count, so data at 0x9000 does not.
         {"short image, lower case, no blanks",
          kTitle + "Checksum=0x7f5b" + HexRecord(0x3FFF, {UnpermuteUpgradeByte(0x5A)}) +
              HexRecord(0x9000, {0x00}) + kEndRecord,
-         0, kTitleLog, 0x5A, true},
+         UpgradeReadResult::kOk, kTitleLog, 0x5A, true},
         {"full image",
          kTitle + "Checksum =\t0x0563\r\n" + HexRecord(0x3FFF, {UnpermuteUpgradeByte(0x62)}) +
              kEndRecord,
-         0, kTitleLog, 0x62},
-        {"image checksum wrong", kTitle + "Checksum = 0x0601\r\n" + kEndRecord, -1, kTitleLog,
-         0xFF},
-        {"0x7DFF", kTitle + kAllFf + HexRecord(0x7DFF, {0xFF}) + kEndRecord, 0, kTitleLog, 0xFF},
-        {"0x7E00", kTitle + kAllFf + HexRecord(0x7E00, {0xFF}) + kEndRecord, 0, kTitleLog, 0xFF,
-         true},
-        {"last address", kTitle + kAllFf + HexRecord(0xF9FF, {0xFF}) + kEndRecord, 0, kTitleLog,
-         0xFF, true},
-        {"below 0x1000", kTitle + kAllFf + HexRecord(0x0FFF, {0xFF}) + kEndRecord, -1, kTitleLog},
-        {"at 0xFA00", kTitle + kAllFf + HexRecord(0xFA00, {0xFF}) + kEndRecord, -1, kTitleLog},
+         UpgradeReadResult::kOk, kTitleLog, 0x62},
+        {"image checksum wrong", kTitle + "Checksum = 0x0601\r\n" + kEndRecord,
+         UpgradeReadResult::kImageChecksumWrong, kTitleLog, 0xFF},
+        {"0x7DFF", kTitle + kAllFf + HexRecord(0x7DFF, {0xFF}) + kEndRecord, UpgradeReadResult::kOk,
+         kTitleLog, 0xFF},
+        {"0x7E00", kTitle + kAllFf + HexRecord(0x7E00, {0xFF}) + kEndRecord, UpgradeReadResult::kOk,
+         kTitleLog, 0xFF, true},
+        {"last address", kTitle + kAllFf + HexRecord(0xF9FF, {0xFF}) + kEndRecord,
+         UpgradeReadResult::kOk, kTitleLog, 0xFF, true},
+        {"below 0x1000", kTitle + kAllFf + HexRecord(0x0FFF, {0xFF}) + kEndRecord,
+         UpgradeReadResult::kAddressOutOfRange, kTitleLog},
+        {"at 0xFA00", kTitle + kAllFf + HexRecord(0xFA00, {0xFF}) + kEndRecord,
+         UpgradeReadResult::kAddressOutOfRange, kTitleLog},
         {"runs past 0xF9FF",
-         kTitle + kAllFf + HexRecord(0xF9F8, std::vector<uint8_t>(16, 0)) + kEndRecord, -1,
+         kTitle + kAllFf + HexRecord(0xF9F8, std::vector<uint8_t>(16, 0)) + kEndRecord,
+         UpgradeReadResult::kRecordRunsPastEnd,
          kTitleLog + "\r\nRecord at 0xF9F8 runs past 0xF9FF.", 0, true},
-        {"record checksum", kTitle + kAllFf + HexRecord(0x1000, {1, 2}, 0, 1) + kEndRecord, 4,
+        {"record checksum", kTitle + kAllFf + HexRecord(0x1000, {1, 2}, 0, 1) + kEndRecord,
+         UpgradeReadResult::kRecordChecksum, kTitleLog},
+        {"type 02", kTitle + kAllFf + HexRecord(0, {0, 0}, 2) + kEndRecord,
+         UpgradeReadResult::kRecordType, kTitleLog},
+        {"type 04", kTitle + kAllFf + HexRecord(0, {0, 0}, 4) + kEndRecord,
+         UpgradeReadResult::kRecordType, kTitleLog},
+        {"end record with data", kTitle + kAllFf + HexRecord(0, {0xAA, 0xBB}, 1),
+         UpgradeReadResult::kOk, kTitleLog, 0xFF},
+        {"no end record", kTitle + kAllFf + HexRecord(0x1000, {0xFF}),
+         UpgradeReadResult::kNoEndRecord, kTitleLog},
+        {"file ends inside a record", kTitle + kAllFf + ":0210000", UpgradeReadResult::kNoEndRecord,
          kTitleLog},
-        {"type 02", kTitle + kAllFf + HexRecord(0, {0, 0}, 2) + kEndRecord, 5, kTitleLog},
-        {"type 04", kTitle + kAllFf + HexRecord(0, {0, 0}, 4) + kEndRecord, 5, kTitleLog},
-        {"end record with data", kTitle + kAllFf + HexRecord(0, {0xAA, 0xBB}, 1), 0, kTitleLog,
-         0xFF},
-        {"no end record", kTitle + kAllFf + HexRecord(0x1000, {0xFF}), 3, kTitleLog},
-        {"file ends inside a record", kTitle + kAllFf + ":0210000", 3, kTitleLog},
-        {"title only", kTitle, 3, kTitleLog},
-        {"empty file", "", 3, ""},
-        {"title too long", longTitle + "\r\n" + kAllFf + kEndRecord, 2,
+        {"title only", kTitle, UpgradeReadResult::kNoEndRecord, kTitleLog},
+        {"empty file", "", UpgradeReadResult::kNoEndRecord, ""},
+        {"title too long", longTitle + "\r\n" + kAllFf + kEndRecord, UpgradeReadResult::kNoChecksum,
          "\r\n..." + longTitle.substr(0, 127) + "\r\nError reading file checksum"},
-        {"no checksum value", kTitle + "Checksum = 0xZZ\r\n" + kEndRecord, 2,
-         kTitleLog + "\r\nError reading file checksum"},
+        {"no checksum value", kTitle + "Checksum = 0xZZ\r\n" + kEndRecord,
+         UpgradeReadResult::kNoChecksum, kTitleLog + "\r\nError reading file checksum"},
     };
+}
+
+// A bad image is -1 whatever made it bad; a file that cannot be opened shares 2 with one
+// without a checksum line.
+TEST(ReadUpgradeFile, ResultNumbers) {
+    const std::pair<UpgradeReadResult, int> cases[] = {
+        {UpgradeReadResult::kOk, 0},
+        {UpgradeReadResult::kMissing, 1},
+        {UpgradeReadResult::kCannotOpen, 2},
+        {UpgradeReadResult::kNoChecksum, 2},
+        {UpgradeReadResult::kNoEndRecord, 3},
+        {UpgradeReadResult::kRecordChecksum, 4},
+        {UpgradeReadResult::kRecordType, 5},
+        {UpgradeReadResult::kAddressOutOfRange, -1},
+        {UpgradeReadResult::kRecordRunsPastEnd, -1},
+        {UpgradeReadResult::kImageChecksumWrong, -1},
+    };
+    for (const auto& [result, number] : cases) {
+        EXPECT_EQ(ErrorNumber(result), number);
+        EXPECT_EQ(ErrorNumber(DeviceFileResult(result)), number);
+    }
 }
 
 TEST(ReadUpgradeFile, RecordsChecksumsAndResults) {
@@ -119,8 +149,8 @@ TEST(ReadUpgradeFile, MissingAndUnreadableFiles) {
     testsupport::TempFolder files;
     UpgradeImage upgrade;
     testsupport::StringProgressLog log;
-    EXPECT_EQ(ReadUpgradeFile(files.File("none.upg"), upgrade, log), kUpgradeReadMissing);
-    EXPECT_EQ(ReadUpgradeFile(files.Path().string(), upgrade, log), kUpgradeReadNoChecksum);
+    EXPECT_EQ(ReadUpgradeFile(files.File("none.upg"), upgrade, log), UpgradeReadResult::kMissing);
+    EXPECT_EQ(ReadUpgradeFile(files.Path().string(), upgrade, log), UpgradeReadResult::kCannotOpen);
     EXPECT_EQ(log.Text(), "");
 }
 

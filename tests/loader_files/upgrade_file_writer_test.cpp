@@ -33,7 +33,7 @@ std::string Firmware(uint8_t version, uint8_t high) {
 }
 
 struct ReadBack {
-    int result;
+    UpgradeReadResult result;
     UpgradeImage upgrade;
     std::string log;
 };
@@ -51,7 +51,7 @@ TEST(BuildUpgradeFile, ReadsBackWithVersionFlagAndImage) {
     const FirmwareImage firmware = Parse(Firmware(0x62, 0x11));
     const std::string upg = BuildUpgradeFile(firmware, "Firmware 6.2");
     ReadBack r = Read(upg);
-    ASSERT_EQ(r.result, kUpgradeReadOk);
+    ASSERT_EQ(r.result, UpgradeReadResult::kOk);
     EXPECT_EQ(r.log, "\r\n...Firmware 6.2\r\n");
     EXPECT_EQ(r.upgrade.version, 0x62);
     EXPECT_TRUE(r.upgrade.needsNewBootloader);
@@ -67,18 +67,18 @@ TEST(BuildUpgradeFile, OneChangedByteIsFound) {
     const size_t record = upg.find(':');
     std::string dataByte = upg;
     dataByte[record + 10] = dataByte[record + 10] == '0' ? '1' : '0';
-    EXPECT_EQ(Read(dataByte).result, kUpgradeReadRecordChecksum);
+    EXPECT_EQ(Read(dataByte).result, UpgradeReadResult::kRecordChecksum);
     std::string checksum = upg;
     const size_t digit = checksum.find("0x") + 5;
     checksum[digit] = checksum[digit] == '0' ? '1' : '0';
-    EXPECT_EQ(Read(checksum).result, kUpgradeReadBadImage);
+    EXPECT_EQ(Read(checksum).result, UpgradeReadResult::kImageChecksumWrong);
 }
 
 TEST(BuildUpgradeFile, OldVersionsSumOnlyUpTo0x7FFF) {
     const std::string a = BuildUpgradeFile(Parse(Firmware(0x56, 0x11)), "T");
     const std::string b = BuildUpgradeFile(Parse(Firmware(0x56, 0x22)), "T");
     EXPECT_EQ(a.substr(0, a.find(':')), b.substr(0, b.find(':')));
-    EXPECT_EQ(Read(b).result, kUpgradeReadOk);
+    EXPECT_EQ(Read(b).result, UpgradeReadResult::kOk);
     EXPECT_NE(BuildUpgradeFile(Parse(Firmware(0x60, 0x11)), "T").substr(0, 20),
               BuildUpgradeFile(Parse(Firmware(0x60, 0x22)), "T").substr(0, 20));
 }
@@ -120,7 +120,7 @@ TEST(UpgradeTitleProblem, OneLineThatTheReaderTakesWhole) {
     EXPECT_TRUE(UpgradeTitleProblem("two\nlines"));
     // The longest title still reads back.
     const std::string upg = BuildUpgradeFile(Parse(Firmware(0x62, 0)), std::string(125, 'x'));
-    EXPECT_EQ(Read(upg).result, kUpgradeReadOk);
+    EXPECT_EQ(Read(upg).result, UpgradeReadResult::kOk);
 }
 
 }  // namespace

@@ -168,7 +168,7 @@ TEST_F(Erase, RomBlocksFollowTheFirmware) {
     for (int fw : {0x5F, 0x60}) {
         const int first = fw < 0x60 ? 0x33 : 0x71;
         Start();
-        EXPECT_EQ(EraseRomSerial(*transport_, static_cast<uint8_t>(fw)), kEraseOk);
+        EXPECT_EQ(EraseRomSerial(*transport_, static_cast<uint8_t>(fw)), EraseResult::kOk);
         EXPECT_EQ(Written(),
                   Wire()({0x40, 0x45, 0x00})({0x40, 0x10})("@CErasing ROM 1of2")(
                       {0x40, 0x13, first})("@CErasing ROM 2of2")({0x40, 0x13, first + 1})(
@@ -183,7 +183,7 @@ TEST_F(Erase, RomBlocksFollowTheFirmware) {
 TEST_F(Erase, RomRefusalEndsWithFailureTextAndRestart) {
     AddFault(FaultKind::kWrongReply, cmd::kEraseBlock, 1);
     Start();
-    EXPECT_EQ(EraseRomSerial(*transport_, 0x62), kEraseRefused);
+    EXPECT_EQ(EraseRomSerial(*transport_, 0x62), EraseResult::kRefused);
     EXPECT_EQ(device_->CommandCount(cmd::kEraseBlock), 1);
     EXPECT_TRUE(EndsWith(Written(), Wire()("@CErase ROM fail!")({0x40, 0x42, 0xFF})(
                                         "@CRebooting...")({0x40, 0x04})));
@@ -197,7 +197,7 @@ TEST_F(Erase, RomNoAnswerLeavesDeviceRunning) {
         faults_ = {};
         AddFault(FaultKind::kNoReply, cmd::kEraseBlock, occurrence);
         Start();
-        EXPECT_EQ(EraseRomSerial(*transport_, 0x62), kEraseNoAnswer) << occurrence;
+        EXPECT_EQ(EraseRomSerial(*transport_, 0x62), EraseResult::kNoAnswer) << occurrence;
         EXPECT_EQ(device_->Restarts(), 0);
         EXPECT_FALSE(Contains(Written(), Wire()({0x40, 0x04})));
         ExpectClosed();
@@ -208,19 +208,19 @@ TEST_F(Erase, UserOutcomes) {
     struct Case {
         FaultKind kind;
         bool faulty;
-        int result;
+        EraseResult result;
         std::vector<uint8_t> tail;
         int restarts;
     };
     const Case cases[] = {
-        {FaultKind::kNoReply, false, kEraseOk,
+        {FaultKind::kNoReply, false, EraseResult::kOk,
          Wire()({0x40, 0x16, 0x01})("@CErase USER done!")("@CRebooting...")({0x40, 0x04}), 1},
         // A reply held back by a busy machine still counts.
-        {FaultKind::kLateReply, true, kEraseOk,
+        {FaultKind::kLateReply, true, EraseResult::kOk,
          Wire()({0x40, 0x16, 0x01})("@CErase USER done!")("@CRebooting...")({0x40, 0x04}), 1},
-        {FaultKind::kWrongReply, true, kEraseRefused,
+        {FaultKind::kWrongReply, true, EraseResult::kRefused,
          Wire()("@CErase USER fail!")({0x40, 0x42, 0xFF})("@CRebooting...")({0x40, 0x04}), 1},
-        {FaultKind::kNoReply, true, kEraseNoAnswer,
+        {FaultKind::kNoReply, true, EraseResult::kNoAnswer,
          Wire()({0x40, 0x45, 0x00})({0x40, 0x10})("@CErasing USER... ")({0x40, 0x16, 0x01}), 0},
     };
     for (const Case& c : cases) {
@@ -230,8 +230,8 @@ TEST_F(Erase, UserOutcomes) {
         }
         Start();
         EXPECT_EQ(EraseUserSerial(*transport_), c.result);
-        EXPECT_TRUE(EndsWith(Written(), c.tail)) << c.result;
-        EXPECT_EQ(device_->Restarts(), c.restarts) << c.result;
+        EXPECT_TRUE(EndsWith(Written(), c.tail)) << ErrorNumber(c.result);
+        EXPECT_EQ(device_->Restarts(), c.restarts) << ErrorNumber(c.result);
         ExpectClosed();
     }
 }
@@ -239,7 +239,7 @@ TEST_F(Erase, UserOutcomes) {
 TEST_F(Erase, UserPausesAddTheDownloadDelay) {
     settings_.DownloadDelay = 7;
     Start();
-    ASSERT_EQ(EraseUserSerial(*transport_), kEraseOk);
+    ASSERT_EQ(EraseUserSerial(*transport_), EraseResult::kOk);
     // 200 after the status text, 200 after the erase, 1000 after "done", 200 after restart,
     // each with the delay; the rest is line time and the reply wait.
     EXPECT_GE(clock_.NowMs(), 1600 + 4 * 7);
@@ -257,12 +257,15 @@ TEST_F(Unavailable, EveryOperationReportsMinusOneAndSendsNothing) {
         Start();
         port_->SetBusy(busy);
         port_->SetNotCharDevice(!busy);
-        EXPECT_EQ(EraseRomSerial(*transport_, 0x62), kPortNotAvailable);
-        EXPECT_EQ(EraseUserSerial(*transport_), kPortNotAvailable);
-        EXPECT_EQ(DownloadRom(*transport_, log_, rom, 0x62), kPortNotAvailable);
-        EXPECT_EQ(DownloadUserImage(*transport_, log_, image, 4), kPortNotAvailable);
-        EXPECT_EQ(TransferScannerConfig(*transport_, log_, scanner), kPortNotAvailable);
-        EXPECT_EQ(UpgradeFirmware(*transport_, log_, upgrade, identity_), kPortNotAvailable);
+        EXPECT_EQ(EraseRomSerial(*transport_, 0x62), EraseResult::kPortNotAvailable);
+        EXPECT_EQ(EraseUserSerial(*transport_), EraseResult::kPortNotAvailable);
+        EXPECT_EQ(DownloadRom(*transport_, log_, rom, 0x62), RomDownloadResult::kPortNotAvailable);
+        EXPECT_EQ(DownloadUserImage(*transport_, log_, image, 4),
+                  UserDownloadResult::kPortNotAvailable);
+        EXPECT_EQ(TransferScannerConfig(*transport_, log_, scanner),
+                  ScannerResult::kPortNotAvailable);
+        EXPECT_EQ(UpgradeFirmware(*transport_, log_, upgrade, identity_),
+                  UpgradeResult::kPortNotAvailable);
         identity_.ConnectionLetter = 'R';
         IdentifySerialDevice(*transport_, false, identity_);
         EXPECT_FALSE(identity_.PortOpened);

@@ -42,7 +42,7 @@ protected:
         config_.bootloaderVersion = 0x12;
         identity_.VersionText = "BRONTEL SIM V6.2";
     }
-    int Run(const UpgradeImage& image) {
+    UpgradeResult Run(const UpgradeImage& image) {
         return UpgradeFirmware(*transport_, log_, image, identity_);
     }
 };
@@ -50,7 +50,7 @@ protected:
 TEST_F(Upgrade, FromTheApplicationThroughTheBootloader) {
     Start();
     const UpgradeImage image = Image(true);
-    ASSERT_EQ(Run(image), kUpgradeOk);
+    ASSERT_EQ(Run(image), UpgradeResult::kOk);
 
     const auto& flash = device_->Memory().Flash();
     EXPECT_TRUE(
@@ -80,7 +80,7 @@ TEST_F(Upgrade, DeviceAlreadyInTheBootloaderStartsWithTheSpeedChange) {
     config_.startInBootloader = true;  // a previous upgrade stopped there
     identity_.VersionText = "Bootloader v1.20";
     Start();
-    ASSERT_EQ(Run(Image(false)), kUpgradeOk);
+    ASSERT_EQ(Run(Image(false)), UpgradeResult::kOk);
     const std::vector<uint8_t> speed = Wire()({0x40, 0x0F, 0x07});
     EXPECT_TRUE(std::equal(speed.begin(), speed.end(), Written().begin()));
     EXPECT_FALSE(Contains(Written(), Wire()("@CBootLoader start")));
@@ -92,7 +92,7 @@ TEST_F(Upgrade, DeviceAlreadyInTheBootloaderStartsWithTheSpeedChange) {
 TEST_F(Upgrade, OldBootloaderRefusesImagesThatNeedANewOne) {
     config_.bootloaderVersion = 0x11;
     Start();
-    EXPECT_EQ(Run(Image(true)), kUpgradeBootloaderTooOld);
+    EXPECT_EQ(Run(Image(true)), UpgradeResult::kBootloaderTooOld);
     EXPECT_NE(log_.Text().find("\r\n***THIS FIRMWARE REQUIRES BOOTLOADER v1.20 OR HIGHER."
                                "\r\n...Upgrade cancelled."),
               std::string::npos);
@@ -109,14 +109,14 @@ TEST_F(Upgrade, OldBootloaderRefusesImagesThatNeedANewOne) {
 TEST_F(Upgrade, OldBootloaderTakesImagesThatDoNotNeedANewOne) {
     config_.bootloaderVersion = 0x11;
     Start();
-    EXPECT_EQ(Run(Image(false)), kUpgradeOk);
+    EXPECT_EQ(Run(Image(false)), UpgradeResult::kOk);
 }
 
 TEST_F(Upgrade, Failures) {
     struct Case {
         const char* what;
         std::function<void()> arrange;
-        int result;
+        UpgradeResult result;
         int restarts;
     };
     auto fault = [this](FaultKind kind, uint8_t code, int n) {
@@ -131,26 +131,28 @@ TEST_F(Upgrade, Failures) {
     const auto blockFails = fault(FaultKind::kNoReply, cmd::kProgramBlock, 1);
     const Case cases[] = {
         {"enter refused", fault(FaultKind::kWrongReply, cmd::kEnterBootloader, 1),
-         kUpgradeEnterRefused, 0},
+         UpgradeResult::kEnterRefused, 0},
         {"enter unanswered", fault(FaultKind::kNoReply, cmd::kEnterBootloader, 1),
-         kUpgradeEnterNoAnswer, 0},
-        {"speed refused", fault(FaultKind::kWrongReply, cmd::kSpeed, 1), kUpgradeSpeedRefused, 0},
-        {"speed unanswered", fault(FaultKind::kNoReply, cmd::kSpeed, 1), kUpgradeSpeedNoAnswer, 0},
+         UpgradeResult::kEnterNoAnswer, 0},
+        {"speed refused", fault(FaultKind::kWrongReply, cmd::kSpeed, 1),
+         UpgradeResult::kSpeedRefused, 0},
+        {"speed unanswered", fault(FaultKind::kNoReply, cmd::kSpeed, 1),
+         UpgradeResult::kSpeedNoAnswer, 0},
         {"not a bootloader", [this] { config_.bootloaderText = "Loader v1.20"; },
-         kUpgradeNotBootloader, 0},
-        {"erase refused", fault(FaultKind::kWrongReply, cmd::kEraseAll, 1), kUpgradeEraseRefused,
-         0},
-        {"erase unanswered", fault(FaultKind::kNoReply, cmd::kEraseAll, 1), kUpgradeEraseNoAnswer,
-         0},
-        {"block, recovery erased", blockFails, kUpgradeBlockFailedErased, 1},
+         UpgradeResult::kNotBootloader, 0},
+        {"erase refused", fault(FaultKind::kWrongReply, cmd::kEraseAll, 1),
+         UpgradeResult::kEraseRefused, 0},
+        {"erase unanswered", fault(FaultKind::kNoReply, cmd::kEraseAll, 1),
+         UpgradeResult::kEraseNoAnswer, 0},
+        {"block, recovery erased", blockFails, UpgradeResult::kBlockFailedErased, 1},
         {"block erase refused, recovery erased", fault(FaultKind::kWrongReply, cmd::kEraseBlock, 2),
-         kUpgradeBlockFailedErased, 1},
+         UpgradeResult::kBlockFailedErased, 1},
         {"block, recovery refused",
          both(blockFails, fault(FaultKind::kWrongReply, cmd::kEraseAll, 2)),
-         kUpgradeBlockFailedEraseRefused, 1},
+         UpgradeResult::kBlockFailedEraseRefused, 1},
         {"block, recovery unanswered",
          both(blockFails, fault(FaultKind::kNoReply, cmd::kEraseAll, 2)),
-         kUpgradeBlockFailedEraseNoAnswer, 1},
+         UpgradeResult::kBlockFailedEraseNoAnswer, 1},
     };
     for (const Case& c : cases) {
         faults_ = {};
@@ -188,7 +190,7 @@ TEST_F(Upgrade, PlainSleepsIgnoreTheDownloadDelay) {
     Start();
     RecordingClock clock(clock_);
     SerialTransport transport(*port_, clock, settings_);
-    ASSERT_EQ(UpgradeFirmware(transport, log_, Image(false), identity_), kUpgradeOk);
+    ASSERT_EQ(UpgradeFirmware(transport, log_, Image(false), identity_), UpgradeResult::kOk);
     // One 10 ms sleep per block; every protocol pause carries the delay.
     EXPECT_EQ(std::count(clock.sleeps.begin(), clock.sleeps.end(), 10), kUpgradeBlocks);
     EXPECT_TRUE(std::all_of(clock.sleeps.begin(), clock.sleeps.end(),
@@ -200,7 +202,7 @@ TEST_F(Upgrade, PlainSleepsIgnoreTheDownloadDelay) {
     RecordingClock oldClock(clock_);
     SerialTransport oldTransport(*port_, oldClock, settings_);
     ASSERT_EQ(UpgradeFirmware(oldTransport, log_, Image(true), identity_),
-              kUpgradeBootloaderTooOld);
+              UpgradeResult::kBootloaderTooOld);
     // Sleep 10, open, sleep 100, paced 40 04 (two pauses of 10 + delay), sleep 100.
     const std::vector<int> tail = {10, 100, 1010, 1010, 100};
     ASSERT_GE(oldClock.sleeps.size(), tail.size());
@@ -231,10 +233,10 @@ private:
 
 TEST_F(Upgrade, PortRefusedOnAReopen) {
     // Opens: 1 configured speed, 2 fast speed, 3 identification, 4 erase and program.
-    const std::pair<int, int> cases[] = {{1, kUpgradePortNotAvailable},
-                                         {2, kUpgradePortNotAvailable},
-                                         {3, kUpgradeNotBootloader},
-                                         {4, kUpgradeReopenFailed}};
+    const std::pair<int, UpgradeResult> cases[] = {{1, UpgradeResult::kPortNotAvailable},
+                                                   {2, UpgradeResult::kPortNotAvailable},
+                                                   {3, UpgradeResult::kNotBootloader},
+                                                   {4, UpgradeResult::kReopenFailed}};
     for (const auto& [refuse, result] : cases) {
         Start();
         identity_.VersionText = "BRONTEL SIM V6.2";
@@ -249,7 +251,7 @@ TEST_F(Upgrade, PortRefusedOnAReopen) {
 TEST_F(Upgrade, RecoveryErasesTheFlashAgain) {
     AddFault(FaultKind::kNoReply, cmd::kConfirmBlock, 2);  // the last block
     Start();
-    EXPECT_EQ(Run(Image(false)), kUpgradeBlockFailedErased);
+    EXPECT_EQ(Run(Image(false)), UpgradeResult::kBlockFailedErased);
     EXPECT_EQ(device_->CommandCount(cmd::kEraseAll), 2);
     EXPECT_TRUE(device_->Memory().BlockBlank(0x1000 / 512));
     EXPECT_TRUE(log_.Text().ends_with("block 117 of 117\r\n...erasing all flash."));

@@ -23,9 +23,9 @@ std::vector<uint8_t> Pattern(int count, int seed) {
 
 class FlashBlock : public testing::SimLink {
 protected:
-    int Write(int address, const std::vector<uint8_t>& data) {
+    BlockResult Write(int address, const std::vector<uint8_t>& data) {
         EXPECT_EQ(transport_->OpenPort(9600), SerialTransport::kOpened);
-        int result =
+        BlockResult result =
             WriteFlashBlock(*transport_, log_, address, data.data(), static_cast<int>(data.size()));
         transport_->ClosePort();
         return result;
@@ -47,7 +47,7 @@ TEST_F(FlashBlock, CountBytesAndReadBackChunks) {
         Start();
         log_.Clear();
         const auto data = Pattern(c.count, c.count);
-        EXPECT_EQ(Write(0xE400, data), kBlockOk) << c.count;
+        EXPECT_EQ(Write(0xE400, data), BlockResult::kOk) << c.count;
         EXPECT_TRUE(Contains(Written(), Wire()({0x40, 0x13, 0x72})({0x40, 0x12, c.hi, c.lo})))
             << c.count;
         EXPECT_EQ(device_->CommandCount(cmd::kReadBack), c.chunks) << c.count;
@@ -63,7 +63,7 @@ TEST_F(FlashBlock, CountBytesAndReadBackChunks) {
 TEST_F(FlashBlock, DataBytesGoOutOneWriteEachWithoutPauses) {
     Start();
     const auto data = Pattern(64, 1);
-    ASSERT_EQ(Write(0x1000, data), kBlockOk);
+    ASSERT_EQ(Write(0x1000, data), BlockResult::kOk);
     const auto& writes = port_->Writes();
     auto header = std::find_if(writes.begin(), writes.end(), [](const auto& w) {
         return w.bytes == std::vector<uint8_t>{0x40, 0x12, 0x00, 0x40};
@@ -78,13 +78,13 @@ TEST_F(FlashBlock, DataBytesGoOutOneWriteEachWithoutPauses) {
 TEST_F(FlashBlock, ReadBackRetriesAChunkUpToThreeTimes) {
     struct Case {
         std::vector<int> badAttempts;  // occurrences of the read-back command answered wrong
-        int result;
+        BlockResult result;
         int readBacks;
     };
     const Case cases[] = {
-        {{1, 2}, kBlockOk, 3 + 1},             // chunk 0 good on its third attempt, then chunk 1
-        {{1, 2, 3}, kBlockReadBackFailed, 3},  // chunk 0 never good: chunk 1 not tried
-        {{2, 3, 4}, kBlockReadBackFailed, 4},  // chunk 1 bad three times
+        {{1, 2}, BlockResult::kOk, 3 + 1},  // chunk 0 good on its third attempt, then chunk 1
+        {{1, 2, 3}, BlockResult::kReadBackFailed, 3},  // chunk 0 never good: chunk 1 not tried
+        {{2, 3, 4}, BlockResult::kReadBackFailed, 4},  // chunk 1 bad three times
     };
     for (const Case& c : cases) {
         faults_ = {};
@@ -95,8 +95,8 @@ TEST_F(FlashBlock, ReadBackRetriesAChunkUpToThreeTimes) {
         log_.Clear();
         EXPECT_EQ(Write(0x1000, Pattern(128, 3)), c.result);
         EXPECT_EQ(device_->CommandCount(cmd::kReadBack), c.readBacks);
-        EXPECT_EQ(device_->CommandCount(cmd::kProgramBlock), c.result == kBlockOk ? 1 : 0);
-        EXPECT_EQ(log_.Calls(), c.result == kBlockOk ? 5 : 3);
+        EXPECT_EQ(device_->CommandCount(cmd::kProgramBlock), c.result == BlockResult::kOk ? 1 : 0);
+        EXPECT_EQ(log_.Calls(), c.result == BlockResult::kOk ? 5 : 3);
     }
 }
 
@@ -106,7 +106,7 @@ TEST_F(FlashBlock, ReadBackInTwoPiecesCountsAsOneChunk) {
     AddFault(FaultKind::kShortReply, cmd::kReadBack, 2, 40);  // the rest never comes
     AddFault(FaultKind::kShortReply, cmd::kReadBack, 3, 63);
     Start();
-    EXPECT_EQ(Write(0x1000, Pattern(128, 5)), kBlockOk);
+    EXPECT_EQ(Write(0x1000, Pattern(128, 5)), BlockResult::kOk);
     // Chunk 0 in one attempt; chunk 1 short twice, then good.
     EXPECT_EQ(device_->CommandCount(cmd::kReadBack), 1 + 3);
 }
@@ -115,18 +115,18 @@ TEST_F(FlashBlock, StepFailures) {
     struct Case {
         FaultKind kind;
         uint8_t code;
-        int result;
+        BlockResult result;
         int steps;
     };
     const Case cases[] = {
-        {FaultKind::kWrongReply, cmd::kEraseBlock, kBlockEraseRefused, 1},
-        {FaultKind::kNoReply, cmd::kEraseBlock, kBlockEraseNoAnswer, 1},
-        {FaultKind::kWrongReply, cmd::kLoadBuffer, kBlockLoadRefused, 2},
-        {FaultKind::kNoReply, cmd::kLoadBuffer, kBlockLoadNoAnswer, 2},
-        {FaultKind::kWrongReply, cmd::kProgramBlock, kBlockProgramRefused, 4},
-        {FaultKind::kNoReply, cmd::kProgramBlock, kBlockProgramNoAnswer, 4},
-        {FaultKind::kWrongReply, cmd::kConfirmBlock, kBlockConfirmRefused, 5},
-        {FaultKind::kNoReply, cmd::kConfirmBlock, kBlockConfirmNoAnswer, 5},
+        {FaultKind::kWrongReply, cmd::kEraseBlock, BlockResult::kEraseRefused, 1},
+        {FaultKind::kNoReply, cmd::kEraseBlock, BlockResult::kEraseNoAnswer, 1},
+        {FaultKind::kWrongReply, cmd::kLoadBuffer, BlockResult::kLoadRefused, 2},
+        {FaultKind::kNoReply, cmd::kLoadBuffer, BlockResult::kLoadNoAnswer, 2},
+        {FaultKind::kWrongReply, cmd::kProgramBlock, BlockResult::kProgramRefused, 4},
+        {FaultKind::kNoReply, cmd::kProgramBlock, BlockResult::kProgramNoAnswer, 4},
+        {FaultKind::kWrongReply, cmd::kConfirmBlock, BlockResult::kConfirmRefused, 5},
+        {FaultKind::kNoReply, cmd::kConfirmBlock, BlockResult::kConfirmNoAnswer, 5},
     };
     for (const Case& c : cases) {
         faults_ = {};
@@ -134,7 +134,7 @@ TEST_F(FlashBlock, StepFailures) {
         Start();
         log_.Clear();
         EXPECT_EQ(Write(0x1000, Pattern(64, 0)), c.result);
-        EXPECT_EQ(log_.Calls(), c.steps) << c.result;
+        EXPECT_EQ(log_.Calls(), c.steps) << ErrorNumber(c.result);
     }
 }
 
@@ -166,7 +166,9 @@ TEST_F(RomDownload, SectionsLandAtTheFirmwaresAddresses) {
     for (const Case& c : cases) {
         Start();
         log_.Clear();
-        ASSERT_EQ(DownloadRom(*transport_, log_, rom, static_cast<uint8_t>(c.fw)), 0) << c.fw;
+        ASSERT_EQ(DownloadRom(*transport_, log_, rom, static_cast<uint8_t>(c.fw)),
+                  RomDownloadResult::kOk)
+            << c.fw;
         const auto& flash = device_->Memory().Flash();
         auto at = [&](int address, const auto& section) {
             return std::equal(section.begin(), section.end(), flash.begin() + address);
@@ -187,7 +189,7 @@ TEST_F(RomDownload, SectionsLandAtTheFirmwaresAddresses) {
 
 TEST_F(RomDownload, WireFrameAndLog) {
     Start();
-    ASSERT_EQ(DownloadRom(*transport_, log_, MakeRom(), 0x62), 0);
+    ASSERT_EQ(DownloadRom(*transport_, log_, MakeRom(), 0x62), RomDownloadResult::kOk);
     const std::vector<uint8_t> head = Wire()({0x40, 0x45, 0x00})({0x40, 0x10})(
         "@CReceiving data: ")("@CROM:")("             ")({0x40, 0x50, 0x05})({0x40, 0x13, 0x71});
     EXPECT_TRUE(std::equal(head.begin(), head.end(), Written().begin()));
@@ -231,7 +233,7 @@ TEST_F(RomDownload, ErrorCarriesTheSectionBase) {
             AddFault(c.kind, c.code, n);
         }
         Start();
-        EXPECT_EQ(DownloadRom(*transport_, log_, MakeRom(), 0x62), c.result);
+        EXPECT_EQ(ErrorNumber(DownloadRom(*transport_, log_, MakeRom(), 0x62)), c.result);
         EXPECT_EQ(device_->Restarts(), 0) << c.result;
         ExpectClosed();
     }

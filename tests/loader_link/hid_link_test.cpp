@@ -70,7 +70,7 @@ protected:
 
 TEST_F(HidLinkTest, SendHidTextPacksFourBytesAReportWithTenMsEach) {
     AttachDevice();
-    ASSERT_EQ(link.OpenHidDevice(), HidLink::kOpened);
+    ASSERT_EQ(link.OpenHidDevice(), HidLink::OpenResult::kOpened);
     struct Case {
         std::string bytes;
         std::vector<std::string> reports;
@@ -86,7 +86,7 @@ TEST_F(HidLinkTest, SendHidTextPacksFourBytesAReportWithTenMsEach) {
         SCOPED_TRACE(c.bytes);
         fake.events.clear();
         const int64_t start = clock.NowMs();
-        EXPECT_FALSE(link.SendHidText(c.bytes));
+        EXPECT_EQ(link.SendHidText(c.bytes), HidLink::SendResult::kSent);
         EXPECT_EQ(HexReports(fake), c.reports);
         EXPECT_EQ(clock.NowMs() - start, 10 * static_cast<int64_t>(c.reports.size()));
     }
@@ -94,9 +94,9 @@ TEST_F(HidLinkTest, SendHidTextPacksFourBytesAReportWithTenMsEach) {
 
 TEST_F(HidLinkTest, SendHidTextDropsTheRestAfterAFailedReport) {
     AttachDevice();
-    ASSERT_EQ(link.OpenHidDevice(), HidLink::kOpened);
+    ASSERT_EQ(link.OpenHidDevice(), HidLink::OpenResult::kOpened);
     fake.failSetFeatureAt = 1;
-    EXPECT_TRUE(link.SendHidText("@CErasing ROM 1of2"));
+    EXPECT_EQ(link.SendHidText("@CErasing ROM 1of2"), HidLink::SendResult::kReportFailed);
     EXPECT_EQ(fake.SentReports().size(), 2u);
     EXPECT_EQ(clock.NowMs(), 20);
 }
@@ -197,7 +197,7 @@ TEST_F(HidLinkTest, ReadHidStatusBindsAnewAndReleasesAfterwards) {
 TEST_F(HidLinkTest, ReadHidStatusFailures) {
     // No discovery yet: the empty path does not open.
     EXPECT_EQ(link.ReadHidStatus(), std::nullopt);
-    EXPECT_EQ(link.OpenHidDevice(), HidLink::kCannotOpen);
+    EXPECT_EQ(link.OpenHidDevice(), HidLink::OpenResult::kCannotOpen);
     ExpectReleased();
 
     AttachDevice();
@@ -208,20 +208,20 @@ TEST_F(HidLinkTest, ReadHidStatusFailures) {
 
 TEST_F(HidLinkTest, OpenHidDeviceResults) {
     AttachDevice();
-    EXPECT_EQ(link.OpenHidDevice(), HidLink::kOpened);
-    EXPECT_EQ(link.OpenHidDevice(), HidLink::kAlreadyOpen);
+    EXPECT_EQ(link.OpenHidDevice(), HidLink::OpenResult::kOpened);
+    EXPECT_EQ(link.OpenHidDevice(), HidLink::OpenResult::kAlreadyOpen);
     EXPECT_TRUE(fake.IsOpen());
     fake.Close();
     fake.Unbind();
 
     // Unplugged, or the udev rule is missing: the errno tells the two apart.
     fake.openErrors["/dev/hidraw3"] = EACCES;
-    EXPECT_EQ(link.OpenHidDevice(), HidLink::kCannotOpen);
+    EXPECT_EQ(link.OpenHidDevice(), HidLink::OpenResult::kCannotOpen);
     EXPECT_EQ(link.LastOpenError(), EACCES);
     ExpectReleased();
 
     fake.libraryPresent = false;
-    EXPECT_EQ(link.OpenHidDevice(), HidLink::kNoLibrary);
+    EXPECT_EQ(link.OpenHidDevice(), HidLink::OpenResult::kNoLibrary);
 }
 
 TEST_F(HidLinkTest, EraseUserByStatusByteFive) {
@@ -235,9 +235,9 @@ TEST_F(HidLinkTest, EraseUserByStatusByteFive) {
     };
     // Reads the status at 480 ms: 8 reports of 10 ms and two 200 ms pauses.
     const std::vector<Case> cases = {
-        {0x04, HidLink::kEraseUserDone, "@CErase USER done!", 480 + 50 + 1000 + 50 + 200},
-        {0xFC, HidLink::kEraseUserDone, "@CErase USER done!", 480 + 50 + 1000 + 50 + 200},
-        {0x00, HidLink::kEraseUserFailed, std::string("@CErase USER fail!\x40\x42\xFF", 21),
+        {0x04, HidLink::EraseUserResult::kDone, "@CErase USER done!", 480 + 50 + 1000 + 50 + 200},
+        {0xFC, HidLink::EraseUserResult::kDone, "@CErase USER done!", 480 + 50 + 1000 + 50 + 200},
+        {0x00, HidLink::EraseUserResult::kFailed, std::string("@CErase USER fail!\x40\x42\xFF", 21),
          480 + 60 + 2000 + 50 + 200},
     };
     for (const Case& c : cases) {
@@ -258,7 +258,7 @@ TEST_F(HidLinkTest, EraseUserByStatusByteFive) {
 TEST_F(HidLinkTest, EraseUserStopsWhenTheStatusCannotBeRead) {
     AttachDevice();
     fake.failGetFeature = true;
-    EXPECT_EQ(link.EraseUserHid(), HidLink::kEraseUserNoStatus);
+    EXPECT_EQ(link.EraseUserHid(), HidLink::EraseUserResult::kNoStatus);
     EXPECT_EQ(Text(fake), std::string("\x40\x45\x40\x10", 4) + "@CErasing USER... \x40\x16\x01");
     ExpectReleased();
 }
@@ -275,7 +275,7 @@ TEST_F(HidLinkTest, EraseRomSendsTheHigherBlockFirst) {
         fake.interfaces.clear();
         AttachDevice();
         const int64_t start = clock.NowMs();
-        EXPECT_EQ(link.EraseRomHid(c.firmware), HidLink::kEraseRomSent);
+        EXPECT_EQ(link.EraseRomHid(c.firmware), HidLink::EraseRomResult::kSent);
         const std::vector<std::string> reports = HexReports(fake);
         ASSERT_EQ(reports.size(), 10u);
         const std::string blocks = {'\x40', '\x13', static_cast<char>(c.first),
@@ -301,7 +301,7 @@ TEST_F(HidLinkTest, EraseRomSendsTheHigherBlockFirst) {
 TEST_F(HidLinkTest, EraseRomReportsAnEraseBlockThatCouldNotBeSent) {
     AttachDevice();
     fake.failSetFeatureAt = 8;  // the lower block
-    EXPECT_EQ(link.EraseRomHid(0x62), HidLink::kEraseRomNotSent);
+    EXPECT_EQ(link.EraseRomHid(0x62), HidLink::EraseRomResult::kNotSent);
     // The sequence still ends with the restart.
     EXPECT_EQ(Hex(fake.SentReports().back()), "000240040000");
     ExpectReleased();
@@ -312,18 +312,18 @@ TEST_F(HidLinkTest, WithoutTheLibraryEverythingIsNotAvailable) {
     fake.libraryPresent = false;
     EXPECT_FALSE(link.FindHidDevice());
     EXPECT_EQ(link.LastFindStatus(), HidFindStatus::kNoLibrary);
-    EXPECT_EQ(link.OpenHidDevice(), HidLink::kNoLibrary);
+    EXPECT_EQ(link.OpenHidDevice(), HidLink::OpenResult::kNoLibrary);
     EXPECT_EQ(link.ReadHidStatus(), std::nullopt);
-    EXPECT_EQ(link.EraseUserHid(), HidLink::kEraseUserNotAvailable);
-    EXPECT_EQ(link.EraseRomHid(0x62), HidLink::kEraseRomNotAvailable);
+    EXPECT_EQ(link.EraseUserHid(), HidLink::EraseUserResult::kDeviceNotAvailable);
+    EXPECT_EQ(link.EraseRomHid(0x62), HidLink::EraseRomResult::kDeviceNotAvailable);
     EXPECT_TRUE(fake.events.empty());
 }
 
 TEST_F(HidLinkTest, ErasesOfAnUnpluggedDeviceAreNotAvailable) {
     AttachDevice();
     fake.interfaces.clear();  // gone since discovery
-    EXPECT_EQ(link.EraseUserHid(), HidLink::kEraseUserNotAvailable);
-    EXPECT_EQ(link.EraseRomHid(0x62), HidLink::kEraseRomNotAvailable);
+    EXPECT_EQ(link.EraseUserHid(), HidLink::EraseUserResult::kDeviceNotAvailable);
+    EXPECT_EQ(link.EraseRomHid(0x62), HidLink::EraseRomResult::kDeviceNotAvailable);
     EXPECT_TRUE(fake.SentReports().empty());
     ExpectReleased();
 }

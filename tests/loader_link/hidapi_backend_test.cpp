@@ -24,8 +24,8 @@ TEST(HidapiBackendTest, MissingLibraryOrFunctionsFailToBindCleanly) {
         EXPECT_FALSE(link.FindHidDevice());
         EXPECT_EQ(link.LastFindStatus(), HidFindStatus::kNoLibrary);
         EXPECT_EQ(link.ReadHidStatus(), std::nullopt);
-        EXPECT_EQ(link.EraseUserHid(), HidLink::kEraseUserNotAvailable);
-        EXPECT_EQ(link.EraseRomHid(0x62), HidLink::kEraseRomNotAvailable);
+        EXPECT_EQ(link.EraseUserHid(), HidLink::EraseUserResult::kDeviceNotAvailable);
+        EXPECT_EQ(link.EraseRomHid(0x62), HidLink::EraseRomResult::kDeviceNotAvailable);
     }
 }
 

@@ -26,7 +26,7 @@ class Scanner : public testing::SimLink {};
 TEST_F(Scanner, SendsVerifiesAndBurns) {
     Start();
     const ScannerBlock block = Block(300);
-    EXPECT_EQ(TransferScannerConfig(*transport_, log_, block), kScannerOk);
+    EXPECT_EQ(TransferScannerConfig(*transport_, log_, block), ScannerResult::kOk);
 
     std::vector<uint8_t> expected =
         Wire()({0x40, 0x45, 0x00})({0x40, 0x10})("@CRx scanner data:")({0x40, 0x19, 0x01, 0x2C});
@@ -46,7 +46,8 @@ TEST_F(Scanner, SendsVerifiesAndBurns) {
 TEST_F(Scanner, LengthNeverExceedsTheReadBackBuffer) {
     for (int length : {513, 600}) {
         Start();
-        EXPECT_EQ(TransferScannerConfig(*transport_, log_, Block(length)), kScannerOk) << length;
+        EXPECT_EQ(TransferScannerConfig(*transport_, log_, Block(length)), ScannerResult::kOk)
+            << length;
         EXPECT_TRUE(Contains(Written(), Wire()({0x40, 0x19, 0x02, 0x01}))) << length;
         EXPECT_EQ(device_->Memory().Scanner().size(), 513u) << length;
     }
@@ -57,23 +58,23 @@ TEST_F(Scanner, Failures) {
         FaultKind kind;
         uint8_t code;
         int value;
-        int result;
+        ScannerResult result;
     };
     const Case cases[] = {
-        {FaultKind::kWrongReply, cmd::kScannerData, -1, kScannerDataRefused},
-        {FaultKind::kNoReply, cmd::kScannerData, -1, kScannerDataNoAnswer},
-        {FaultKind::kShortReply, cmd::kScannerRead, 299, kScannerShortReadBack},
-        {FaultKind::kWrongReply, cmd::kScannerRead, -1, kScannerReadBackDiffers},
-        {FaultKind::kWrongReply, cmd::kScannerBurn, -1, kScannerBurnRefused},
-        {FaultKind::kNoReply, cmd::kScannerBurn, -1, kScannerBurnNoAnswer},
+        {FaultKind::kWrongReply, cmd::kScannerData, -1, ScannerResult::kDataRefused},
+        {FaultKind::kNoReply, cmd::kScannerData, -1, ScannerResult::kDataNoAnswer},
+        {FaultKind::kShortReply, cmd::kScannerRead, 299, ScannerResult::kShortReadBack},
+        {FaultKind::kWrongReply, cmd::kScannerRead, -1, ScannerResult::kReadBackDiffers},
+        {FaultKind::kWrongReply, cmd::kScannerBurn, -1, ScannerResult::kBurnRefused},
+        {FaultKind::kNoReply, cmd::kScannerBurn, -1, ScannerResult::kBurnNoAnswer},
     };
     for (const Case& c : cases) {
         faults_ = {};
         AddFault(c.kind, c.code, 1, c.value);
         Start();
         EXPECT_EQ(TransferScannerConfig(*transport_, log_, Block(300)), c.result);
-        EXPECT_EQ(device_->Restarts(), 0) << c.result;
-        EXPECT_FALSE(Contains(Written(), Wire()({0x40, 0x04}))) << c.result;
+        EXPECT_EQ(device_->Restarts(), 0) << ErrorNumber(c.result);
+        EXPECT_FALSE(Contains(Written(), Wire()({0x40, 0x04}))) << ErrorNumber(c.result);
         ExpectClosed();
     }
 }

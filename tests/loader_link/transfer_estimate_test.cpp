@@ -52,7 +52,10 @@ TEST_F(TransferEstimate, UserImage) {
         s.DownloadDelay = c.delay;
         ExpectClose(
             "user image of " + std::to_string(c.length), c.baud, c.delay,
-            [&] { return DownloadUserImage(*transport_, log_, image.data.data(), c.length); },
+            [&] {
+                return ErrorNumber(
+                    DownloadUserImage(*transport_, log_, image.data.data(), c.length));
+            },
             ExpectedUserImageMs(c.length, s));
     }
 }
@@ -74,17 +77,18 @@ TEST_F(TransferEstimate, RomUpgradeAndScanner) {
         s.BaudRate = baud;
         s.DownloadDelay = delay;
         ExpectClose(
-            "ROM", baud, delay, [&] { return DownloadRom(*transport_, log_, rom, 0x62); },
+            "ROM", baud, delay,
+            [&] { return ErrorNumber(DownloadRom(*transport_, log_, rom, 0x62)); },
             ExpectedRomMs(s));
         ExpectClose(
             "scanner", baud, delay,
-            [&] { return TransferScannerConfig(*transport_, log_, scanner); },
+            [&] { return ErrorNumber(TransferScannerConfig(*transport_, log_, scanner)); },
             ExpectedScannerMs(scanner.length, s));
         identity_ = {};
         identity_.VersionText = "BRONTEL SIM V6.2";
         ExpectClose(
             "upgrade", baud, delay,
-            [&] { return UpgradeFirmware(*transport_, log_, upgrade, identity_); },
+            [&] { return ErrorNumber(UpgradeFirmware(*transport_, log_, upgrade, identity_)); },
             ExpectedUpgradeMs(upgrade, s, false));
     }
 }

@@ -27,7 +27,7 @@ const std::vector<uint8_t> kTail =
 
 class UserDownload : public testing::SimLink {
 protected:
-    int Download(const std::vector<uint8_t>& image) {
+    UserDownloadResult Download(const std::vector<uint8_t>& image) {
         return DownloadUserImage(*transport_, log_, image.data(), static_cast<int>(image.size()));
     }
 };
@@ -37,7 +37,7 @@ TEST_F(UserDownload, ImageArrivesByteByByteInEchoMode) {
         Start();
         log_.Clear();
         const auto image = Image(length);
-        EXPECT_EQ(Download(image), kUserDownloadOk) << length;
+        EXPECT_EQ(Download(image), UserDownloadResult::kOk) << length;
 
         std::vector<uint8_t> expected = kHead;
         expected.insert(expected.end(), image.begin(), image.end());
@@ -55,7 +55,7 @@ TEST_F(UserDownload, ImageArrivesByteByByteInEchoMode) {
 TEST_F(UserDownload, PacingWithDownloadDelay) {
     settings_.DownloadDelay = 50;
     Start();
-    ASSERT_EQ(Download(Image(3)), kUserDownloadOk);
+    ASSERT_EQ(Download(Image(3)), UserDownloadResult::kOk);
     const auto& writes = port_->Writes();
     // Header: 2 + 2 paced bytes, then the 18-byte text, which takes 18 x 60 ms.
     ASSERT_GE(writes.size(), 4u + 18 + 3 + 3);
@@ -71,7 +71,7 @@ TEST_F(UserDownload, LateEchoIsWaitedFor) {
     AddEchoFault(FaultKind::kLateReply, 5, -1, 1500);
     Start();
     const auto image = Image(20);
-    EXPECT_EQ(Download(image), kUserDownloadOk);
+    EXPECT_EQ(Download(image), UserDownloadResult::kOk);
     EXPECT_EQ(log_.Text(), "");
     EXPECT_EQ(device_->Memory().User(), image);
     EXPECT_FALSE(device_->EchoMode());
@@ -87,7 +87,7 @@ TEST_F(UserDownload, MissingEchoStopsTheDownload) {
         Start();
         const auto image = Image(20);
         int64_t sent = -1;
-        EXPECT_EQ(Download(image), kUserDownloadNoEcho);
+        EXPECT_EQ(Download(image), UserDownloadResult::kNoEcho);
         for (const auto& write : port_->Writes()) {
             if (write.bytes == std::vector<uint8_t>{image[4]}) {
                 sent = write.timeMs;
@@ -112,7 +112,7 @@ TEST_F(UserDownload, MissingEchoStopsTheDownload) {
 TEST_F(UserDownload, WrongEchoEndsWithTwenty) {
     AddEchoFault(FaultKind::kWrongReply, 5);
     Start();
-    EXPECT_EQ(Download(Image(20)), kUserDownloadWrongEcho);
+    EXPECT_EQ(Download(Image(20)), UserDownloadResult::kWrongEcho);
     EXPECT_EQ(log_.Text(), "");
     EXPECT_EQ(log_.Calls(), 4);
     EXPECT_EQ(Written().size(), kHead.size() + 5);

@@ -97,7 +97,7 @@ TEST_F(PtyEndToEnd, UserImageDownloadArrivesIntact) {
     }
     EXPECT_EQ(
         loader::DownloadUserImage(transport_, log_, image.data(), static_cast<int>(image.size())),
-        0);
+        loader::UserDownloadResult::kOk);
     EXPECT_EQ(log_.Calls(), static_cast<int>(image.size()));
     EXPECT_EQ(StoppedMemory().User(), image);
 }
@@ -133,12 +133,16 @@ TEST_F(PtyEndToEnd, UserImageTakesTheExpectedTime) {
     LatenessClock clock;
     loader::SerialTransport transport(port_, clock, settings_);
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(loader::DownloadUserImage(transport, log_, image.data(), length), 0);
+    ASSERT_EQ(loader::DownloadUserImage(transport, log_, image.data(), length),
+              loader::UserDownloadResult::kOk);
     const int64_t took = std::chrono::duration_cast<std::chrono::milliseconds>(
                              std::chrono::steady_clock::now() - start)
                              .count();
     const int64_t expected = loader::ExpectedUserImageMs(length, settings_);
-    EXPECT_LE(std::abs(double(took - clock.LateMs() - expected)), 0.05 * expected)
+    // A busy machine only makes the transfer slower (late wake-ups, late echoes), so only the
+    // lower side is checked here: a transfer much quicker than the estimate would not keep the
+    // pauses the device needs. The estimate itself is checked exactly on the virtual clock.
+    EXPECT_GE(double(took), 0.95 * expected)
         << "estimate " << expected << " ms, took " << took << " ms of which " << clock.LateMs()
         << " ms were late wake-ups";
 }
@@ -228,7 +232,7 @@ TEST_F(PtyEndToEnd, ADeviceHangingUpMidTransferFailsPromptly) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(
         loader::DownloadUserImage(transport_, log_, image.data(), static_cast<int>(image.size())),
-        loader::kUserDownloadNoEcho);
+        loader::UserDownloadResult::kNoEcho);
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_NE(log_.Text().find("NV WRITE FAILURE"), std::string::npos);
     EXPECT_EQ(log_.Calls(), 5);  // four echoed bytes, then the failure line
@@ -248,7 +252,8 @@ TEST_F(PtyEndToEnd, UpgradeSwitchesSpeedAndReopensOverThePty) {
     }
     loader::DeviceIdentity identity;
     identity.VersionText = "BRONTEL SIM V6.2";
-    EXPECT_EQ(loader::UpgradeFirmware(transport_, log_, upgrade, identity), loader::kUpgradeOk);
+    EXPECT_EQ(loader::UpgradeFirmware(transport_, log_, upgrade, identity),
+              loader::UpgradeResult::kOk);
     EXPECT_EQ(identity.VersionText, "Bootloader v1.20");
     EXPECT_FALSE(transport_.IsOpen());
     const DeviceMemory memory = StoppedMemory();

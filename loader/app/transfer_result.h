@@ -1,0 +1,22 @@
+#pragma once
+
+#include <variant>
+
+#include "loader/files/error_number.h"
+#include "loader/link/firmware_upgrade.h"
+#include "loader/link/rom_download.h"
+#include "loader/link/scanner_transfer.h"
+#include "loader/link/user_image_download.h"
+
+namespace loader {
+
+// What the download of the file held did: the result of that kind's transfer.
+using TransferResult =
+    std::variant<UserDownloadResult, RomDownloadResult, UpgradeResult, ScannerResult>;
+
+// The transfer could not open its port.
+inline bool PortWasNotAvailable(const TransferResult& result) {
+    return std::visit([](auto one) { return one == decltype(one)::kPortNotAvailable; }, result);
+}
+
+}  // namespace loader
