@@ -184,6 +184,27 @@ TEST(DefinitionFile, SectionsOutsideTheKeysAreSkipped) {
     }
 }
 
+TEST(DefinitionFile, ASecondSectionForAKeyIsSkippedSoASaveReadsBackTheSame) {
+    TempFolder folder;
+    const std::string path = folder.File("twice.ckd");
+    // 98 bytes, then a second section for key 1 whose macro would go in front of them.
+    WriteText(path, "[KEY1]\nLevel_1_Codes=" + std::string(196, '4') +
+                        "\n[KEY01]\nLevel_1_Codes=" + "61626364\nKeyType=2\n");
+    TKeypadClass model;
+    const FileResult result = LoadDefinitionFile(model, path);
+    ASSERT_TRUE(result.Ok());
+    ASSERT_EQ(result.warnings.size(), 1u);
+    EXPECT_EQ(result.warnings[0], "[KEY01] was skipped: key 1 was already read from [KEY1].");
+    EXPECT_EQ(Entries(model, 1, 0), std::vector<int32_t>(98, 0x44));
+    EXPECT_EQ(model.KeyTypeAt(1), ktNormal);
+
+    const std::string saved = folder.File("saved.ckd");
+    ASSERT_TRUE(SaveDefinitionFile(model, saved).Ok());
+    TKeypadClass reloaded;
+    ASSERT_TRUE(LoadDefinitionFile(reloaded, saved).Ok());
+    ExpectSameDefinition(model, reloaded);
+}
+
 TEST(DefinitionFile, UnsoundCodesAreReadAsFarAsTheyGoWithAWarning) {
     TempFolder folder;
     const std::string path = folder.File("codes.ckd");
