@@ -5,12 +5,14 @@
 //
 //   map_watch TEXT PROGRAM [ARG...]      (DISPLAY names the server)
 //
-// Prints the milliseconds from the start of the program to the map. Exit status 1 when the
-// program ended, or 20 s passed, without such a window.
+// Prints the milliseconds from the start of the program to the map, then the processor time
+// (user and system) the program had used when it was killed, right after the map. Exit status 1
+// when the program ended, or 20 s passed, without such a window.
 
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <xcb/xcb.h>
@@ -93,13 +95,17 @@ int main(int argc, char** argv) {
         }
         poll(&pfd, 1, 50);
     }
-    kill(child, SIGTERM);
-    waitpid(child, nullptr, 0);
+    // Killed, not asked to end: a program's own ending would add to its processor time.
+    kill(child, SIGKILL);
+    rusage usage{};
+    wait4(child, nullptr, 0, &usage);
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    const double cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
     xcb_disconnect(connection);
     if (mappedAt < 0) {
         std::fprintf(stderr, "map_watch: no window titled \"%s\" was mapped\n", text.c_str());
         return 1;
     }
-    std::printf("%.2f\n", mappedAt - start);
+    std::printf("%.2f %.2f\n", mappedAt - start, cpuMs);
     return 0;
 }

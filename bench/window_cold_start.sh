@@ -4,7 +4,9 @@
 # same way in the same run. Runs are interleaved (floor, editor, floor, loader, ...) so both
 # see the same load; each program's time is divided by the floor run just before it. A second
 # floor, the same window with one line of text, shows what the font set-up alone costs; it is
-# reported beside the first, not used for the ratios.
+# reported beside the first, not used for the ratios. Beside the wall times it reports the
+# processor time each program used up to the map (map_watch kills it right after): on a shared,
+# loaded machine that ratio is the steadier of the two.
 #   bench/window_cold_start.sh [BUILD_DIR] [RUNS]
 # Needs Xvfb (Debian: xvfb) and the benchmark programs map_watch and minimal_window.
 set -euo pipefail
@@ -52,16 +54,23 @@ left_out=$(grep -c '^map_watch:' "$work/errors" || true)
 if [ "$left_out" -gt 0 ]; then
   echo "left out: $left_out runs that showed no window" >&2
 fi
+# Each watch gives "wall_ms cpu_ms"; a round is floor, editor, floor, loader, text floor.
 awk -v load="$(cut -d' ' -f1 /proc/loadavg)" '
   function median(v, n,   i, j, t) {
     for (i = 2; i <= n; ++i) { t = v[i]; for (j = i - 1; j >= 1 && v[j] > t; --j) v[j + 1] = v[j]; v[j + 1] = t }
     return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
   }
-  { f[NR * 2 - 1] = $1; f[NR * 2] = $3; e[NR] = $2; k[NR] = $4; t[NR] = $5; re[NR] = $2 / $1; rk[NR] = $4 / $3; rt[NR] = $5 / $3 }
+  NF == 10 {
+    n++
+    f[n * 2 - 1] = $1; f[n * 2] = $5; e[n] = $3; k[n] = $7; t[n] = $9
+    re[n] = $3 / $1; rk[n] = $7 / $5; rt[n] = $9 / $5
+    fc[n * 2 - 1] = $2; fc[n * 2] = $6; ec[n] = $4; kc[n] = $8; tc[n] = $10
+    rec[n] = $4 / $2; rkc[n] = $8 / $6; rtc[n] = $10 / $6
+  }
   END {
-    printf "%d rounds, load average %s\n", NR, load
-    printf "minimal Qt 6 window (floor)  median %6.1f ms\n", median(f, 2 * NR)
-    printf "the same with a line of text median %6.1f ms  ratio %.2f\n", median(t, NR), median(rt, NR)
-    printf "padwright317                 median %6.1f ms  ratio %.2f\n", median(e, NR), median(re, NR)
-    printf "kavlo                        median %6.1f ms  ratio %.2f\n", median(k, NR), median(rk, NR)
+    printf "%d rounds, load average %s          wall to the map        processor time\n", n, load
+    printf "minimal Qt 6 window (floor)  median %6.1f ms             %6.1f ms\n", median(f, 2 * n), median(fc, 2 * n)
+    printf "the same with a line of text median %6.1f ms  ratio %.2f  %6.1f ms  ratio %.2f\n", median(t, n), median(rt, n), median(tc, n), median(rtc, n)
+    printf "padwright317                 median %6.1f ms  ratio %.2f  %6.1f ms  ratio %.2f\n", median(e, n), median(re, n), median(ec, n), median(rec, n)
+    printf "kavlo                        median %6.1f ms  ratio %.2f  %6.1f ms  ratio %.2f\n", median(k, n), median(rk, n), median(kc, n), median(rkc, n)
   }' "$work/times"

@@ -1,6 +1,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -14,9 +15,15 @@ namespace {
 int RunCompile(const editor::CompileRequest& request, bool json, const CLI::App& cmd) {
     const editor::CompileOutcome outcome = editor::CompileDefinition(request);
     // All warnings in one write: a file can bring tens of thousands of them.
-    std::string warnings;
+    constexpr std::string_view kPrefix = "kavlo-cli: warning: ";
+    size_t size = 0;
     for (const std::string& warning : outcome.warnings) {
-        warnings += "kavlo-cli: warning: " + warning + "\n";
+        size += kPrefix.size() + warning.size() + 1;
+    }
+    std::string warnings;
+    warnings.reserve(size);
+    for (const std::string& warning : outcome.warnings) {
+        warnings.append(kPrefix).append(warning).push_back('\n');
     }
     std::cerr.write(warnings.data(), static_cast<std::streamsize>(warnings.size()));
     if (outcome.status != editor::CompileOutcome::kOk) {

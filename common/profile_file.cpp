@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <string_view>
 
 #include "common/atomic_file.h"
@@ -15,6 +16,8 @@ constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 // A section this long gets a hash of its keys on its first lookup; a shorter one is searched
 // line by line, which costs no more.
 constexpr size_t kKeyIndexFrom = 16;
+// A section shorter than this is searched where it lies in the file's bytes.
+constexpr uint64_t kScanInPlaceBytes = 1024;
 
 // A section header "[name]" (blanks around allowed); the trimmed name.
 std::optional<std::string_view> SectionName(std::string_view raw) {
@@ -154,19 +157,84 @@ bool ProfileFile::NoCaseEqual::operator()(std::string_view a, std::string_view b
     return EqualsNoCase(a, b);
 }
 
+namespace {
+
+// The end of the line starting at `at` (CR LF, LF or a lone CR), with memchr for both
+// characters: the scan of a large file runs at memory speed.
+struct LineScanner {
+    std::string_view text;
+    size_t nextLf = 0;  // where the next LF or CR at or after the last position is (or npos)
+    size_t nextCr = 0;
+    bool lfKnown = false;
+    bool crKnown = false;
+
+    static size_t Find(std::string_view text, size_t from, char c) {
+        if (from >= text.size()) {
+            return std::string_view::npos;
+        }
+        const void* p = std::memchr(text.data() + from, c, text.size() - from);
+        return p == nullptr ? std::string_view::npos
+                            : static_cast<size_t>(static_cast<const char*>(p) - text.data());
+    }
+    // The first CR or LF at or after `from`.
+    size_t NextEnd(size_t from) {
+        if (!lfKnown || (nextLf != std::string_view::npos && nextLf < from)) {
+            nextLf = Find(text, from, '\n');
+            lfKnown = true;
+        }
+        if (!crKnown || (nextCr != std::string_view::npos && nextCr < from)) {
+            nextCr = Find(text, from, '\r');
+            crKnown = true;
+        }
+        return std::min(nextLf, nextCr);
+    }
+};
+
+}  // namespace
+
+// Calls take(line) for each line of text[begin, end); take returns false to stop.
+template <typename Take>
+static void ForEachLine(std::string_view all, uint64_t begin, uint64_t end, Take take) {
+    const std::string_view text = all.substr(0, end);
+    LineScanner scan{text};
+    size_t at = begin;
+    while (at < text.size()) {
+        size_t stop = scan.NextEnd(at);
+        uint32_t lineEnd = 0;  // LineEnd as a number
+        size_t next;
+        if (stop == std::string_view::npos) {
+            stop = text.size();
+            next = stop;
+        } else if (text[stop] == '\n') {
+            lineEnd = 1;
+            next = stop + 1;
+        } else if (stop + 1 < text.size() && text[stop + 1] == '\n') {
+            lineEnd = 2;
+            next = stop + 2;
+        } else {
+            lineEnd = 3;
+            next = stop + 1;
+        }
+        if (!take(at, stop - at, lineEnd)) {
+            return;
+        }
+        at = next;
+    }
+}
+
 void ProfileFile::SetText(std::string text) {
     text_ = std::move(text);
     owned_.clear();
-    preamble_.clear();
+    preamble_ = Body{};
     sections_.clear();
-    sectionIndex_.clear();
+    slots_.clear();
     const std::string_view all(text_);
     utf8Bom_ = all.starts_with(kUtf8Bom);
-    size_t at = utf8Bom_ ? kUtf8Bom.size() : 0;
-    utf16_ = LooksUtf16(all.substr(at));
+    const size_t start = utf8Bom_ ? kUtf8Bom.size() : 0;
+    utf16_ = LooksUtf16(all.substr(start));
     // The first line end decides how the lines written later end.
     newline_ = LineEnd::kCrLf;
-    const size_t firstEnd = all.find_first_of("\r\n", at);
+    const size_t firstEnd = all.find_first_of("\r\n", start);
     if (firstEnd != std::string_view::npos) {
         if (all[firstEnd] == '\n') {
             newline_ = LineEnd::kLf;
@@ -174,45 +242,72 @@ void ProfileFile::SetText(std::string text) {
             newline_ = LineEnd::kCr;
         }
     }
-    std::vector<LineRef>* lines = &preamble_;
-    while (at < all.size()) {
-        size_t end = all.find_first_of("\r\n", at);
-        LineRef line;
-        line.at = at;
-        if (end == std::string_view::npos) {
-            end = all.size();
-            at = end;
-        } else if (all[end] == '\n') {
-            line.end = LineEnd::kLf;
-            at = end + 1;
-        } else if (end + 1 < all.size() && all[end + 1] == '\n') {
-            line.end = LineEnd::kCrLf;
-            at = end + 2;
-        } else {
-            line.end = LineEnd::kCr;
-            at = end + 1;
-        }
-        line.size = static_cast<uint32_t>(end - line.at);
+    preamble_.begin = start;
+    Body* body = &preamble_;
+    ForEachLine(all, start, all.size(), [&](size_t at, size_t size, uint32_t end) {
         // UTF-16 bytes may look like a section here and there, but mean nothing.
-        std::optional<std::string_view> name;
-        if (!utf16_) {
-            name = SectionName(LineText(line));
+        const std::string_view line = all.substr(at, size);
+        const size_t first = line.find_first_not_of(" \t");
+        if (utf16_ || first == std::string_view::npos || line[first] != '[' || !SectionName(line)) {
+            return true;
         }
-        if (name) {
-            sections_.push_back({line, {}, {}});
-            lines = &sections_.back().body;
-        } else {
-            lines->push_back(line);
-        }
-    }
+        body->end = at;
+        Section section;
+        section.header = {at, static_cast<uint32_t>(size), static_cast<LineEnd>(end), false};
+        section.body.begin = at + size + EndText(static_cast<uint8_t>(end)).size();
+        sections_.push_back(std::move(section));
+        body = &sections_.back().body;
+        return true;
+    });
+    body->end = all.size();
     IndexSections();
 }
 
+const std::vector<ProfileFile::LineRef>& ProfileFile::Lines(const Body& body) const {
+    if (!body.split) {
+        ForEachLine(text_, body.begin, body.end, [&](size_t at, size_t size, uint32_t end) {
+            body.lines.push_back(
+                {at, static_cast<uint32_t>(size), static_cast<LineEnd>(end), false});
+            return true;
+        });
+        body.split = true;
+    }
+    return body.lines;
+}
+
+std::vector<ProfileFile::LineRef>& ProfileFile::Lines(Body& body) {
+    static_cast<const ProfileFile*>(this)->Lines(static_cast<const Body&>(body));
+    return body.lines;
+}
+
 void ProfileFile::IndexSections() {
-    sectionIndex_.clear();
-    sectionIndex_.reserve(sections_.size());
+    size_t capacity = 16;
+    while (capacity < sections_.size() * 2) {
+        capacity *= 2;
+    }
+    slots_.assign(capacity, Slot{});
     for (size_t i = 0; i < sections_.size(); ++i) {
-        sectionIndex_.try_emplace(std::string(Name(sections_[i])), i);
+        IndexSection(static_cast<uint32_t>(i));
+    }
+}
+
+void ProfileFile::IndexSection(uint32_t number) {
+    if ((static_cast<size_t>(number) + 1) * 2 > slots_.size()) {
+        IndexSections();  // grows the table; indexes this section too
+        return;
+    }
+    const std::string_view name = Name(sections_[number]);
+    const auto hash = static_cast<uint32_t>(NoCaseHash{}(name));
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        Slot& slot = slots_[i];
+        if (slot.section == kNoSection) {
+            slot = {number, hash};
+            return;
+        }
+        if (slot.hash == hash && EqualsNoCase(Name(sections_[slot.section]), name)) {
+            return;  // the first section of a name wins
+        }
     }
 }
 
@@ -255,14 +350,19 @@ std::string ProfileFile::Text() const {
         out += LineText(line);
         out += EndText(static_cast<uint8_t>(line.end));
     };
-    for (const LineRef& line : preamble_) {
-        put(line);
-    }
-    for (const Section& section : sections_) {
-        put(section.header);
-        for (const LineRef& line : section.body) {
+    auto putBody = [&](const Body& body) {
+        if (!body.split) {
+            out.append(text_, body.begin, body.end - body.begin);
+            return;
+        }
+        for (const LineRef& line : body.lines) {
             put(line);
         }
+    };
+    putBody(preamble_);
+    for (const Section& section : sections_) {
+        put(section.header);
+        putBody(section.body);
     }
     return out;
 }
@@ -272,20 +372,31 @@ void ProfileFile::Save() const {
 }
 
 const ProfileFile::Section* ProfileFile::FindSection(std::string_view name) const {
-    auto it = sectionIndex_.find(TrimView(name));
-    return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
+    name = TrimView(name);
+    const auto hash = static_cast<uint32_t>(NoCaseHash{}(name));
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hash & mask; !slots_.empty(); i = (i + 1) & mask) {
+        const Slot& slot = slots_[i];
+        if (slot.section == kNoSection) {
+            break;
+        }
+        if (slot.hash == hash && EqualsNoCase(Name(sections_[slot.section]), name)) {
+            return &sections_[slot.section];
+        }
+    }
+    return nullptr;
 }
 
 ProfileFile::Section* ProfileFile::FindSection(std::string_view name) {
-    auto it = sectionIndex_.find(TrimView(name));
-    return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
+    return const_cast<Section*>(static_cast<const ProfileFile*>(this)->FindSection(name));
 }
 
 long ProfileFile::FindKey(const Section& section, std::string_view key) const {
     key = TrimView(key);
-    if (section.body.size() < kKeyIndexFrom) {
-        for (size_t i = 0; i < section.body.size(); ++i) {
-            auto name = KeyName(LineText(section.body[i]));
+    const std::vector<LineRef>& lines = Lines(section.body);
+    if (lines.size() < kKeyIndexFrom) {
+        for (size_t i = 0; i < lines.size(); ++i) {
+            auto name = KeyName(LineText(lines[i]));
             if (name && EqualsNoCase(*name, key)) {
                 return static_cast<long>(i);
             }
@@ -295,8 +406,8 @@ long ProfileFile::FindKey(const Section& section, std::string_view key) const {
     std::unique_ptr<NameIndex>& keys = section.keys.index;
     if (!keys) {
         keys = std::make_unique<NameIndex>();
-        for (size_t i = 0; i < section.body.size(); ++i) {
-            if (auto name = KeyName(LineText(section.body[i]))) {
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (auto name = KeyName(LineText(lines[i]))) {
                 keys->try_emplace(std::string(*name), i);
             }
         }
@@ -305,17 +416,42 @@ long ProfileFile::FindKey(const Section& section, std::string_view key) const {
     return it == keys->end() ? -1 : static_cast<long>(it->second);
 }
 
+std::optional<std::string_view> ProfileFile::FindKeyLine(const Section& section,
+                                                         std::string_view key) const {
+    const Body& body = section.body;
+    // A short section is read where it lies; a long one is split and gets its key index.
+    if (!body.split && body.end - body.begin < kScanInPlaceBytes) {
+        key = TrimView(key);
+        std::optional<std::string_view> found;
+        ForEachLine(text_, body.begin, body.end, [&](size_t at, size_t size, uint32_t) {
+            const std::string_view line = std::string_view(text_).substr(at, size);
+            auto name = KeyName(line);
+            if (name && EqualsNoCase(*name, key)) {
+                found = line;
+                return false;
+            }
+            return true;
+        });
+        return found;
+    }
+    const long k = FindKey(section, key);
+    if (k < 0) {
+        return std::nullopt;
+    }
+    return LineText(body.lines[k]);
+}
+
 std::optional<std::string> ProfileFile::Find(const std::string& section,
                                              const std::string& key) const {
     const Section* s = FindSection(section);
     if (s == nullptr) {
         return std::nullopt;
     }
-    const long k = FindKey(*s, key);
-    if (k < 0) {
+    const auto line = FindKeyLine(*s, key);
+    if (!line) {
         return std::nullopt;
     }
-    return std::string(Value(LineText(s->body[k])));
+    return std::string(Value(*line));
 }
 
 std::string ProfileFile::ReadString(const std::string& section, const std::string& key,
@@ -338,15 +474,14 @@ bool ProfileFile::SectionExists(const std::string& section) const {
 
 bool ProfileFile::ValueExists(const std::string& section, const std::string& key) const {
     const Section* s = FindSection(section);
-    return s != nullptr && FindKey(*s, key) >= 0;
+    return s != nullptr && FindKeyLine(*s, key).has_value();
 }
 
 std::vector<std::string> ProfileFile::ReadSections() const {
     std::vector<std::string> out;
     for (size_t i = 0; i < sections_.size(); ++i) {
-        const std::string_view name = Name(sections_[i]);
-        if (sectionIndex_.find(name)->second == i) {
-            out.emplace_back(name);
+        if (FindSection(Name(sections_[i])) == &sections_[i]) {
+            out.emplace_back(Name(sections_[i]));
         }
     }
     return out;
@@ -355,7 +490,7 @@ std::vector<std::string> ProfileFile::ReadSections() const {
 std::vector<std::string> ProfileFile::ReadSectionKeys(const std::string& section) const {
     std::vector<std::string> out;
     if (const Section* s = FindSection(section)) {
-        for (const LineRef& line : s->body) {
+        for (const LineRef& line : Lines(s->body)) {
             if (auto name = KeyName(LineText(line))) {
                 out.emplace_back(*name);
             }
@@ -367,18 +502,21 @@ std::vector<std::string> ProfileFile::ReadSectionKeys(const std::string& section
 ProfileFile::LineRef* ProfileFile::LastLine() {
     if (!sections_.empty()) {
         Section& last = sections_.back();
-        return last.body.empty() ? &last.header : &last.body.back();
+        std::vector<LineRef>& lines = Lines(last.body);
+        return lines.empty() ? &last.header : &lines.back();
     }
-    return preamble_.empty() ? nullptr : &preamble_.back();
+    std::vector<LineRef>& lines = Lines(preamble_);
+    return lines.empty() ? nullptr : &lines.back();
 }
 
 void ProfileFile::InsertLine(Section& section, size_t at, LineRef line) {
+    std::vector<LineRef>& lines = Lines(section.body);
     // Only the document's last line can lack a line end; one that gets a successor needs it.
-    LineRef& before = at > 0 ? section.body[at - 1] : section.header;
+    LineRef& before = at > 0 ? lines[at - 1] : section.header;
     if (before.end == LineEnd::kNone) {
         before.end = newline_;
     }
-    section.body.insert(section.body.begin() + static_cast<long>(at), line);
+    lines.insert(lines.begin() + static_cast<long>(at), line);
 }
 
 void ProfileFile::WriteString(const std::string& section, const std::string& key,
@@ -393,31 +531,30 @@ void ProfileFile::WriteString(const std::string& section, const std::string& key
             }
             if (!TrimView(LineText(*last)).empty()) {
                 LineRef blank = OwnedLine("", newline_);
-                if (sections_.empty()) {
-                    preamble_.push_back(blank);
-                } else {
-                    sections_.back().body.push_back(blank);
-                }
+                Lines(sections_.empty() ? preamble_ : sections_.back().body).push_back(blank);
             }
         }
-        LineRef header = OwnedLine("[" + Trim(section) + "]", newline_);
-        sections_.push_back(
-            {header, {OwnedLine(std::string(keyName) + "=" + value, newline_)}, {}});
-        sectionIndex_.try_emplace(std::string(Name(sections_.back())), sections_.size() - 1);
+        Section added;
+        added.header = OwnedLine("[" + Trim(section) + "]", newline_);
+        added.body.split = true;
+        added.body.lines.push_back(OwnedLine(std::string(keyName) + "=" + value, newline_));
+        sections_.push_back(std::move(added));
+        IndexSection(static_cast<uint32_t>(sections_.size() - 1));
         return;
     }
     const long k = FindKey(*s, keyName);
+    std::vector<LineRef>& lines = s->body.lines;  // split by FindKey
     if (k >= 0) {
         // The value changes in place; the key keeps the spelling the file gave it, and the
         // line its end.
-        LineRef& line = s->body[k];
+        LineRef& line = lines[k];
         const std::string_view spelled = *KeyName(LineText(line));
         line = OwnedLine(std::string(spelled) + "=" + value, line.end);
         return;
     }
     // Append after the section's last non-blank line, so a blank separator stays last.
-    size_t at = s->body.size();
-    while (at > 0 && TrimView(LineText(s->body[at - 1])).empty()) {
+    size_t at = lines.size();
+    while (at > 0 && TrimView(LineText(lines[at - 1])).empty()) {
         --at;
     }
     InsertLine(*s, at, OwnedLine(std::string(keyName) + "=" + value, newline_));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -89,21 +90,43 @@ private:
         KeyIndexSlot(KeyIndexSlot&&) = default;
         KeyIndexSlot& operator=(KeyIndexSlot&&) = default;
     };
+    // Lines as the file has them (a range of text_), split into lines only when a write or
+    // a long section's key index needs them: reading a large file then costs little more
+    // than its bytes.
+    struct Body {
+        uint64_t begin = 0;
+        uint64_t end = 0;
+        mutable bool split = false;
+        mutable std::vector<LineRef> lines;  // once split
+    };
     struct Section {
         LineRef header;
-        std::vector<LineRef> body;  // the lines up to the next section
+        Body body;                  // the lines up to the next section
         mutable KeyIndexSlot keys;  // key -> body line
     };
+    // Open addressing over section numbers, the first section of each name; no allocation
+    // per section.
+    struct Slot {
+        uint32_t section = kNoSection;
+        uint32_t hash = 0;
+    };
+    static constexpr uint32_t kNoSection = UINT32_MAX;
 
     std::string_view LineText(const LineRef& line) const;
     // The section's name as the file spells it, trimmed.
     std::string_view Name(const Section& section) const;
     LineRef OwnedLine(std::string text, LineEnd end);
+    const std::vector<LineRef>& Lines(const Body& body) const;
+    std::vector<LineRef>& Lines(Body& body);
     void IndexSections();
+    // Adds a section to the name index unless an earlier one has its name.
+    void IndexSection(uint32_t number);
     const Section* FindSection(std::string_view name) const;
     Section* FindSection(std::string_view name);
     // The body line of the first key of that name, or -1.
     long FindKey(const Section& section, std::string_view key) const;
+    // The text of the line of the first key of that name.
+    std::optional<std::string_view> FindKeyLine(const Section& section, std::string_view key) const;
     void InsertLine(Section& section, size_t at, LineRef line);
     // The document's last line, if any: the only one that may lack a line end.
     LineRef* LastLine();
@@ -111,9 +134,9 @@ private:
     std::string path_;
     std::string text_;
     std::vector<std::string> owned_;
-    std::vector<LineRef> preamble_;  // the lines before the first section
-    std::vector<Section> sections_;
-    NameIndex sectionIndex_;  // name -> first section of that name
+    Body preamble_;                 // the lines before the first section
+    std::deque<Section> sections_;  // no copying as a large file's sections are added
+    std::vector<Slot> slots_;       // a power of two, at most half full
     LineEnd newline_ = LineEnd::kCrLf;
     bool utf8Bom_ = false;
     bool utf16_ = false;

@@ -19,12 +19,19 @@ CompileOutcome Outcome(CompileOutcome::Status status, std::string message) {
 }
 
 void AddWarnings(CompileOutcome& outcome, const std::string& path, const FileResult& result) {
+    const std::string prefix = "\"" + path + "\": ";
+    auto add = [&](const std::string& text) {
+        std::string& line = outcome.warnings.emplace_back();
+        line.reserve(prefix.size() + text.size());
+        line.append(prefix).append(text);
+    };
+    outcome.warnings.reserve(result.warnings.size() + result.notes.size());
     for (const std::string& w : result.warnings) {
-        outcome.warnings.push_back("\"" + path + "\": " + w);
+        add(w);
     }
     // The editor's Open cuts a long macro without a word; a script should hear of it.
     for (const std::string& n : result.notes) {
-        outcome.warnings.push_back("\"" + path + "\": " + n);
+        add(n);
     }
 }
 

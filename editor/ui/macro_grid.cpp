@@ -95,7 +95,11 @@ void MacroGrid::SetCellText(int index, const QString& text) {
 }
 
 void MacroGrid::SetClassicColours(bool classic) {
-    setStyleSheet(classic ? kClassicStyle : kReadableStyle);
+    // Setting the same sheet again would restyle the whole grid for nothing.
+    const QString sheet = classic ? kClassicStyle : kReadableStyle;
+    if (styleSheet() != sheet) {
+        setStyleSheet(sheet);
+    }
 }
 
 QString MacroGrid::CellText(int index) const {

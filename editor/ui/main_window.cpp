@@ -26,7 +26,6 @@
 #include "editor/ui/level_images.h"
 #include "editor/ui/macro_grid.h"
 #include "editor/ui/manual_input.h"
-#include "editor/ui/parameters_dialog.h"
 #include "editor/ui/pc_caps_lock.h"
 #include "editor/ui/typed_key_codes.h"
 #include "ui_common/light_palette.h"
@@ -49,7 +48,7 @@ bool IsShiftedChar(int keyCode, int charCode) {
 }  // namespace
 
 TfrmMain::TfrmMain(EditorServices services, const QStringList& arguments, QWidget* parent)
-    : QMainWindow(parent), services_(std::move(services)), levelImages_(MakeLevelImages()) {
+    : QMainWindow(parent), services_(std::move(services)) {
     ModifierState = 0;
     undoStack_ = new QUndoStack(this);
     setWindowTitle("Padwright317");
@@ -82,13 +81,6 @@ TfrmMain::TfrmMain(EditorServices services, const QStringList& arguments, QWidge
     BuildGridMenu();
     BuildMenus();
     ConnectEntryControls();
-    frmParameters = new TfrmParameters(
-        model_,
-        [this] {
-            RecordEdit(propertiesBase_, CurrentPlace(), "change properties", EditRun::None);
-            propertiesBase_ = model_.Content();
-        },
-        this);
     SetClassicColours(ReadClassicColours(services_.folders.data));
 
     CopyDataToScreen(0);
@@ -183,10 +175,20 @@ void TfrmMain::CopyKeyParametersToScreen(QToolButton* sender) {
     sender->setIcon(QIcon());
     const int type = model_.Keytype();
     if (type == ktShift || type == ktToggle) {
-        sender->setIcon(levelImages_[type]);
+        sender->setIcon(LevelImage(type));
     }
     static const char* const kTypeNames[] = {"", ", shift level", ", toggle level"};
     sender->setAccessibleName("Key " + sender->text() + (type <= ktToggle ? kTypeNames[type] : ""));
+}
+
+const QIcon& TfrmMain::LevelImage(int keyType) {
+    // Drawn when a shift or toggle key is first shown, not at every start.
+    if (levelImages_[ktShift].isNull()) {
+        levelImages_ = MakeLevelImages();
+        ShiftKeyMenuItem->setIcon(levelImages_[ktShift]);
+        ToggleKeyMenuItem->setIcon(levelImages_[ktToggle]);
+    }
+    return levelImages_[keyType];
 }
 
 void TfrmMain::UpdateKeyboard(TSetModifierKeys mkset) {

@@ -177,7 +177,7 @@ public:
 
     KeyboardPicker* picker = nullptr;
     ManualInputGroup* manualInput = nullptr;
-    TfrmParameters* frmParameters = nullptr;
+    TfrmParameters* frmParameters = nullptr;  // built when Properties is first chosen
 
     // Handlers that tests drive directly where a real event would open a pop-up menu.
     void KeypadButtonRightClick(int key, const QPoint& globalPos);
@@ -240,6 +240,7 @@ private:
     void GridDelete();
     void GridBackspace();
     void SetKeypadColour();
+    const QIcon& LevelImage(int keyType);  // drawn on first use
 
     // Documents (main_window_files.cpp).
     bool AskToSave();  // false: the command stops

@@ -134,10 +134,8 @@ QWidget* TfrmMain::BuildKeypad() {
 
     popmenKeyType = new QMenu(this);
     ShiftKeyMenuItem = popmenKeyType->addAction(
-        levelImages_[ktShift],
         "Shift Level -- will cause the keypad to switch levels while held down.");
     ToggleKeyMenuItem = popmenKeyType->addAction(
-        levelImages_[ktToggle],
         "Toggle Level -- will cause the keypad to switch levels after key is released.");
     for (QAction* item : {ShiftKeyMenuItem, ToggleKeyMenuItem}) {
         item->setCheckable(true);
@@ -145,6 +143,7 @@ QWidget* TfrmMain::BuildKeypad() {
                 [this, item](bool checked) { KeyTypeMenuItemClick(item, checked); });
     }
     connect(popmenKeyType, &QMenu::aboutToShow, this, [this] {
+        LevelImage(ktShift);  // the items' images, before the menu is first laid out
         ShiftKeyMenuItem->setChecked(model_.Keytype() == ktShift);
         ToggleKeyMenuItem->setChecked(model_.Keytype() == ktToggle);
     });

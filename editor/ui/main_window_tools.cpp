@@ -51,6 +51,16 @@ void TfrmMain::UpdatePortPanel() {
 }
 
 void TfrmMain::ToolBtnParametersClick() {
+    if (frmParameters == nullptr) {
+        // Built on first use: the window starts sooner without it.
+        frmParameters = new TfrmParameters(
+            model_,
+            [this] {
+                RecordEdit(propertiesBase_, CurrentPlace(), "change properties", EditRun::None);
+                propertiesBase_ = model_.Content();
+            },
+            this);
+    }
     propertiesBase_ = model_.Content();
     frmParameters->Execute();
     UpdatePortPanel();

@@ -75,8 +75,10 @@ int main(int argc, char** argv) {
                                  loader::LoaderPaths::InDataFolder(common::DataFolder()));
         prompter.SetParent(&frmMain);
         frmMain.SetAboutMaker([] { return new loader::TfrmAbout(); });
-        loader::TfrmPortParams frmPortParams(frmMain.Commands(), prompter, &frmMain);
-        frmMain.SetPortParams(&frmPortParams);
+        // Owned by the window, as a child.
+        frmMain.SetPortParamsMaker([&frmMain, &prompter] {
+            return new loader::TfrmPortParams(frmMain.Commands(), prompter, &frmMain);
+        });
 
         frmMain.FormCreate(loader::ArgumentsFromArgv(argv8));
         frmMain.show();

@@ -363,6 +363,10 @@ void TfrmMain::mnuPingBrontelClick() {
 }
 
 void TfrmMain::mnuPortSettingsClick() {
+    if (portParams_ == nullptr && makePortParams_) {
+        portParams_ = makePortParams_();
+        makePortParams_ = nullptr;
+    }
     if (portParams_ != nullptr && portParams_->exec() == QDialog::Accepted) {
         mnuPingBrontelClick();
     }

@@ -43,6 +43,10 @@ public:
     // The splash is built when it is first shown: building it up front slows the start.
     void SetAboutMaker(std::function<TfrmAbout*()> make) { makeAbout_ = std::move(make); }
     void SetPortParams(TfrmPortParams* params) { portParams_ = params; }
+    // The port dialog is built when it is first opened, for the same reason.
+    void SetPortParamsMaker(std::function<TfrmPortParams*()> make) {
+        makePortParams_ = std::move(make);
+    }
     // Replaces the open dialog (tests).
     void SetFileChooser(LoaderCommands::FileChooser chooser) { fileChooser_ = std::move(chooser); }
 
@@ -94,6 +98,7 @@ private:
     QPointer<TfrmAbout> about_;
     std::function<TfrmAbout*()> makeAbout_;
     TfrmPortParams* portParams_ = nullptr;
+    std::function<TfrmPortParams*()> makePortParams_;
     LoaderCommands::FileChooser fileChooser_;
     bool busy_ = false;
     int shownFill_ = -1;  // the progress bar's filled pixels as last shown

@@ -546,6 +546,32 @@ private slots:
         QVERIFY(r.Log().startsWith("Reading KAVLO.INI:"));
     }
 
+    // The window builds the dialog when Port Settings is first chosen, once.
+    void portDialogIsBuiltOnFirstUse() {
+        Rig r;
+        r.main->SetPortParams(nullptr);
+        r.params.reset();
+        int built = 0;
+        r.main->SetPortParamsMaker([&] {
+            ++built;
+            return new TfrmPortParams(r.main->Commands(), r.prompter, r.main.get());
+        });
+        r.main->FormCreate({});
+        r.main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(r.main.get()));
+        QCOMPARE(built, 0);
+        QVERIFY(r.main->findChild<TfrmPortParams*>() == nullptr);
+        for (int i = 0; i < 2; ++i) {
+            QTimer::singleShot(0, r.main.get(), [&] {
+                auto* d = r.main->findChild<TfrmPortParams*>();
+                QVERIFY(d != nullptr && d->isVisible());
+                d->reject();
+            });
+            r.main->mnuPortSettingsClick();
+        }
+        QCOMPARE(built, 1);
+    }
+
     // A long device path stays readable: elided in the middle, whole in the tooltip. The
     // dialog opens over the loader's window.
     void portDialogShowsLongPathsAndSitsOnItsParent() {

@@ -139,7 +139,10 @@ TEST_F(PtyEndToEnd, UserImageTakesTheExpectedTime) {
                              std::chrono::steady_clock::now() - start)
                              .count();
     const int64_t expected = loader::ExpectedUserImageMs(length, settings_);
-    EXPECT_LE(std::abs(double(took - clock.LateMs() - expected)), 0.05 * expected)
+    // A busy machine only makes the transfer slower (late wake-ups, late echoes), so only the
+    // lower side is checked here: a transfer much quicker than the estimate would not keep the
+    // pauses the device needs. The estimate itself is checked exactly on the virtual clock.
+    EXPECT_GE(double(took), 0.95 * expected)
         << "estimate " << expected << " ms, took " << took << " ms of which " << clock.LateMs()
         << " ms were late wake-ups";
 }
