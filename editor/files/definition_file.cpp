@@ -73,7 +73,7 @@ void ReadGlobals(const common::ProfileFile& ini, TKeypadClass& model) {
 
 FileResult Failure(std::string message) {
     FileResult result;
-    result.status = FileResult::Failed;
+    result.status = FileResult::kFailed;
     result.message = std::move(message);
     return result;
 }
@@ -136,7 +136,7 @@ FileResult LoadDefinitionFile(TKeypadClass& model, const std::string& path) {
         // Only a file that is not there is passed over; a folder the user may not enter, a
         // name too long or a folder in the file's place fails with the system's reason.
         if (ini.LoadError() == ENOENT) {
-            result.status = FileResult::NotFound;
+            result.status = FileResult::kNotFound;
             return result;
         }
         return Failure(common::FileErrorMessage("Cannot read", path, ini.LoadError()) + ".");

@@ -227,15 +227,15 @@ TEST(DefinitionFile, FailedOrMissingLoadKeepsThePreviousDefinition) {
     const std::string bad = folder.File("bad.ckd");
     WriteText(bad, "[GLOBAL_PARAMETERS]\nDOWNLOAD_DELAY=5\n[KEY0]\nLevel_1_Codes=41\n[NOTES]\n");
     const FileResult failed = LoadDefinitionFile(model, bad);
-    EXPECT_EQ(failed.status, FileResult::Failed);
+    EXPECT_EQ(failed.status, FileResult::kFailed);
     EXPECT_NE(failed.message.find("NOTES"), std::string::npos) << failed.message;
     ExpectSameDefinition(before, model);
     EXPECT_EQ(model.Key(), 3);
 
-    EXPECT_EQ(LoadDefinitionFile(model, folder.File("none.ckd")).status, FileResult::NotFound);
+    EXPECT_EQ(LoadDefinitionFile(model, folder.File("none.ckd")).status, FileResult::kNotFound);
     ExpectSameDefinition(before, model);
 
-    EXPECT_EQ(LoadDefinitionFile(model, folder.File("")).status, FileResult::Failed)
+    EXPECT_EQ(LoadDefinitionFile(model, folder.File("")).status, FileResult::kFailed)
         << "a folder is not a definition";
     ExpectSameDefinition(before, model);
 }
@@ -262,7 +262,7 @@ TEST(DefinitionFile, FileWithoutADefinitionFailsToOpen) {
         TKeypadClass model;
         Fill(model, 3, 1, {'x'});
         const FileResult result = LoadDefinitionFile(model, path);
-        EXPECT_EQ(result.status, FileResult::Failed) << c.reason;
+        EXPECT_EQ(result.status, FileResult::kFailed) << c.reason;
         EXPECT_NE(result.message.find(path), std::string::npos) << result.message;
         EXPECT_NE(result.message.find(c.reason), std::string::npos) << result.message;
         EXPECT_EQ(Entries(model, 3, 1), std::vector<int32_t>{'x'});
@@ -270,7 +270,7 @@ TEST(DefinitionFile, FileWithoutADefinitionFailsToOpen) {
     // Saving into the UTF-16 file would mix our lines into it.
     TKeypadClass model;
     const FileResult saved = SaveDefinitionFile(model, path);
-    EXPECT_EQ(saved.status, FileResult::Failed);
+    EXPECT_EQ(saved.status, FileResult::kFailed);
     EXPECT_EQ(ReadText(path), utf16);
 }
 
@@ -330,13 +330,13 @@ TEST(DefinitionFile, RefusedSaveLeavesTheFileAlone) {
     TempFolder folder;
     TKeypadClass model;
     const FileResult noFolder = SaveDefinitionFile(model, folder.File("missing/x.ckd"));
-    EXPECT_EQ(noFolder.status, FileResult::Failed);
+    EXPECT_EQ(noFolder.status, FileResult::kFailed);
     EXPECT_NE(noFolder.message.find("missing/x.ckd"), std::string::npos) << noFolder.message;
     EXPECT_FALSE(std::filesystem::exists(folder.File("missing")));
 
     const std::string dir = folder.File("adir.ckd");
     std::filesystem::create_directory(dir);
-    EXPECT_EQ(SaveDefinitionFile(model, dir).status, FileResult::Failed);
+    EXPECT_EQ(SaveDefinitionFile(model, dir).status, FileResult::kFailed);
     EXPECT_TRUE(std::filesystem::is_directory(dir));
 }
 
