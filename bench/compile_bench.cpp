@@ -66,7 +66,7 @@ void BM_CompileInProcess(benchmark::State& state) {
                                    (Folder() / "again.ckd").string()};
     for (auto _ : state) {
         editor::CompileOutcome outcome = editor::CompileDefinition(request);
-        if (outcome.status != editor::CompileOutcome::Ok) {
+        if (outcome.status != editor::CompileOutcome::kOk) {
             state.SkipWithError(outcome.message.c_str());
         }
         benchmark::DoNotOptimize(outcome.length);

@@ -26,15 +26,15 @@ int RunCompile(const editor::CompileRequest& request, bool json, const CLI::App&
         warnings.append(kPrefix).append(warning).push_back('\n');
     }
     std::cerr.write(warnings.data(), static_cast<std::streamsize>(warnings.size()));
-    if (outcome.status != editor::CompileOutcome::Ok) {
+    if (outcome.status != editor::CompileOutcome::kOk) {
         std::cerr << "kavlo-cli compile: " << outcome.message << "\n";
-        if (outcome.status == editor::CompileOutcome::BadArguments) {
+        if (outcome.status == editor::CompileOutcome::kBadArguments) {
             std::cerr << cmd.help();
         }
         if (json) {
             std::cout << nlohmann::json{{"ok", false}, {"error", outcome.message}}.dump() << "\n";
         }
-        return outcome.status == editor::CompileOutcome::BadArguments ? kExitUsage : kExitFailed;
+        return outcome.status == editor::CompileOutcome::kBadArguments ? kExitUsage : kExitFailed;
     }
     if (json) {
         std::cout << nlohmann::json{{"ok", true},

@@ -111,25 +111,25 @@ common::Answer TerminalPrompter::Question(const std::string& caption, const std:
     std::cerr << "\n[" << caption << "] " << Plain(text) << "\n";
     if (yes_) {
         std::cerr << "OK (--yes)\n" << std::flush;
-        return common::Answer::Ok;
+        return common::Answer::kOk;
     }
     if (isatty(STDIN_FILENO) == 0) {
         std::cerr << "Cancel (no terminal to ask; --yes answers OK)\n" << std::flush;
-        return common::Answer::Cancel;
+        return common::Answer::kCancel;
     }
     std::cerr << "OK or Cancel? [o/C] " << std::flush;
     std::string answer;
     std::getline(std::cin, answer);
     answer = common::ToUpperAscii(common::Trim(answer));
     return answer == "O" || answer == "OK" || answer == "Y" || answer == "YES"
-               ? common::Answer::Ok
-               : common::Answer::Cancel;
+               ? common::Answer::kOk
+               : common::Answer::kCancel;
 }
 
 common::Answer TerminalPrompter::YesNoCancel(const std::string& caption, const std::string& text,
                                              common::MessageIcon icon) {
-    return Question(caption, text, icon) == common::Answer::Ok ? common::Answer::Yes
-                                                               : common::Answer::Cancel;
+    return Question(caption, text, icon) == common::Answer::kOk ? common::Answer::kYes
+                                                                : common::Answer::kCancel;
 }
 
 }  // namespace cli

@@ -4,8 +4,8 @@
 
 namespace common {
 
-enum class MessageIcon { None, Information, Warning, Error, Question };
-enum class Answer { Ok, Cancel, Yes, No };
+enum class MessageIcon { kNone, kInformation, kWarning, kError, kQuestion };
+enum class Answer { kOk, kCancel, kYes, kNo };
 
 // Every message box of both programs goes through this, so tests and the terminal can answer.
 class Prompter {
@@ -13,10 +13,10 @@ public:
     virtual ~Prompter() = default;
     // A message with an OK button.
     virtual void Notice(const std::string& caption, const std::string& text, MessageIcon icon) = 0;
-    // OK and Cancel; returns Answer::Ok or Answer::Cancel.
+    // OK and Cancel; returns Answer::kOk or Answer::kCancel.
     virtual Answer Question(const std::string& caption, const std::string& text,
                             MessageIcon icon) = 0;
-    // Yes, No and Cancel; returns Answer::Yes, Answer::No or Answer::Cancel.
+    // Yes, No and Cancel; returns Answer::kYes, Answer::kNo or Answer::kCancel.
     virtual Answer YesNoCancel(const std::string& caption, const std::string& text,
                                MessageIcon icon) = 0;
 };

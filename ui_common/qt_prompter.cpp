@@ -9,15 +9,15 @@ namespace {
 
 QMessageBox::Icon ToQtIcon(common::MessageIcon icon) {
     switch (icon) {
-        case common::MessageIcon::Information:
+        case common::MessageIcon::kInformation:
             return QMessageBox::Information;
-        case common::MessageIcon::Warning:
+        case common::MessageIcon::kWarning:
             return QMessageBox::Warning;
-        case common::MessageIcon::Error:
+        case common::MessageIcon::kError:
             return QMessageBox::Critical;
-        case common::MessageIcon::Question:
+        case common::MessageIcon::kQuestion:
             return QMessageBox::Question;
-        case common::MessageIcon::None:
+        case common::MessageIcon::kNone:
             break;
     }
     return QMessageBox::NoIcon;
@@ -44,7 +44,7 @@ common::Answer QtPrompter::Question(const std::string& caption, const std::strin
                                     common::MessageIcon icon) {
     auto b =
         Show(parent_, caption, text, icon, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
-    return b == QMessageBox::Ok ? common::Answer::Ok : common::Answer::Cancel;
+    return b == QMessageBox::Ok ? common::Answer::kOk : common::Answer::kCancel;
 }
 
 common::Answer QtPrompter::YesNoCancel(const std::string& caption, const std::string& text,
@@ -52,9 +52,9 @@ common::Answer QtPrompter::YesNoCancel(const std::string& caption, const std::st
     auto b = Show(parent_, caption, text, icon,
                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
     if (b == QMessageBox::Yes) {
-        return common::Answer::Yes;
+        return common::Answer::kYes;
     }
-    return b == QMessageBox::No ? common::Answer::No : common::Answer::Cancel;
+    return b == QMessageBox::No ? common::Answer::kNo : common::Answer::kCancel;
 }
 
 }  // namespace ui

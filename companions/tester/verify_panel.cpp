@@ -113,7 +113,7 @@ bool VerifyPanel::LoadDefinition(const QString& path) {
     auto model = std::make_unique<editor::TKeypadClass>();
     editor::FileResult result = editor::LoadDefinitionFile(*model, path.toStdString());
     if (!result.Ok()) {
-        const QString why = result.status == editor::FileResult::NotFound
+        const QString why = result.status == editor::FileResult::kNotFound
                                 ? "there is no such file"
                                 : QString::fromStdString(result.message);
         file_->setText("Cannot read " + QDir::toNativeSeparators(path) + ": " + why);

@@ -43,23 +43,23 @@ CompileOutcome CompileDefinition(const CompileRequest& request) {
     // A download file written over the definition (an input not named .ckd, or -o naming it)
     // would destroy the only source.
     if (ReplacesDefinition(hexPath, request.input)) {
-        return Outcome(CompileOutcome::BadArguments,
+        return Outcome(CompileOutcome::kBadArguments,
                        "the download file \"" + hexPath + "\" would replace the definition");
     }
     if (!request.saveCkd.empty() && ReplacesDefinition(hexPath, request.saveCkd)) {
-        return Outcome(CompileOutcome::BadArguments,
+        return Outcome(CompileOutcome::kBadArguments,
                        "--save-ckd and the download file name the same file \"" + hexPath + "\"");
     }
 
     TKeypadClass model;
     EditorDocument document(model);
     FileResult loaded = document.Open(request.input);
-    if (loaded.status == FileResult::NotFound) {
-        return Outcome(CompileOutcome::Failed,
+    if (loaded.status == FileResult::kNotFound) {
+        return Outcome(CompileOutcome::kFailed,
                        common::FileErrorMessage("Cannot read", request.input, ENOENT));
     }
     if (!loaded.Ok()) {
-        return Outcome(CompileOutcome::Failed, loaded.message);
+        return Outcome(CompileOutcome::kFailed, loaded.message);
     }
     CompileOutcome outcome;
     AddWarnings(outcome, request.input, loaded);
@@ -67,7 +67,7 @@ CompileOutcome CompileDefinition(const CompileRequest& request) {
     if (!request.saveCkd.empty()) {
         FileResult saved = SaveDefinitionFile(model, request.saveCkd);
         if (!saved.Ok()) {
-            return Outcome(CompileOutcome::Failed, saved.message);
+            return Outcome(CompileOutcome::kFailed, saved.message);
         }
     } else {
         model.ComputeLevelSwitchSlots();
@@ -75,7 +75,7 @@ CompileOutcome CompileDefinition(const CompileRequest& request) {
 
     FileResult exported = ExportDownloadFile(model, hexPath, std::string());
     if (!exported.Ok()) {
-        return Outcome(CompileOutcome::Failed, exported.message);
+        return Outcome(CompileOutcome::kFailed, exported.message);
     }
     outcome.hexPath = hexPath;
     outcome.length = BuildUserImage(model).size();

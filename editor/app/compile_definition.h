@@ -16,8 +16,8 @@ struct CompileRequest {
 };
 
 struct CompileOutcome {
-    enum Status { Ok, Failed, BadArguments };
-    Status status = Ok;
+    enum Status { kOk, kFailed, kBadArguments };
+    Status status = kOk;
     std::string message;  // one line naming the file, when not Ok
     std::string hexPath;
     size_t length = 0;  // bytes of the user definition image

@@ -66,7 +66,7 @@ void EditorDocument::New() {
 
 FileResult EditorDocument::Open(const std::string& path) {
     FileResult result = LoadDefinitionFile(model_, path);
-    if (result.status == FileResult::Done) {
+    if (result.status == FileResult::kDone) {
         fileName_ = path;
         // The download path follows the definition shown, so it changes only with it.
         downloadPath_ = DownloadPathFor(path);
@@ -80,7 +80,7 @@ SaveOutcome EditorDocument::SaveAs(const std::string& path, const std::string& k
     SaveOutcome outcome;
     const std::string hex = DownloadPathFor(path);
     if (ReplacesDefinition(hex, path)) {
-        outcome.definition.status = FileResult::Failed;
+        outcome.definition.status = FileResult::kFailed;
         outcome.definition.message =
             "Cannot save \"" + FileNameOf(path) +
             "\": its download file would have the same name and replace it. Save the "

@@ -51,7 +51,7 @@ std::optional<PortStatus> ReadPortStatus(const std::string& dataFolder) {
         return std::nullopt;
     }
     if (port == 0) {
-        return PortStatus{"Port: <not set>", PortStatus::Colour::Red};
+        return PortStatus{"Port: <not set>", PortStatus::Colour::kRed};
     }
     std::string text = "Port: COM" + std::to_string(port);
     const std::string type = ini.ReadString(ki::kPortSection, ki::kComType, "?");
@@ -62,7 +62,7 @@ std::optional<PortStatus> ReadPortStatus(const std::string& dataFolder) {
     } else if (type == "V" || type == "v") {
         text += " (CDC)";
     }
-    return PortStatus{text, PortStatus::Colour::Green};
+    return PortStatus{text, PortStatus::Colour::kGreen};
 }
 
 int ReadConfiguredComPort(const std::string& dataFolder) {

@@ -19,7 +19,7 @@ void WriteClassicColours(const std::string& dataFolder, bool classic);
 
 // What the port panel shows, from Kavlo.ini in the data folder.
 struct PortStatus {
-    enum class Colour { Green, Red };
+    enum class Colour { kGreen, kRed };
     std::string text;
     Colour colour;
 };

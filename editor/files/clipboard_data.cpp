@@ -46,7 +46,7 @@ std::vector<int32_t> MacroEntriesOf(const TMacroData& macro) {
 }
 
 std::string ClipPlainText(const ClipData& data, uint8_t prefix, int key) {
-    if (data.kind != ClipData::Kind::Key) {
+    if (data.kind != ClipData::Kind::kKey) {
         return MakeCodesOf(data.key.Macro[0], prefix);
     }
     common::ProfileFile ini;
@@ -108,7 +108,7 @@ std::optional<ClipData> ReadClipPlainText(const std::string& text, uint8_t prefi
     for (const std::string& section : ini.ReadSections()) {
         if (IsKeySectionName(section) && ini.ValueExists(section, "KeyType")) {
             if (auto key = ReadKey(ini, section, prefix)) {
-                return ClipData{ClipData::Kind::Key, *key};
+                return ClipData{ClipData::Kind::kKey, *key};
             }
             return std::nullopt;
         }

@@ -11,8 +11,8 @@ namespace editor {
 // auto-repeat flag) or a whole key (both levels and the key type). Entries and Macro use
 // level 1 of key.
 struct ClipData {
-    enum class Kind { Entries, Macro, Key };
-    Kind kind = Kind::Entries;
+    enum class Kind { kEntries, kMacro, kKey };
+    Kind kind = Kind::kEntries;
     TKeyDataRec key;
 };
 

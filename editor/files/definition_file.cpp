@@ -1,6 +1,7 @@
 #include "editor/files/definition_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <filesystem>
@@ -72,7 +73,7 @@ void ReadGlobals(const common::ProfileFile& ini, TKeypadClass& model) {
 
 FileResult Failure(std::string message) {
     FileResult result;
-    result.status = FileResult::Failed;
+    result.status = FileResult::kFailed;
     result.message = std::move(message);
     return result;
 }
@@ -135,7 +136,7 @@ FileResult LoadDefinitionFile(TKeypadClass& model, const std::string& path) {
         // Only a file that is not there is passed over; a folder the user may not enter, a
         // name too long or a folder in the file's place fails with the system's reason.
         if (ini.LoadError() == ENOENT) {
-            result.status = FileResult::NotFound;
+            result.status = FileResult::kNotFound;
             return result;
         }
         return Failure(common::FileErrorMessage("Cannot read", path, ini.LoadError()) + ".");
@@ -150,6 +151,7 @@ FileResult LoadDefinitionFile(TKeypadClass& model, const std::string& path) {
     TKeypadClass loaded;
     loaded.bViewInHex = model.bViewInHex;
     ReadGlobals(ini, loaded);
+    std::array<std::string, kKeyCount> readFrom;
     for (const std::string& section : ini.ReadSections()) {
         if (common::EqualsNoCase(section, kGlobal)) {
             definitionFound = true;
@@ -167,6 +169,15 @@ FileResult LoadDefinitionFile(TKeypadClass& model, const std::string& path) {
                                       std::to_string(*key) + " (keys are numbered 0 to 23).");
             continue;
         }
+        // Two sections for one key ([KEY1] and [KEY01]) would merge their macros past the
+        // budget, and the saved file would read back differently: the first one counts.
+        std::string& first = readFrom[static_cast<size_t>(*key)];
+        if (!first.empty()) {
+            result.warnings.push_back("[" + section + "] was skipped: key " + std::to_string(*key) +
+                                      " was already read from [" + first + "].");
+            continue;
+        }
+        first = section;
         ReadKeySection(ini, section, *key, loaded, result.warnings, nullptr, &result.notes);
         definitionFound = true;
     }

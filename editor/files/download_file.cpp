@@ -129,7 +129,7 @@ FileResult ExportDownloadFile(const TKeypadClass& model, const std::string& path
     try {
         common::WriteFileAtomically(path, text);
     } catch (const std::system_error& e) {
-        result.status = FileResult::Failed;
+        result.status = FileResult::kFailed;
         result.message = e.what();
         return result;
     }

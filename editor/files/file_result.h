@@ -10,18 +10,18 @@ namespace editor {
 // as far as they were sound (the operation itself succeeded).
 struct FileResult {
     enum Status {
-        Done,      // loaded, saved or exported
-        NotFound,  // load only: no file at the path; nothing changed, nothing to report
-        Failed,    // nothing changed in the model; message says why
+        kDone,      // loaded, saved or exported
+        kNotFound,  // load only: no file at the path; nothing changed, nothing to report
+        kFailed,    // nothing changed in the model; message says why
     };
-    Status status = Done;
+    Status status = kDone;
     std::string message;
     std::vector<std::string> warnings;
     // What a load passes over without a word, as the editor's Open does (macro entries that do
     // not fit); kavlo-cli compile warns about them.
     std::vector<std::string> notes;
 
-    bool Ok() const { return status == Done; }
+    bool Ok() const { return status == kDone; }
 };
 
 }  // namespace editor

@@ -26,10 +26,10 @@ struct TInsertKeyState {
 
 // Outcome of an insert.
 enum class TInsertResult {
-    Inserted,    // stored; position moved behind it
-    NoEntry,     // the key types nothing with these modifiers; nothing stored (not an error)
-    MacroFull,   // no room in the 100-byte budget ("Macro Full!")
-    NoByteForm,  // the value has no device byte form (negative, above 255, ...); not stored
+    kInserted,    // stored; position moved behind it
+    kNoEntry,     // the key types nothing with these modifiers; nothing stored (not an error)
+    kMacroFull,   // no room in the 100-byte budget ("Macro Full!")
+    kNoByteForm,  // the value has no device byte form (negative, above 255, ...); not stored
 };
 
 // A character typed above 255 must not be passed to InsertKey: its code could read as a

@@ -172,7 +172,7 @@ TInsertResult TKeypadClass::Store(int32_t& position, int32_t entry) {
     auto& values = Current().Values;
     const int n = NumOfElements();
     if (n >= kMacroSlots - 1) {
-        return TInsertResult::MacroFull;  // keep the closing -1
+        return TInsertResult::kMacroFull;  // keep the closing -1
     }
     if (position > n) {
         position = n;
@@ -185,13 +185,13 @@ TInsertResult TKeypadClass::Store(int32_t& position, int32_t entry) {
     }
     values[position] = entry;
     ++position;
-    return TInsertResult::Inserted;
+    return TInsertResult::kInserted;
 }
 
 TInsertResult TKeypadClass::TryInsertKey(int32_t& position, int32_t value,
                                          const TInsertKeyState& state) {
     if (value < 0) {
-        return TInsertResult::NoByteForm;
+        return TInsertResult::kNoByteForm;
     }
     const bool atSign = value == 3 && (state.ModifierState & kModShiftMask) != 0;
     int size = 1;
@@ -201,7 +201,7 @@ TInsertResult TKeypadClass::TryInsertKey(int32_t& position, int32_t value,
         size = 2;
     }
     if (CodeCount() + size > kMacroBudget) {
-        return TInsertResult::MacroFull;
+        return TInsertResult::kMacroFull;
     }
     int32_t entry;
     if (IsDelayOrBeep(value)) {
@@ -213,40 +213,40 @@ TInsertResult TKeypadClass::TryInsertKey(int32_t& position, int32_t value,
     } else {
         entry = TranslateKeyCode(value, state);
         if (entry < 0) {
-            return TInsertResult::NoEntry;
+            return TInsertResult::kNoEntry;
         }
     }
     if (!IsStorableEntry(entry, fCmdPrefix)) {
-        return TInsertResult::NoByteForm;
+        return TInsertResult::kNoByteForm;
     }
     // A character equal to the prefix is written escaped and needs two bytes.
     if (CodeCount() + EntrySize(entry, fCmdPrefix) > kMacroBudget &&
         EntrySize(entry, fCmdPrefix) > size) {
-        return TInsertResult::MacroFull;
+        return TInsertResult::kMacroFull;
     }
     return Store(position, entry);
 }
 
 bool TKeypadClass::InsertKey(int32_t& position, int32_t value, const TInsertKeyState& state) {
     TInsertResult result = TryInsertKey(position, value, state);
-    return result == TInsertResult::Inserted || result == TInsertResult::NoEntry;
+    return result == TInsertResult::kInserted || result == TInsertResult::kNoEntry;
 }
 
 TInsertResult TKeypadClass::TryInsertByte(int32_t& position, int32_t value) {
     if (!IsStorableEntry(value, fCmdPrefix)) {
-        return TInsertResult::NoByteForm;
+        return TInsertResult::kNoByteForm;
     }
     // One byte for every value (a delay read from a file may end up past 100), except a
     // character equal to the prefix, whose escaped form is two bytes.
     const int size = IsDelayOrBeep(value) || IsCommand(value) ? 1 : EntrySize(value, fCmdPrefix);
     if (CodeCount() + size > kMacroBudget) {
-        return TInsertResult::MacroFull;
+        return TInsertResult::kMacroFull;
     }
     return Store(position, value);
 }
 
 bool TKeypadClass::InsertByte(int32_t& position, int32_t value) {
-    return TryInsertByte(position, value) == TInsertResult::Inserted;
+    return TryInsertByte(position, value) == TInsertResult::kInserted;
 }
 
 TInsertResult TKeypadClass::TryInsertEntries(int32_t& position, const std::vector<int32_t>& entries,
@@ -256,17 +256,17 @@ TInsertResult TKeypadClass::TryInsertEntries(int32_t& position, const std::vecto
             if (refused != nullptr) {
                 *refused = entry;
             }
-            return TInsertResult::NoByteForm;
+            return TInsertResult::kNoByteForm;
         }
     }
     if (CodeCount() + EntriesSize(entries) > kMacroBudget ||
         NumOfElements() + static_cast<int>(entries.size()) >= kMacroSlots) {
-        return TInsertResult::MacroFull;
+        return TInsertResult::kMacroFull;
     }
     for (int32_t entry : entries) {
         Store(position, entry);
     }
-    return TInsertResult::Inserted;
+    return TInsertResult::kInserted;
 }
 
 std::vector<int32_t> TKeypadClass::MacroEntries() const {
@@ -292,11 +292,12 @@ TInsertResult TKeypadClass::CheckMacro(const TMacroData& macro, int32_t* refused
             if (refused != nullptr) {
                 *refused = entry;
             }
-            return TInsertResult::NoByteForm;
+            return TInsertResult::kNoByteForm;
         }
         entries.push_back(entry);
     }
-    return EntriesSize(entries) > kMacroBudget ? TInsertResult::MacroFull : TInsertResult::Inserted;
+    return EntriesSize(entries) > kMacroBudget ? TInsertResult::kMacroFull
+                                               : TInsertResult::kInserted;
 }
 
 TKeypadContent TKeypadClass::Content() const {

@@ -16,7 +16,7 @@ EditorStartup StartEditor(EditorServices services, const std::string& dataFolder
     if (!services.folders.errors.empty()) {
         // The editor still works; files go wherever the user picks in the dialogs.
         prompter.Notice("Warning", FolderErrorMessage(services.folders.errors),
-                        common::MessageIcon::Warning);
+                        common::MessageIcon::kWarning);
     }
     ProvideLabelTemplate(services.programFolder,
                          QString::fromStdString(services.folders.keycapLabels));
@@ -38,7 +38,7 @@ EditorStartup StartEditor(EditorServices services, const std::string& dataFolder
                              try {
                                  WriteHideStartBox(data);
                              } catch (const std::system_error& e) {
-                                 prompter.Notice("Error", e.what(), common::MessageIcon::Error);
+                                 prompter.Notice("Error", e.what(), common::MessageIcon::kError);
                              }
                          }
                      });

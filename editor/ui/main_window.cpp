@@ -244,7 +244,7 @@ bool TfrmMain::InsertKeyEntry(int32_t value, bool pcShiftDown, int32_t modifiers
 }
 
 bool TfrmMain::FinishInsert(TInsertResult result, int32_t value, int32_t position) {
-    if (result != TInsertResult::Inserted && result != TInsertResult::NoEntry) {
+    if (result != TInsertResult::kInserted && result != TInsertResult::kNoEntry) {
         ShowError(InsertRefusalMessage(result, value));
         return false;
     }
@@ -338,7 +338,7 @@ void TfrmMain::GridCharTyped(uint code) {
     if (code > 255) {
         // No byte can carry it, and as an entry value it would read as a command (8364, the
         // euro sign, has the beep bit set): refuse it before the model sees it.
-        ShowError(InsertRefusalMessage(TInsertResult::NoByteForm, static_cast<int32_t>(code)));
+        ShowError(InsertRefusalMessage(TInsertResult::kNoByteForm, static_cast<int32_t>(code)));
         return;
     }
     if (code >= 128) {

@@ -76,14 +76,14 @@ void TfrmMain::PasteClick() {
         services_.prompter->Notice(kPasteCaption,
                                    "The clipboard holds no macro codes to paste. Codes are "
                                    "pairs of hexadecimal digits, as in a .ckd file.",
-                                   common::MessageIcon::Information);
+                                   common::MessageIcon::kInformation);
         return;
     }
-    if (clip->kind == ClipData::Kind::Key) {
+    if (clip->kind == ClipData::Kind::kKey) {
         services_.prompter->Notice(kPasteCaption,
                                    "The clipboard holds a whole key. Paste it on the keypad "
                                    "(Paste Key on the key's menu).",
-                                   common::MessageIcon::Information);
+                                   common::MessageIcon::kInformation);
         return;
     }
     PasteEntries(MacroEntriesOf(clip->key.Macro[0]), "paste");
@@ -107,7 +107,7 @@ bool TfrmMain::PasteEntries(const std::vector<int32_t>& entries, const QString& 
         const int32_t freeBytes = kMacroBudget - model_.CodeCount();
         int32_t refused = 0;
         const TInsertResult result = model_.TryInsertEntries(position, entries, &refused);
-        if (result == TInsertResult::Inserted) {
+        if (result == TInsertResult::kInserted) {
             pasted = true;
             CopyDataToScreen(position);
             return;
@@ -116,7 +116,7 @@ bool TfrmMain::PasteEntries(const std::vector<int32_t>& entries, const QString& 
         model_.SetContent(before);
         CopyDataToScreen(cursor);
         std::string message;
-        if (result == TInsertResult::MacroFull) {
+        if (result == TInsertResult::kMacroFull) {
             message = "Macro Full! The paste needs " + std::to_string(model_.EntriesSize(entries)) +
                       " bytes and this macro has " + std::to_string(std::max(freeBytes, 0)) +
                       " free.";
@@ -130,7 +130,7 @@ bool TfrmMain::PasteEntries(const std::vector<int32_t>& entries, const QString& 
 
 void TfrmMain::CopyMacroClick() {
     ClipData data;
-    data.kind = ClipData::Kind::Macro;
+    data.kind = ClipData::Kind::kMacro;
     data.key.Macro[0] = model_.MacroAt(model_.Key(), model_.Level());
     PutOnClipboard(data, model_.CmdPrefix(), model_.Key());
 }
@@ -147,11 +147,11 @@ void TfrmMain::CutMacroClick() {
 
 void TfrmMain::PasteMacroClick() {
     const std::optional<ClipData> clip = ReadClipboard(model_.CmdPrefix());
-    if (!clip || clip->kind != ClipData::Kind::Macro) {
+    if (!clip || clip->kind != ClipData::Kind::kMacro) {
         services_.prompter->Notice(kPasteCaption,
                                    "The clipboard holds no whole macro. Copy one with Copy "
                                    "Macro, or paste codes into the grid with Paste.",
-                                   common::MessageIcon::Information);
+                                   common::MessageIcon::kInformation);
         return;
     }
     TKeyDataRec key = model_.KeyData(model_.Key());
@@ -162,7 +162,7 @@ void TfrmMain::PasteMacroClick() {
 }
 
 void TfrmMain::CopyKeyClick() {
-    PutOnClipboard({ClipData::Kind::Key, model_.KeyData(model_.Key())}, model_.CmdPrefix(),
+    PutOnClipboard({ClipData::Kind::kKey, model_.KeyData(model_.Key())}, model_.CmdPrefix(),
                    model_.Key());
 }
 
@@ -173,11 +173,11 @@ void TfrmMain::CutKeyClick() {
 
 void TfrmMain::PasteKeyClick() {
     const std::optional<ClipData> clip = ReadClipboard(model_.CmdPrefix());
-    if (!clip || clip->kind != ClipData::Kind::Key) {
+    if (!clip || clip->kind != ClipData::Kind::kKey) {
         services_.prompter->Notice(kPasteCaption,
                                    "The clipboard holds no whole key. Copy one with Copy Key "
                                    "on the keypad's menu.",
-                                   common::MessageIcon::Information);
+                                   common::MessageIcon::kInformation);
         return;
     }
     if (CheckKeyFits(clip->key, "key")) {
@@ -189,14 +189,14 @@ bool TfrmMain::CheckKeyFits(const TKeyDataRec& key, const char* what) {
     for (const TMacroData& macro : key.Macro) {
         int32_t refused = 0;
         const TInsertResult result = model_.CheckMacro(macro, &refused);
-        if (result == TInsertResult::MacroFull) {
+        if (result == TInsertResult::kMacroFull) {
             // Possible when this definition's command prefix is a character of the macro,
             // which then takes two bytes.
             ShowError("Macro Full! The " + std::string(what) +
                       " does not fit into 100 bytes in this definition. Nothing was pasted.");
             return false;
         }
-        if (result != TInsertResult::Inserted) {
+        if (result != TInsertResult::kInserted) {
             ShowError(InsertRefusalMessage(result, refused) + " Nothing was pasted.");
             return false;
         }

@@ -45,11 +45,11 @@ bool TfrmMain::AskToSave() {
     }
     switch (services_.prompter->YesNoCancel(
         "Confirm", "Do you wish to save changes to your custom definition?",
-        common::MessageIcon::Question)) {
-        case common::Answer::Yes:
+        common::MessageIcon::kQuestion)) {
+        case common::Answer::kYes:
             // Changes the user chose to keep are never dropped: no save, no going on.
             return ToolBtnSaveClick();
-        case common::Answer::No:
+        case common::Answer::kNo:
             return true;
         default:
             return false;
@@ -106,15 +106,15 @@ void TfrmMain::LoadDefinition(const QString& path) {
     {
         WaitCursor wait;
         result = document_.Open(path.toStdString());
-        if (result.status == FileResult::Done) {
+        if (result.status == FileResult::kDone) {
             RefreshAfterLoad(path);
         }
     }
-    if (result.status == FileResult::Failed) {
+    if (result.status == FileResult::kFailed) {
         ShowError(result.message);
     } else if (!result.warnings.empty()) {
         services_.prompter->Notice("Warning", JoinLines(result.warnings),
-                                   common::MessageIcon::Warning);
+                                   common::MessageIcon::kWarning);
     }
 }
 
@@ -163,7 +163,7 @@ bool TfrmMain::SaveTo(const QString& path) {
     }
     if (!outcome.download.warnings.empty()) {
         services_.prompter->Notice("Warning", JoinLines(outcome.download.warnings),
-                                   common::MessageIcon::Warning);
+                                   common::MessageIcon::kWarning);
     }
     return true;
 }

@@ -191,7 +191,7 @@ void TfrmMain::ClassicColoursClick(bool classic) {
         WriteClassicColours(services_.folders.data, classic);
     } catch (const std::system_error& e) {
         // The colours still change for this run.
-        services_.prompter->Notice("Warning", e.what(), common::MessageIcon::Warning);
+        services_.prompter->Notice("Warning", e.what(), common::MessageIcon::kWarning);
     }
 }
 

@@ -28,7 +28,7 @@ constexpr const char* kKeyCapsFilter =
 }  // namespace
 
 void TfrmMain::ShowError(const std::string& text) {
-    services_.prompter->Notice("Error", text, common::MessageIcon::Error);
+    services_.prompter->Notice("Error", text, common::MessageIcon::kError);
 }
 
 QString TfrmMain::ProgramPath(const QString& baseName) const {
@@ -46,7 +46,7 @@ void TfrmMain::UpdatePortPanel() {
     // Pure red is hard to read on the white; the classic colours keep it.
     const QColor red = mnuClassicColours->isChecked() ? kClassicRed : ui::kReadableRed;
     p.setColor(QPalette::WindowText,
-               status->colour == PortStatus::Colour::Green ? kPortSetColour : red);
+               status->colour == PortStatus::Colour::kGreen ? kPortSetColour : red);
     panelPort->setPalette(p);
 }
 

@@ -108,7 +108,7 @@ void ManualInputGroup::SetMode(bool hexadecimal) {
 bool ManualInputGroup::InsertValue() {
     const ManualValue v = ParseManualInput(edManualInput->text(), rbHexadecimal->isChecked());
     if (!v.value) {
-        prompter_.Notice("Error", v.error, common::MessageIcon::Error);
+        prompter_.Notice("Error", v.error, common::MessageIcon::kError);
         return false;
     }
     if (!addByte_(*v.value)) {

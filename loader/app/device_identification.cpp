@@ -113,10 +113,10 @@ void LoaderCommands::IdentifyDevice() {
     const PortSettings& s = state_.Settings;
     DeviceIdentity& id = state_.Identity;
     if (s.bBrontelK) {
-        SetBox(Box::FilePort, "Keyboard Port (Brontel-K)");
+        SetBox(Box::kFilePort, "Keyboard Port (Brontel-K)");
     } else {
-        SetBox(Box::FilePort, "Port = COM" + std::to_string(s.ComPort) + "  (" +
-                                  std::to_string(s.BaudRate) + " baud)");
+        SetBox(Box::kFilePort, "Port = COM" + std::to_string(s.ComPort) + "  (" +
+                                   std::to_string(s.BaudRate) + " baud)");
     }
     state_.DeviceConnection = 0;
     id.ConnectionLetter = 0;
@@ -143,8 +143,8 @@ void LoaderCommands::IdentifyDevice() {
     } else {
         ShowSerialVersion();
     }
-    SetButton(ToolButton::EraseRom, CanErase(id.FirmwareVersion));
-    SetButton(ToolButton::EraseNv, CanErase(id.FirmwareVersion));
+    SetButton(ToolButton::kEraseRom, CanErase(id.FirmwareVersion));
+    SetButton(ToolButton::kEraseNv, CanErase(id.FirmwareVersion));
 }
 
 namespace {
@@ -181,48 +181,48 @@ std::string ConnectionTypeName(uint8_t letter) {
 
 void LoaderCommands::ShowConnection() {
     const Connection* c = FindConnection(state_.Identity.ConnectionLetter);
-    SetBox(Box::FilePort2,
+    SetBox(Box::kFilePort2,
            "Connection type = " + ConnectionTypeName(state_.Identity.ConnectionLetter));
     if (c == nullptr) {
         log_.LogProgress("Failed.");
-        SetLabel(Label::FilePort, LabelColor::Red);
-        SetButton(ToolButton::Download, false);
+        SetLabel(Label::kFilePort, LabelColor::kRed);
+        SetButton(ToolButton::kDownload, false);
         return;
     }
     log_.LogProgress("SUCCESS.");
     state_.DeviceConnection = c->stored;
-    SetLabel(Label::FilePort, LabelColor::Green);
+    SetLabel(Label::kFilePort, LabelColor::kGreen);
     if (c->brontelGreen) {
-        SetLabel(Label::Brontel, LabelColor::Green);
+        SetLabel(Label::kBrontel, LabelColor::kGreen);
     }
-    SetButton(ToolButton::Download, true);
+    SetButton(ToolButton::kDownload, true);
 }
 
 void LoaderCommands::ShowMemoryStates() {
     const DeviceIdentity& id = state_.Identity;
     switch (id.BootloaderState) {
         case 'N':
-            SetBox(Box::Bootloader, "No");
+            SetBox(Box::kBootloader, "No");
             break;
         case 'Y':
-            SetBox(Box::Bootloader, "Installed");
+            SetBox(Box::kBootloader, "Installed");
             break;
         case 'y':
-            SetBox(Box::Bootloader, "installed");
+            SetBox(Box::kBootloader, "installed");
             break;
         default:
-            SetBox(Box::Bootloader, "n/a");
+            SetBox(Box::kBootloader, "n/a");
     }
     if (IsV6Hardware(id.FirmwareVersion)) {
         bool lowerCase = (id.ConnectionLetter & 0x20) != 0;
-        SetBox(Box::Nv, lowerCase ? "Programmed" : "Blank");
+        SetBox(Box::kNv, lowerCase ? "Programmed" : "Blank");
     } else {
-        SetBox(Box::Nv, (id.StatusFlags & kStatusUserBlank) != 0 ? "Blank" : "Unknown");
+        SetBox(Box::kNv, (id.StatusFlags & kStatusUserBlank) != 0 ? "Blank" : "Unknown");
     }
     if (!ReportsRomBlank(id.FirmwareVersion)) {
-        SetBox(Box::Rom, "Unknown");
+        SetBox(Box::kRom, "Unknown");
     } else {
-        SetBox(Box::Rom, (id.StatusFlags & kStatusRomBlank) != 0 ? "Blank" : "Unknown");
+        SetBox(Box::kRom, (id.StatusFlags & kStatusRomBlank) != 0 ? "Blank" : "Unknown");
     }
 }
 
@@ -234,24 +234,24 @@ void LoaderCommands::ShowHidVersion() {
         id.FirmwareVersion = 0;
         id.HardwareWord = 0;
         log_.LogProgress("Failed.");
-        SetBox(Box::Brontel, "Version = unknown");
-        SetLabel(Label::Brontel, LabelColor::Red);
+        SetBox(Box::kBrontel, "Version = unknown");
+        SetLabel(Label::kBrontel, LabelColor::kRed);
         return;
     }
     id.FirmwareVersion = report->FirmwareVersion();
     id.HardwareWord = report->HardwareWord();
     if (report->BootloaderInstalled()) {
         id.BootloaderState = 'Y';
-        SetBox(Box::Bootloader, "Yes");
+        SetBox(Box::kBootloader, "Yes");
     } else {
         id.BootloaderState = '?';
-        SetBox(Box::Bootloader, "?");
+        SetBox(Box::kBootloader, "?");
     }
     log_.LogProgress("SUCCESS.");
-    SetBox(Box::Firmware, HexByte(id.FirmwareVersion));
-    SetBox(Box::ModelNumber, FamilyLabel(id.HardwareWord));
-    SetBox(Box::Brontel, "Brontel-K v" + std::to_string(id.FirmwareVersion >> 4) + "." +
-                             std::to_string(id.FirmwareVersion & 0x0F));
+    SetBox(Box::kFirmware, HexByte(id.FirmwareVersion));
+    SetBox(Box::kModelNumber, FamilyLabel(id.HardwareWord));
+    SetBox(Box::kBrontel, "Brontel-K v" + std::to_string(id.FirmwareVersion >> 4) + "." +
+                              std::to_string(id.FirmwareVersion & 0x0F));
 }
 
 void LoaderCommands::ShowSerialVersion() {
@@ -259,8 +259,8 @@ void LoaderCommands::ShowSerialVersion() {
     log_.LogProgress("\r\n RS232 : Getting version information. ");
     if (id.VersionText.empty()) {
         log_.LogProgress("Failed.");
-        SetBox(Box::Brontel, "Version = unknown");
-        SetLabel(Label::Brontel, LabelColor::Red);
+        SetBox(Box::kBrontel, "Version = unknown");
+        SetLabel(Label::kBrontel, LabelColor::kRed);
         return;
     }
     log_.LogProgress("SUCCESS.");
@@ -268,16 +268,16 @@ void LoaderCommands::ShowSerialVersion() {
     if (IsV6Hardware(id.FirmwareVersion) && !id.SuffixText.empty()) {
         version += "    (" + id.SuffixText + ")";
     }
-    SetBox(Box::Brontel, version);
-    SetLabel(Label::Brontel, LabelColor::Green);
+    SetBox(Box::kBrontel, version);
+    SetLabel(Label::kBrontel, LabelColor::kGreen);
     if (!id.InfoText.empty()) {
-        SetBox(Box::Brontel2, id.InfoText);
+        SetBox(Box::kBrontel2, id.InfoText);
     }
     if (id.FirmwareVersion != 0) {
-        SetBox(Box::Firmware, HexByte(id.FirmwareVersion));
+        SetBox(Box::kFirmware, HexByte(id.FirmwareVersion));
     }
     if (id.HardwareWord != 0) {
-        SetBox(Box::ModelNumber, FamilyLabel(id.HardwareWord));
+        SetBox(Box::kModelNumber, FamilyLabel(id.HardwareWord));
     }
 }
 

@@ -54,7 +54,7 @@ TransferPlan PlanFor(int fileType) {
 
 // Asks a conflict question; true when the user goes on.
 bool Confirm(common::Prompter& prompter, const char* text) {
-    return prompter.Question(kConflictCaption, text, MessageIcon::Warning) == Answer::Ok;
+    return prompter.Question(kConflictCaption, text, MessageIcon::kWarning) == Answer::kOk;
 }
 
 }  // namespace
@@ -101,7 +101,7 @@ bool LoaderCommands::CheckUserImage(const UserImage& image) {
         return false;
     }
     if (h == 0x70 && !HasCdcMode(v)) {
-        Refuse(kConflictCaption, kCdcNeedsV560, MessageIcon::Warning);
+        Refuse(kConflictCaption, kCdcNeedsV560, MessageIcon::kWarning);
         Cancelled();
         return false;
     }
@@ -112,11 +112,11 @@ bool LoaderCommands::CheckRom() {
     uint8_t v = state_.Identity.FirmwareVersion;
     if (!CanDownloadRom(v)) {
         Refuse(kDownloadCaption, "ROM download requires firmware v4.0 or higher.",
-               MessageIcon::Warning);
+               MessageIcon::kWarning);
         return false;
     }
     if (state_.Files.romImage.hostType == 7 && !HasCdcMode(v)) {
-        Refuse(kConflictCaption, kCdcNeedsV560, MessageIcon::Warning);
+        Refuse(kConflictCaption, kCdcNeedsV560, MessageIcon::kWarning);
         Cancelled();
         return false;
     }
@@ -128,7 +128,7 @@ bool LoaderCommands::CheckUpgrade() {
     uint8_t v = id.FirmwareVersion;
     uint8_t u = state_.Files.upgradeImage.version;
     auto refuse = [this](const char* caption, const char* text) {
-        Refuse(caption, text, MessageIcon::Warning);
+        Refuse(caption, text, MessageIcon::kWarning);
         Cancelled();
         return false;
     };
@@ -165,7 +165,7 @@ bool LoaderCommands::CheckUpgrade() {
     if (prompter_.Question("Firmware Upgrade",
                            "Flash update takes approximately 30 seconds. Do NOT disconnect or "
                            "power down your Brontel while the flash programming is in progress!",
-                           MessageIcon::Warning) != Answer::Ok) {
+                           MessageIcon::kWarning) != Answer::kOk) {
         Cancelled();
         return false;
     }
@@ -175,7 +175,7 @@ bool LoaderCommands::CheckUpgrade() {
 bool LoaderCommands::CheckScanner() {
     if (!CanConfigureScanner(state_.Identity.FirmwareVersion)) {
         Refuse(kDownloadCaption, "SCN download requires firmware v6.20 or higher.",
-               MessageIcon::Warning);
+               MessageIcon::kWarning);
         return false;
     }
     return true;
@@ -193,7 +193,7 @@ bool LoaderCommands::RefuseUnreadFile() {
     Refuse(kDownloadCaption,
            "The file could not be read, so there is nothing valid to download. "
            "Open a file that reads successfully and try again.",
-           MessageIcon::Warning);
+           MessageIcon::kWarning);
     // Say why: the read's own problem (it names the file), or the empty image.
     const std::string problem =
         state_.ReadOk[type] ? std::string("it holds no bytes to send") : state_.ReadProblem[type];
@@ -209,13 +209,13 @@ DownloadOutcome LoaderCommands::Download() {
         Refuse("Kavlo Command Rejected",
                "Brontel cannot be in HID (Brontel-K) mode for this operation.\r\nErase "
                "USER, change Port settings to COM and try again.",
-               MessageIcon::None);
+               MessageIcon::kNone);
         return {};
     }
     int type = state_.Files.fileType;
     if (type < kFileHex || type > kFileScn) {
         Refuse(kDownloadCaption, "You must open a file before you can download!",
-               MessageIcon::Warning);
+               MessageIcon::kWarning);
         log_.LogProgress("\r\nDownload cancelled: no data file specified.");
         return {};
     }
@@ -345,13 +345,13 @@ DownloadOutcome LoaderCommands::RunTransfer() {
     }
 
     for (ToolButton b :
-         {ToolButton::Open, ToolButton::Download, ToolButton::Port, ToolButton::Exit}) {
+         {ToolButton::kOpen, ToolButton::kDownload, ToolButton::kPort, ToolButton::kExit}) {
         panel_.Enabled(b) = true;
     }
     bool erase = type == kFileRom || type == kFileScn ||
                  ((type == kFileHex || type == kFileCkd) && CanErase(v));
-    panel_.Enabled(ToolButton::EraseRom) = erase;
-    panel_.Enabled(ToolButton::EraseNv) = erase;
+    panel_.Enabled(ToolButton::kEraseRom) = erase;
+    panel_.Enabled(ToolButton::kEraseNv) = erase;
     ShowPanel();
     return outcome;
 }

@@ -37,8 +37,8 @@ std::optional<RomEraseResult> LoaderCommands::EraseRom() {
     ClearLog();
     const char* question = hid ? "Erase Brontel-K ROM back to USB/RS232?"
                                : "Erase all settings back to factory defaults?";
-    if (prompter_.Question(kConfirmCaption, question, common::MessageIcon::Warning) !=
-        common::Answer::Ok) {
+    if (prompter_.Question(kConfirmCaption, question, common::MessageIcon::kWarning) !=
+        common::Answer::kOk) {
         Fail("cancelled");
         return std::nullopt;
     }
@@ -73,7 +73,7 @@ std::optional<UserEraseResult> LoaderCommands::EraseUser() {
     const bool hid = state_.Settings.bBrontelK;
     ClearLog();
     if (prompter_.Question(kConfirmCaption, "Erase USER Custom Key Definitions?",
-                           common::MessageIcon::Warning) != common::Answer::Ok) {
+                           common::MessageIcon::kWarning) != common::Answer::kOk) {
         Fail("cancelled");
         return std::nullopt;
     }

@@ -7,12 +7,12 @@ std::vector<SummaryLine> IdentitySummary(const TargetPanel& panel, const DeviceI
     const std::string firmware = fw == 0 ? "unknown"
                                          : "v" + std::to_string(fw >> 4) + "." +
                                                std::to_string(fw & 0x0F) + " (" +
-                                               panel.Text(Box::Firmware) + ")";
+                                               panel.Text(Box::kFirmware) + ")";
     return {
-        {"Version", panel.Text(Box::Brontel)},
+        {"Version", panel.Text(Box::kBrontel)},
         {"Connection type", ConnectionTypeName(identity.ConnectionLetter)},
         {"Firmware", firmware},
-        {"User memory", panel.Text(Box::Nv)},
+        {"User memory", panel.Text(Box::kNv)},
     };
 }
 

@@ -101,16 +101,16 @@ void LoaderCommands::ShowBar() {
 }
 
 void LoaderCommands::ClearStatusBoxes() {
-    for (Box box : {Box::FilePort, Box::FilePort2, Box::Brontel, Box::Brontel2, Box::Firmware,
-                    Box::ModelNumber, Box::Bootloader, Box::Nv, Box::Rom}) {
+    for (Box box : {Box::kFilePort, Box::kFilePort2, Box::kBrontel, Box::kBrontel2, Box::kFirmware,
+                    Box::kModelNumber, Box::kBootloader, Box::kNv, Box::kRom}) {
         panel_.Text(box).clear();
     }
     ShowPanel();
 }
 
 void LoaderCommands::SetFileLabels(LabelColor color) {
-    panel_.Color(Label::FileName) = color;
-    panel_.Color(Label::FileType) = color;
+    panel_.Color(Label::kFileName) = color;
+    panel_.Color(Label::kFileType) = color;
     ShowPanel();
 }
 
@@ -125,13 +125,13 @@ void LoaderCommands::CompareUserImages() {
     const UserImage& hex = state_.Files.hexImage;
     const UserImage& ckd = state_.Files.ckdImage;
     if (hex.length != ckd.length) {
-        prompter_.Notice("File DEBUG", "File lengths do not match!", common::MessageIcon::Warning);
+        prompter_.Notice("File DEBUG", "File lengths do not match!", common::MessageIcon::kWarning);
         return;
     }
     for (int i = 0; i < hex.length; ++i) {
         if (hex.data[i] != ckd.data[i]) {
             prompter_.Notice("File DEBUG", "File data does not match!",
-                             common::MessageIcon::Warning);
+                             common::MessageIcon::kWarning);
         }
     }
 }

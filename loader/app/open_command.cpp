@@ -6,7 +6,7 @@ bool LoaderCommands::ReadFile(const std::string& path, OpenOrigin origin) {
     FileType type = DeviceFileTypeOfPath(path);
     if (type != kFileNone) {
         // The kind shows before a long read starts.
-        SetBox(Box::FileType, DeviceFileTypeText(type, origin));
+        SetBox(Box::kFileType, DeviceFileTypeText(type, origin));
     }
     OpenFileOutcome outcome = OpenDeviceFile(path, origin, state_.Files, log_);
     if (!outcome.Succeeded()) {
@@ -17,7 +17,7 @@ bool LoaderCommands::ReadFile(const std::string& path, OpenOrigin origin) {
     }
     state_.ReadOk[outcome.fileType] = outcome.Succeeded();
     state_.ReadProblem[outcome.fileType] = outcome.problem;
-    SetFileLabels(outcome.Succeeded() ? LabelColor::Green : LabelColor::Red);
+    SetFileLabels(outcome.Succeeded() ? LabelColor::kGreen : LabelColor::kRed);
     return outcome.Succeeded();
 }
 
@@ -31,7 +31,7 @@ bool LoaderCommands::OpenFile(const FileChooser& choose) {
         Fail("cancelled");
         return false;
     }
-    SetBox(Box::FileName, *chosen);
+    SetBox(Box::kFileName, *chosen);
     return ReadFile(*chosen, OpenOrigin::kOpenCommand);
 }
 

@@ -13,10 +13,10 @@ bool LoaderCommands::OpenCommandLine(const std::vector<std::string>& args) {
     }
     const std::string& path = args.front();
     log_.LogProgress("Open data file (from command line):");
-    SetBox(Box::FileName, path);
+    SetBox(Box::kFileName, path);
     if (DeviceFileTypeOfPath(path) == kFileNone) {
         ReadFile(path, OpenOrigin::kCommandLine);
-        SetFileLabels(LabelColor::Red);
+        SetFileLabels(LabelColor::kRed);
         return false;
     }
     state_.FileReadOk = ReadFile(path, OpenOrigin::kCommandLine);

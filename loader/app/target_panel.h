@@ -7,26 +7,26 @@ namespace loader {
 
 // The boxes of the main window's "Target" panel that the commands fill.
 enum class Box {
-    FileName,     // edFileName
-    FileType,     // edFileType
-    FilePort,     // edFilePort
-    FilePort2,    // edFilePort2
-    Brontel,      // edBrontel
-    Firmware,     // edFirmware
-    Brontel2,     // edBrontel2
-    ModelNumber,  // edModelNumber
-    Bootloader,   // edBootloader
-    Nv,           // edNV
-    Rom,          // edROM
+    kFileName,     // edFileName
+    kFileType,     // edFileType
+    kFilePort,     // edFilePort
+    kFilePort2,    // edFilePort2
+    kBrontel,      // edBrontel
+    kFirmware,     // edFirmware
+    kBrontel2,     // edBrontel2
+    kModelNumber,  // edModelNumber
+    kBootloader,   // edBootloader
+    kNv,           // edNV
+    kRom,          // edROM
 };
 inline constexpr int kBoxCount = 11;
 
 // Labels whose font colour tells the user how a step went.
-enum class Label { FileName, FileType, FilePort, Brontel };
+enum class Label { kFileName, kFileType, kFilePort, kBrontel };
 inline constexpr int kLabelCount = 4;
-enum class LabelColor { Default, Green, Red };
+enum class LabelColor { kDefault, kGreen, kRed };
 
-enum class ToolButton { Open, Download, Port, EraseRom, EraseNv, Exit };
+enum class ToolButton { kOpen, kDownload, kPort, kEraseRom, kEraseNv, kExit };
 inline constexpr int kToolButtonCount = 6;
 
 // What the window shows besides its log: the panel's boxes and labels, which tool buttons

@@ -115,30 +115,30 @@ void TfrmMain::BuildToolBar() {
     };
 
     auto button = [this](ToolButton b) -> QToolButton*& { return buttons_[static_cast<int>(b)]; };
-    button(ToolButton::Open) = AddToolButton(
+    button(ToolButton::kOpen) = AddToolButton(
         "btnOpen", "&Open File", "Open User EE file or ROM file", false, ui::ToolImage::Open);
-    button(ToolButton::Download) = AddToolButton(
+    button(ToolButton::kDownload) = AddToolButton(
         "btnDownload", "&Download", "Download open file to Brontel", true, ui::ToolImage::Download);
-    button(ToolButton::Port) = AddToolButton(
+    button(ToolButton::kPort) = AddToolButton(
         "btnPort", "Port Setup", "Change port settings / Ping Brontel", true, ui::ToolImage::Port);
-    button(ToolButton::EraseRom) = AddToolButton(
+    button(ToolButton::kEraseRom) = AddToolButton(
         "btnEraseRom", "Erase ROM", "Return Brontel ROM to factory defaults - Requires v4+", true,
         ui::ToolImage::EraseRom);
-    button(ToolButton::EraseNv) = AddToolButton(
+    button(ToolButton::kEraseNv) = AddToolButton(
         "btnEraseNv", "Erase User", "Erase custom key defintions (2-finger reset) - Requires v4+",
         true, ui::ToolImage::EraseUser);
-    button(ToolButton::Exit) =
+    button(ToolButton::kExit) =
         AddToolButton("btnExit", "Exit", "Close Kavlo", false, ui::ToolImage::Exit);
 
-    bar->addWidget(button(ToolButton::Open));
-    bar->addWidget(button(ToolButton::Download));
+    bar->addWidget(button(ToolButton::kOpen));
+    bar->addWidget(button(ToolButton::kDownload));
     separator();
-    bar->addWidget(button(ToolButton::Port));
+    bar->addWidget(button(ToolButton::kPort));
     separator();
-    bar->addWidget(button(ToolButton::EraseRom));
-    bar->addWidget(button(ToolButton::EraseNv));
+    bar->addWidget(button(ToolButton::kEraseRom));
+    bar->addWidget(button(ToolButton::kEraseNv));
     separator();
-    bar->addWidget(button(ToolButton::Exit));
+    bar->addWidget(button(ToolButton::kExit));
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName("PopupMenu1");
@@ -146,14 +146,16 @@ void TfrmMain::BuildToolBar() {
     mnuPortSettings->setObjectName("mnuPortSettings");
     mnuPingBrontel = PopupMenu1->addAction("Ping &Brontel");
     mnuPingBrontel->setObjectName("mnuPingBrontel");
-    button(ToolButton::Port)->setMenu(PopupMenu1);
-    button(ToolButton::Port)->setPopupMode(QToolButton::InstantPopup);
+    button(ToolButton::kPort)->setMenu(PopupMenu1);
+    button(ToolButton::kPort)->setPopupMode(QToolButton::InstantPopup);
 
-    connect(button(ToolButton::Open), &QToolButton::clicked, this, &TfrmMain::btnOpenClick);
-    connect(button(ToolButton::Download), &QToolButton::clicked, this, &TfrmMain::btnDownloadClick);
-    connect(button(ToolButton::EraseRom), &QToolButton::clicked, this, &TfrmMain::btnEraseRomClick);
-    connect(button(ToolButton::EraseNv), &QToolButton::clicked, this, &TfrmMain::btnEraseNvClick);
-    connect(button(ToolButton::Exit), &QToolButton::clicked, this, &TfrmMain::btnExitClick);
+    connect(button(ToolButton::kOpen), &QToolButton::clicked, this, &TfrmMain::btnOpenClick);
+    connect(button(ToolButton::kDownload), &QToolButton::clicked, this,
+            &TfrmMain::btnDownloadClick);
+    connect(button(ToolButton::kEraseRom), &QToolButton::clicked, this,
+            &TfrmMain::btnEraseRomClick);
+    connect(button(ToolButton::kEraseNv), &QToolButton::clicked, this, &TfrmMain::btnEraseNvClick);
+    connect(button(ToolButton::kExit), &QToolButton::clicked, this, &TfrmMain::btnExitClick);
     connect(mnuPortSettings, &QAction::triggered, this, &TfrmMain::mnuPortSettingsClick);
     connect(mnuPingBrontel, &QAction::triggered, this, &TfrmMain::mnuPingBrontelClick);
 }
@@ -181,35 +183,35 @@ QWidget* TfrmMain::BuildTargetBox() {
 
     auto label = [this](Label l) -> QLabel*& { return labels_[static_cast<int>(l)]; };
     auto edit = [this](Box b) -> QLineEdit*& { return boxes_[static_cast<int>(b)]; };
-    label(Label::FileName) = MakeLabel("lblFilename", "File Name:");
-    label(Label::FileType) = MakeLabel("lblFileType", "File Type:");
-    label(Label::FilePort) = MakeLabel("lblFilePort", "COM Port:");
-    label(Label::Brontel) = MakeLabel("lblBrontel", "Brontel:");
-    edit(Box::FileName) = MakeEdit("edFileName", false);
-    edit(Box::FileType) = MakeEdit("edFileType", true);
-    edit(Box::FilePort) = MakeEdit("edFilePort", false);
-    edit(Box::FilePort2) = MakeEdit("edFilePort2", true);
-    edit(Box::Brontel) = MakeEdit("edBrontel", true);
-    edit(Box::Firmware) = MakeEdit("edFirmware", true);
-    edit(Box::Brontel2) = MakeEdit("edBrontel2", true);
-    edit(Box::Firmware)->setFixedWidth(34);
-    edit(Box::Firmware)->setAlignment(Qt::AlignCenter);
+    label(Label::kFileName) = MakeLabel("lblFilename", "File Name:");
+    label(Label::kFileType) = MakeLabel("lblFileType", "File Type:");
+    label(Label::kFilePort) = MakeLabel("lblFilePort", "COM Port:");
+    label(Label::kBrontel) = MakeLabel("lblBrontel", "Brontel:");
+    edit(Box::kFileName) = MakeEdit("edFileName", false);
+    edit(Box::kFileType) = MakeEdit("edFileType", true);
+    edit(Box::kFilePort) = MakeEdit("edFilePort", false);
+    edit(Box::kFilePort2) = MakeEdit("edFilePort2", true);
+    edit(Box::kBrontel) = MakeEdit("edBrontel", true);
+    edit(Box::kFirmware) = MakeEdit("edFirmware", true);
+    edit(Box::kBrontel2) = MakeEdit("edBrontel2", true);
+    edit(Box::kFirmware)->setFixedWidth(34);
+    edit(Box::kFirmware)->setAlignment(Qt::AlignCenter);
 
     // Columns: label | left box | firmware box | right box.
-    grid->addWidget(label(Label::FileName), 0, 0);
-    grid->addWidget(edit(Box::FileName), 0, 1, 1, 3);
-    grid->addWidget(label(Label::FileType), 1, 0);
-    grid->addWidget(edit(Box::FileType), 1, 1, 1, 3);
-    grid->addWidget(label(Label::FilePort), 2, 0);
-    grid->addWidget(edit(Box::FilePort), 2, 1, 1, 2);
-    grid->addWidget(edit(Box::FilePort2), 2, 3);
-    grid->addWidget(label(Label::Brontel), 3, 0);
-    grid->addWidget(edit(Box::Brontel), 3, 1);
-    grid->addWidget(edit(Box::Firmware), 3, 2);
-    grid->addWidget(edit(Box::Brontel2), 3, 3);
+    grid->addWidget(label(Label::kFileName), 0, 0);
+    grid->addWidget(edit(Box::kFileName), 0, 1, 1, 3);
+    grid->addWidget(label(Label::kFileType), 1, 0);
+    grid->addWidget(edit(Box::kFileType), 1, 1, 1, 3);
+    grid->addWidget(label(Label::kFilePort), 2, 0);
+    grid->addWidget(edit(Box::kFilePort), 2, 1, 1, 2);
+    grid->addWidget(edit(Box::kFilePort2), 2, 3);
+    grid->addWidget(label(Label::kBrontel), 3, 0);
+    grid->addWidget(edit(Box::kBrontel), 3, 1);
+    grid->addWidget(edit(Box::kFirmware), 3, 2);
+    grid->addWidget(edit(Box::kBrontel2), 3, 3);
     grid->setColumnStretch(1, 189);
     grid->setColumnStretch(3, 217);
-    for (Box b : {Box::Brontel, Box::Firmware, Box::Brontel2}) {
+    for (Box b : {Box::kBrontel, Box::kFirmware, Box::kBrontel2}) {
         QFont f = edit(b)->font();
         f.setPointSize(8);
         edit(b)->setFont(f);
@@ -225,9 +227,9 @@ QWidget* TfrmMain::BuildTargetBox() {
     lblUserMemory = MakeLabel("lblUserMemory", "User Memory: ");
     lblRomMemory = MakeLabel("lblRomMemory", "ROM Memory: ");
     QFont statusFont(StatusFont());
-    for (auto [box, name] :
-         {std::pair{Box::ModelNumber, "edModelNumber"}, std::pair{Box::Bootloader, "edBootloader"},
-          std::pair{Box::Nv, "edNV"}, std::pair{Box::Rom, "edROM"}}) {
+    for (auto [box, name] : {std::pair{Box::kModelNumber, "edModelNumber"},
+                             std::pair{Box::kBootloader, "edBootloader"},
+                             std::pair{Box::kNv, "edNV"}, std::pair{Box::kRom, "edROM"}}) {
         QLineEdit* status = MakeEdit(name, true);
         status->setFont(statusFont);
         QPalette p = status->palette();
@@ -237,8 +239,8 @@ QWidget* TfrmMain::BuildTargetBox() {
         edit(box) = status;
     }
     // As designed: family and user memory on the first row, bootloader and ROM below.
-    PlaceStatusRow(0, lblFamily, Box::ModelNumber, lblUserMemory, Box::Nv);
-    PlaceStatusRow(1, lblBootloader, Box::Bootloader, lblRomMemory, Box::Rom);
+    PlaceStatusRow(0, lblFamily, Box::kModelNumber, lblUserMemory, Box::kNv);
+    PlaceStatusRow(1, lblBootloader, Box::kBootloader, lblRomMemory, Box::kRom);
     bevelLayout_->setColumnMinimumWidth(2, 14);
     bevelLayout_->setColumnStretch(1, 145);
     bevelLayout_->setColumnStretch(4, 103);
@@ -303,12 +305,12 @@ void TfrmMain::PlaceStatusRow(int row, QLabel* leftLabel, Box leftBox, QLabel* r
 
 void TfrmMain::ArrangeStatusPanel() {
     lblFamily->hide();
-    boxes_[static_cast<int>(Box::ModelNumber)]->hide();
+    boxes_[static_cast<int>(Box::kModelNumber)]->hide();
     lblRomMemory->hide();
-    boxes_[static_cast<int>(Box::Rom)]->hide();
+    boxes_[static_cast<int>(Box::kRom)]->hide();
     // The bootloader and user memory boxes stand on one row in the middle of the frame.
-    PlaceStatusRow(0, lblBootloader, Box::Bootloader, lblUserMemory, Box::Nv);
-    PlaceStatusRow(1, lblFamily, Box::ModelNumber, lblRomMemory, Box::Rom);
+    PlaceStatusRow(0, lblBootloader, Box::kBootloader, lblUserMemory, Box::kNv);
+    PlaceStatusRow(1, lblFamily, Box::kModelNumber, lblRomMemory, Box::kRom);
     bevelLayout_->setContentsMargins(3, 18, 5, 18);
 }
 
@@ -467,8 +469,8 @@ void TfrmMain::ShowPanel(const TargetPanel& panel) {
     for (int i = 0; i < kLabelCount; ++i) {
         const LabelColor color = panel.labels[i];
         QPalette p = labels_[i]->palette();
-        p.setColor(QPalette::WindowText, color == LabelColor::Green ? ui::kReadableGreen
-                                         : color == LabelColor::Red
+        p.setColor(QPalette::WindowText, color == LabelColor::kGreen ? ui::kReadableGreen
+                                         : color == LabelColor::kRed
                                              ? ui::kReadableRed
                                              : palette().color(QPalette::WindowText));
         labels_[i]->setPalette(p);

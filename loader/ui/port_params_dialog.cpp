@@ -304,7 +304,7 @@ void TfrmPortParams::btnStableNameClick() {
     try {
         SavePortPath(commands_.Paths().iniPath, comPort, stable);
     } catch (const std::system_error& e) {
-        prompter_.Notice("Kavlo", e.what(), common::MessageIcon::Error);
+        prompter_.Notice("Kavlo", e.what(), common::MessageIcon::kError);
         return;
     }
     commands_.State().Settings.PortPaths[comPort] = stable;
@@ -328,7 +328,7 @@ bool TfrmPortParams::SaveSettings() {
                                                                              : SaveDelay::kNo);
         return true;
     } catch (const std::system_error& e) {
-        prompter_.Notice("Kavlo", e.what(), common::MessageIcon::Error);
+        prompter_.Notice("Kavlo", e.what(), common::MessageIcon::kError);
         return false;
     }
 }
@@ -370,7 +370,7 @@ void TfrmPortParams::btnSearchClick() {
     btnCancel->setEnabled(true);
     btnOK->setEnabled(true);
     if (!error.empty()) {
-        prompter_.Notice("Kavlo", error, common::MessageIcon::Error);
+        prompter_.Notice("Kavlo", error, common::MessageIcon::kError);
         return;
     }
     if (result.Found()) {
@@ -381,7 +381,7 @@ void TfrmPortParams::btnSearchClick() {
     cboxUseBrontelK->setChecked(false);
     raise();
     activateWindow();
-    prompter_.Notice(kSearchFailedCaption, commands_.FailureReason(), common::MessageIcon::None);
+    prompter_.Notice(kSearchFailedCaption, commands_.FailureReason(), common::MessageIcon::kNone);
 }
 
 }  // namespace loader

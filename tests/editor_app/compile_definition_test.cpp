@@ -35,14 +35,14 @@ TEST(CompileDefinition, WritesWhatTheEditorsSaveWrites) {
     ASSERT_TRUE(ExportDownloadFile(model, DownloadPathFor(editorCkd), "").Ok());
 
     const CompileOutcome plain = CompileDefinition({input, "", ""});
-    ASSERT_EQ(plain.status, CompileOutcome::Ok) << plain.message;
+    ASSERT_EQ(plain.status, CompileOutcome::kOk) << plain.message;
     EXPECT_EQ(plain.hexPath, folder.File("defs.hex"));
     EXPECT_EQ(ReadText(plain.hexPath), ReadText(folder.File("editor.hex")));
     EXPECT_EQ(plain.length * 6, ReadText(plain.hexPath).size());
 
     const CompileOutcome saved =
         CompileDefinition({input, folder.File("out.hex"), folder.File("copy.ckd")});
-    ASSERT_EQ(saved.status, CompileOutcome::Ok) << saved.message;
+    ASSERT_EQ(saved.status, CompileOutcome::kOk) << saved.message;
     EXPECT_EQ(ReadText(folder.File("out.hex")), ReadText(folder.File("editor.hex")));
     EXPECT_EQ(ReadText(folder.File("copy.ckd")), ReadText(editorCkd));
 }
@@ -65,7 +65,7 @@ TEST(CompileDefinition, WarnsOfAMacroCutToWhatFits) {
     EXPECT_TRUE(opened.warnings.empty());
 
     const CompileOutcome outcome = CompileDefinition({input, "", ""});
-    ASSERT_EQ(outcome.status, CompileOutcome::Ok) << outcome.message;
+    ASSERT_EQ(outcome.status, CompileOutcome::kOk) << outcome.message;
     ASSERT_EQ(outcome.warnings.size(), 1u);
     EXPECT_NE(outcome.warnings[0].find("key 5, level 2"), std::string::npos) << outcome.warnings[0];
     EXPECT_NE(outcome.warnings[0].find(input), std::string::npos);
@@ -80,7 +80,7 @@ TEST(CompileDefinition, RefusesAFileLargerThanAnyDefinition) {
     WriteText(input, kDefinition);
     std::filesystem::resize_file(input, 16 * 1024 * 1024 + 1);
     const CompileOutcome outcome = CompileDefinition({input, "", ""});
-    EXPECT_EQ(outcome.status, CompileOutcome::Failed);
+    EXPECT_EQ(outcome.status, CompileOutcome::kFailed);
     EXPECT_NE(outcome.message.find("larger than 16 MB"), std::string::npos) << outcome.message;
     EXPECT_FALSE(std::filesystem::exists(folder.File("big.hex")));
 }
@@ -90,27 +90,27 @@ TEST(CompileDefinition, FailuresNameTheFileAndWriteNothing) {
     const std::string input = folder.File("defs.ckd");
 
     CompileOutcome missing = CompileDefinition({input, "", ""});
-    EXPECT_EQ(missing.status, CompileOutcome::Failed);
+    EXPECT_EQ(missing.status, CompileOutcome::kFailed);
     EXPECT_NE(missing.message.find(input), std::string::npos);
 
     WriteText(input, "[KEYS]\r\n");
     CompileOutcome unreadable = CompileDefinition({input, "", ""});
-    EXPECT_EQ(unreadable.status, CompileOutcome::Failed);
+    EXPECT_EQ(unreadable.status, CompileOutcome::kFailed);
     EXPECT_NE(unreadable.message.find(input), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(folder.File("defs.hex")));
 
     WriteText(input, kDefinition);
     CompileOutcome noFolder = CompileDefinition({input, folder.File("no/x.hex"), ""});
-    EXPECT_EQ(noFolder.status, CompileOutcome::Failed);
+    EXPECT_EQ(noFolder.status, CompileOutcome::kFailed);
     EXPECT_NE(noFolder.message.find("no/x.hex"), std::string::npos);
 
     // Arguments that would write the download file over a definition.
-    EXPECT_EQ(CompileDefinition({input, input, ""}).status, CompileOutcome::BadArguments);
+    EXPECT_EQ(CompileDefinition({input, input, ""}).status, CompileOutcome::kBadArguments);
     const std::string hexInput = folder.File("defs.hex");
     WriteText(hexInput, kDefinition);
-    EXPECT_EQ(CompileDefinition({hexInput, "", ""}).status, CompileOutcome::BadArguments);
+    EXPECT_EQ(CompileDefinition({hexInput, "", ""}).status, CompileOutcome::kBadArguments);
     EXPECT_EQ(CompileDefinition({input, folder.File("a.hex"), folder.File("a.hex")}).status,
-              CompileOutcome::BadArguments);
+              CompileOutcome::kBadArguments);
     EXPECT_EQ(ReadText(input), kDefinition);
     EXPECT_EQ(ReadText(hexInput), kDefinition);
 }

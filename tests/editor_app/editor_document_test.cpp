@@ -67,9 +67,9 @@ TEST(EditorDocument, AFailedOpenChangesNothing) {
     ASSERT_TRUE(document.Open(folder.Write("defs.ckd", kDefinition)).Ok());
     document.SetChangesPending(true);
 
-    EXPECT_EQ(document.Open(folder.File("missing.ckd")).status, FileResult::NotFound);
+    EXPECT_EQ(document.Open(folder.File("missing.ckd")).status, FileResult::kNotFound);
     fs::create_directory(folder.File("folder.ckd"));
-    EXPECT_EQ(document.Open(folder.File("folder.ckd")).status, FileResult::Failed);
+    EXPECT_EQ(document.Open(folder.File("folder.ckd")).status, FileResult::kFailed);
 
     EXPECT_EQ(document.FileName(), folder.File("defs.ckd"));
     EXPECT_EQ(document.DownloadPath(), folder.File("defs.hex"));

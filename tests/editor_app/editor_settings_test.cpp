@@ -39,13 +39,13 @@ TEST_F(EditorSettingsTest, PortStatusFromKavloIni) {
         const char* text;
         C colour;
     } cases[] = {
-        {nullptr, "Port: <not set>", C::Red},
-        {"[Com Port Configuration]\r\nComPort=3\r\nComType=v\r\n", "Port: COM3 (CDC)", C::Green},
-        {"[com port configuration]\r\ncomport=3\r\nComType=?\r\n", "Port: COM3", C::Green},
-        {"[Com Port Configuration]\r\nComPort=12\r\nComType=U\r\n", "Port: COM12 (USB)", C::Green},
-        {"[Com Port Configuration]\r\nComPort=1\r\nComType=r\r\n", "Port: COM1 (DB9)", C::Green},
-        {"[Com Port Configuration]\r\nComPort=0\r\nComType=V\r\n", "Port: <not set>", C::Red},
-        {"[Com Port Configuration]\r\nComType=V\r\n", "Port: <not set>", C::Red},
+        {nullptr, "Port: <not set>", C::kRed},
+        {"[Com Port Configuration]\r\nComPort=3\r\nComType=v\r\n", "Port: COM3 (CDC)", C::kGreen},
+        {"[com port configuration]\r\ncomport=3\r\nComType=?\r\n", "Port: COM3", C::kGreen},
+        {"[Com Port Configuration]\r\nComPort=12\r\nComType=U\r\n", "Port: COM12 (USB)", C::kGreen},
+        {"[Com Port Configuration]\r\nComPort=1\r\nComType=r\r\n", "Port: COM1 (DB9)", C::kGreen},
+        {"[Com Port Configuration]\r\nComPort=0\r\nComType=V\r\n", "Port: <not set>", C::kRed},
+        {"[Com Port Configuration]\r\nComType=V\r\n", "Port: <not set>", C::kRed},
     };
     for (const auto& c : cases) {
         fs::remove(root_ / "Kavlo.ini");

@@ -17,7 +17,7 @@ TMacroData Macro(std::vector<int32_t> entries, std::string name = {}, bool autoR
 
 ClipData KeyClip() {
     ClipData data;
-    data.kind = ClipData::Kind::Key;
+    data.kind = ClipData::Kind::kKey;
     data.key.KeyType = ktToggle;
     data.key.Macro[0] = Macro({'a', MakeDelay(125), kLedFlash, kEscapedAtSign}, "Lög in", true);
     data.key.Macro[1] = Macro({13, MakeBeep(255), 0xFF}, "second");
@@ -27,7 +27,7 @@ ClipData KeyClip() {
 TEST(ClipboardData, PrivateTextKeepsEverythingWhateverThePrefix) {
     for (uint8_t prefix : {uint8_t{0x40}, uint8_t{0x7E}, uint8_t{0x61}}) {
         for (ClipData::Kind kind :
-             {ClipData::Kind::Entries, ClipData::Kind::Macro, ClipData::Kind::Key}) {
+             {ClipData::Kind::kEntries, ClipData::Kind::kMacro, ClipData::Kind::kKey}) {
             ClipData data = KeyClip();
             data.kind = kind;
             const auto read = ReadClipPrivateText(ClipPrivateText(data, prefix));
@@ -45,7 +45,7 @@ TEST(ClipboardData, PrivateTextKeepsEverythingWhateverThePrefix) {
 
 TEST(ClipboardData, PlainTextIsTheCodesTextOrTheKeySection) {
     ClipData macro;
-    macro.kind = ClipData::Kind::Macro;
+    macro.kind = ClipData::Kind::kMacro;
     macro.key.Macro[0] = Macro({'A', MakeDelay(50), kLedOn, kEscapedAtSign});
     EXPECT_EQ(ClipPlainText(macro, 0x40, 0), "4140013240094040");
 
@@ -54,7 +54,7 @@ TEST(ClipboardData, PlainTextIsTheCodesTextOrTheKeySection) {
         << key;
     const auto back = ReadClipPlainText(key, 0x40);
     ASSERT_TRUE(back);
-    EXPECT_EQ(back->kind, ClipData::Kind::Key);
+    EXPECT_EQ(back->kind, ClipData::Kind::kKey);
     EXPECT_EQ(back->key, KeyClip().key);
 }
 
@@ -77,7 +77,7 @@ TEST(ClipboardData, ReadingPlainText) {
         const auto read = ReadClipPlainText(c.text, 0x40);
         ASSERT_EQ(read.has_value(), c.entries.has_value()) << c.text;
         if (read) {
-            EXPECT_EQ(read->kind, ClipData::Kind::Entries);
+            EXPECT_EQ(read->kind, ClipData::Kind::kEntries);
             EXPECT_EQ(MacroEntriesOf(read->key.Macro[0]), *c.entries) << c.text;
         }
     }

@@ -184,6 +184,27 @@ TEST(DefinitionFile, SectionsOutsideTheKeysAreSkipped) {
     }
 }
 
+TEST(DefinitionFile, ASecondSectionForAKeyIsSkippedSoASaveReadsBackTheSame) {
+    TempFolder folder;
+    const std::string path = folder.File("twice.ckd");
+    // 98 bytes, then a second section for key 1 whose macro would go in front of them.
+    WriteText(path, "[KEY1]\nLevel_1_Codes=" + std::string(196, '4') +
+                        "\n[KEY01]\nLevel_1_Codes=" + "61626364\nKeyType=2\n");
+    TKeypadClass model;
+    const FileResult result = LoadDefinitionFile(model, path);
+    ASSERT_TRUE(result.Ok());
+    ASSERT_EQ(result.warnings.size(), 1u);
+    EXPECT_EQ(result.warnings[0], "[KEY01] was skipped: key 1 was already read from [KEY1].");
+    EXPECT_EQ(Entries(model, 1, 0), std::vector<int32_t>(98, 0x44));
+    EXPECT_EQ(model.KeyTypeAt(1), ktNormal);
+
+    const std::string saved = folder.File("saved.ckd");
+    ASSERT_TRUE(SaveDefinitionFile(model, saved).Ok());
+    TKeypadClass reloaded;
+    ASSERT_TRUE(LoadDefinitionFile(reloaded, saved).Ok());
+    ExpectSameDefinition(model, reloaded);
+}
+
 TEST(DefinitionFile, UnsoundCodesAreReadAsFarAsTheyGoWithAWarning) {
     TempFolder folder;
     const std::string path = folder.File("codes.ckd");
@@ -206,15 +227,15 @@ TEST(DefinitionFile, FailedOrMissingLoadKeepsThePreviousDefinition) {
     const std::string bad = folder.File("bad.ckd");
     WriteText(bad, "[GLOBAL_PARAMETERS]\nDOWNLOAD_DELAY=5\n[KEY0]\nLevel_1_Codes=41\n[NOTES]\n");
     const FileResult failed = LoadDefinitionFile(model, bad);
-    EXPECT_EQ(failed.status, FileResult::Failed);
+    EXPECT_EQ(failed.status, FileResult::kFailed);
     EXPECT_NE(failed.message.find("NOTES"), std::string::npos) << failed.message;
     ExpectSameDefinition(before, model);
     EXPECT_EQ(model.Key(), 3);
 
-    EXPECT_EQ(LoadDefinitionFile(model, folder.File("none.ckd")).status, FileResult::NotFound);
+    EXPECT_EQ(LoadDefinitionFile(model, folder.File("none.ckd")).status, FileResult::kNotFound);
     ExpectSameDefinition(before, model);
 
-    EXPECT_EQ(LoadDefinitionFile(model, folder.File("")).status, FileResult::Failed)
+    EXPECT_EQ(LoadDefinitionFile(model, folder.File("")).status, FileResult::kFailed)
         << "a folder is not a definition";
     ExpectSameDefinition(before, model);
 }
@@ -241,7 +262,7 @@ TEST(DefinitionFile, FileWithoutADefinitionFailsToOpen) {
         TKeypadClass model;
         Fill(model, 3, 1, {'x'});
         const FileResult result = LoadDefinitionFile(model, path);
-        EXPECT_EQ(result.status, FileResult::Failed) << c.reason;
+        EXPECT_EQ(result.status, FileResult::kFailed) << c.reason;
         EXPECT_NE(result.message.find(path), std::string::npos) << result.message;
         EXPECT_NE(result.message.find(c.reason), std::string::npos) << result.message;
         EXPECT_EQ(Entries(model, 3, 1), std::vector<int32_t>{'x'});
@@ -249,7 +270,7 @@ TEST(DefinitionFile, FileWithoutADefinitionFailsToOpen) {
     // Saving into the UTF-16 file would mix our lines into it.
     TKeypadClass model;
     const FileResult saved = SaveDefinitionFile(model, path);
-    EXPECT_EQ(saved.status, FileResult::Failed);
+    EXPECT_EQ(saved.status, FileResult::kFailed);
     EXPECT_EQ(ReadText(path), utf16);
 }
 
@@ -309,13 +330,13 @@ TEST(DefinitionFile, RefusedSaveLeavesTheFileAlone) {
     TempFolder folder;
     TKeypadClass model;
     const FileResult noFolder = SaveDefinitionFile(model, folder.File("missing/x.ckd"));
-    EXPECT_EQ(noFolder.status, FileResult::Failed);
+    EXPECT_EQ(noFolder.status, FileResult::kFailed);
     EXPECT_NE(noFolder.message.find("missing/x.ckd"), std::string::npos) << noFolder.message;
     EXPECT_FALSE(std::filesystem::exists(folder.File("missing")));
 
     const std::string dir = folder.File("adir.ckd");
     std::filesystem::create_directory(dir);
-    EXPECT_EQ(SaveDefinitionFile(model, dir).status, FileResult::Failed);
+    EXPECT_EQ(SaveDefinitionFile(model, dir).status, FileResult::kFailed);
     EXPECT_TRUE(std::filesystem::is_directory(dir));
 }
 

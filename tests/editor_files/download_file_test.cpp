@@ -222,12 +222,12 @@ TEST(DownloadFile, RefusedWriteKeepsThePreviousFile) {
     TempFolder folder;
     TKeypadClass model;
     const FileResult result = ExportDownloadFile(model, folder.File("no/d.hex"), "");
-    EXPECT_EQ(result.status, FileResult::Failed);
+    EXPECT_EQ(result.status, FileResult::kFailed);
     EXPECT_NE(result.message.find("no/d.hex"), std::string::npos) << result.message;
 
     const std::string dir = folder.File("d.hex");
     std::filesystem::create_directory(dir);
-    EXPECT_EQ(ExportDownloadFile(model, dir, "").status, FileResult::Failed);
+    EXPECT_EQ(ExportDownloadFile(model, dir, "").status, FileResult::kFailed);
     EXPECT_TRUE(std::filesystem::is_directory(dir));
 }
 

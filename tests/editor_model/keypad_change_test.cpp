@@ -86,14 +86,14 @@ TEST(KeypadModel, InsertingEntriesIsAllOrNothing) {
         TInsertResult result;
         int32_t refused;
     } cases[] = {
-        {"fills the budget exactly", 94, {'a', MakeDelay(10), kLedOn}, TInsertResult::Inserted, 0},
+        {"fills the budget exactly", 94, {'a', MakeDelay(10), kLedOn}, TInsertResult::kInserted, 0},
         // InsertByte would count the delay as one byte; a paste counts its three.
-        {"a delay counts three bytes", 98, {MakeDelay(10)}, TInsertResult::MacroFull, 0},
-        {"one byte too many", 97, {'a', 'b', kLedOn}, TInsertResult::MacroFull, 0},
+        {"a delay counts three bytes", 98, {MakeDelay(10)}, TInsertResult::kMacroFull, 0},
+        {"one byte too many", 97, {'a', 'b', kLedOn}, TInsertResult::kMacroFull, 0},
         // The prefix as a character is written escaped: two bytes.
-        {"the prefix character counts two", 99, {'@'}, TInsertResult::MacroFull, 0},
-        {"a value without byte form", 0, {'a', 300, 'b'}, TInsertResult::NoByteForm, 300},
-        {"nothing to insert", 100, {}, TInsertResult::Inserted, 0},
+        {"the prefix character counts two", 99, {'@'}, TInsertResult::kMacroFull, 0},
+        {"a value without byte form", 0, {'a', 300, 'b'}, TInsertResult::kNoByteForm, 300},
+        {"nothing to insert", 100, {}, TInsertResult::kInserted, 0},
     };
     for (const auto& c : cases) {
         TKeypadClass model;
@@ -103,7 +103,7 @@ TEST(KeypadModel, InsertingEntriesIsAllOrNothing) {
         int32_t refused = 0;
         EXPECT_EQ(model.TryInsertEntries(position, c.entries, &refused), c.result) << c.name;
         EXPECT_EQ(refused, c.refused) << c.name;
-        if (c.result == TInsertResult::Inserted) {
+        if (c.result == TInsertResult::kInserted) {
             EXPECT_EQ(position, 2 + static_cast<int>(c.entries.size())) << c.name;
             EXPECT_EQ(model.NumOfElements(), before.size() + c.entries.size()) << c.name;
         } else {
@@ -134,8 +134,8 @@ TEST(KeypadModel, WholeKeysMoveWithTheirLevelsNamesAndTypes) {
     for (int i = 0; i < 40; ++i) {
         tooLong.Values[i] = MakeDelay(1);
     }
-    EXPECT_EQ(model.CheckMacro(model.MacroAt(9, 0)), TInsertResult::Inserted);
-    EXPECT_EQ(model.CheckMacro(tooLong), TInsertResult::MacroFull);
+    EXPECT_EQ(model.CheckMacro(model.MacroAt(9, 0)), TInsertResult::kInserted);
+    EXPECT_EQ(model.CheckMacro(tooLong), TInsertResult::kMacroFull);
 }
 
 }  // namespace

@@ -103,10 +103,10 @@ TEST(KeypadModel, BudgetCountsDeviceBytes) {
     TKeypadClass full;
     FillBytes(full, 98);
     position = 98;
-    EXPECT_EQ(full.TryInsertKey(position, MakeDelay(1)), TInsertResult::MacroFull);
+    EXPECT_EQ(full.TryInsertKey(position, MakeDelay(1)), TInsertResult::kMacroFull);
     EXPECT_TRUE(full.InsertKey(position, 30));  // "a", one byte
     EXPECT_EQ(full.CodeCount(), 99);
-    EXPECT_EQ(full.TryInsertKey(position, kLedOn), TInsertResult::MacroFull);
+    EXPECT_EQ(full.TryInsertKey(position, kLedOn), TInsertResult::kMacroFull);
     EXPECT_EQ(full.PercentUsed(), 99);
     // The byte insert counts one byte whatever the entry, as files are read.
     EXPECT_TRUE(full.InsertByte(position, MakeDelay(1)));
@@ -184,17 +184,17 @@ TEST(KeypadModel, ValuesWithoutByteFormAreRefused) {
     for (int32_t value : {-1, -5, 256, 0x0FFF, 0x1100, 0x3000, 0x4001, 0x10000, 0x20AC + 0x100}) {
         TKeypadClass model;
         int32_t position = 0;
-        EXPECT_EQ(model.TryInsertByte(position, value), TInsertResult::NoByteForm) << value;
-        EXPECT_EQ(model.TryInsertKey(position, value), TInsertResult::NoByteForm) << value;
+        EXPECT_EQ(model.TryInsertByte(position, value), TInsertResult::kNoByteForm) << value;
+        EXPECT_EQ(model.TryInsertKey(position, value), TInsertResult::kNoByteForm) << value;
         EXPECT_FALSE(model.InsertByte(position, value)) << value;
         EXPECT_EQ(model.NumOfElements(), 0) << value;
         EXPECT_EQ(position, 0) << value;
     }
-    EXPECT_EQ(InsertRefusalMessage(TInsertResult::MacroFull, 'a'), "Macro Full!");
-    EXPECT_NE(InsertRefusalMessage(TInsertResult::NoByteForm, -5).find("Negative"),
+    EXPECT_EQ(InsertRefusalMessage(TInsertResult::kMacroFull, 'a'), "Macro Full!");
+    EXPECT_NE(InsertRefusalMessage(TInsertResult::kNoByteForm, -5).find("Negative"),
               std::string::npos);
-    EXPECT_NE(InsertRefusalMessage(TInsertResult::NoByteForm, 300).find("300"), std::string::npos);
-    EXPECT_EQ(InsertRefusalMessage(TInsertResult::NoEntry, 59), "");
+    EXPECT_NE(InsertRefusalMessage(TInsertResult::kNoByteForm, 300).find("300"), std::string::npos);
+    EXPECT_EQ(InsertRefusalMessage(TInsertResult::kNoEntry, 59), "");
 }
 
 // A character equal to the command prefix is written as the prefix twice (with the default
@@ -218,15 +218,15 @@ TEST(KeypadModel, CharacterEqualToPrefixIsWrittenEscaped) {
     TKeypadClass full;
     FillBytes(full, 99);
     position = 99;
-    EXPECT_EQ(full.TryInsertByte(position, 64), TInsertResult::MacroFull);
-    EXPECT_EQ(full.TryInsertKey(position, 3, {0, false, true}), TInsertResult::MacroFull);
+    EXPECT_EQ(full.TryInsertByte(position, 64), TInsertResult::kMacroFull);
+    EXPECT_EQ(full.TryInsertKey(position, 3, {0, false, true}), TInsertResult::kMacroFull);
 
     // With prefix 01h or 02h the doubled prefix would read back as a delay or a beep.
     TKeypadClass odd;
     odd.SetCmdPrefix(0x01);
     position = 0;
-    EXPECT_EQ(odd.TryInsertByte(position, 0x01), TInsertResult::NoByteForm);
-    EXPECT_EQ(odd.TryInsertByte(position, 64), TInsertResult::Inserted);
+    EXPECT_EQ(odd.TryInsertByte(position, 0x01), TInsertResult::kNoByteForm);
+    EXPECT_EQ(odd.TryInsertByte(position, 64), TInsertResult::kInserted);
 }
 
 TEST(KeypadModel, LevelSwitchSlotsKeepFirstAndLastFurtherKey) {

@@ -70,7 +70,7 @@ private slots:
                  (QStringList{"Please open a Keypad .CKD file before attempting to download.",
                               "You must save your file before downloading it to the keypad."}));
         for (const auto& r : f.prompter.Records()) {
-            QCOMPARE(r.icon, common::MessageIcon::Error);
+            QCOMPARE(r.icon, common::MessageIcon::kError);
         }
         QVERIFY(!QFile::exists(f.ProgramFolder() + "/kavlo.args"));
     }

@@ -173,28 +173,28 @@ private slots:
             bool saved;   // save.ckd was written
             bool pending;
         } cases[] = {
-            {"New, Cancel", Command::New, {Answer::Cancel}, {}, false, false, true},
-            {"New, No", Command::New, {Answer::No}, {}, true, false, false},
+            {"New, Cancel", Command::New, {Answer::kCancel}, {}, false, false, true},
+            {"New, No", Command::New, {Answer::kNo}, {}, true, false, false},
             {"New, Yes, save dialog cancelled",
              Command::New,
-             {Answer::Yes},
+             {Answer::kYes},
              {std::nullopt},
              false,
              false,
              true},
-            {"New, Yes, saved", Command::New, {Answer::Yes}, {"save.ckd"}, true, true, false},
-            {"Open, Cancel", Command::Open, {Answer::Cancel}, {}, false, false, true},
-            {"Open, No", Command::Open, {Answer::No}, {std::nullopt}, true, false, true},
-            {"Close, Cancel", Command::Close, {Answer::Cancel}, {}, false, false, true},
-            {"Close, No", Command::Close, {Answer::No}, {}, true, false, true},
+            {"New, Yes, saved", Command::New, {Answer::kYes}, {"save.ckd"}, true, true, false},
+            {"Open, Cancel", Command::Open, {Answer::kCancel}, {}, false, false, true},
+            {"Open, No", Command::Open, {Answer::kNo}, {std::nullopt}, true, false, true},
+            {"Close, Cancel", Command::Close, {Answer::kCancel}, {}, false, false, true},
+            {"Close, No", Command::Close, {Answer::kNo}, {}, true, false, true},
             {"Close, Yes, save dialog cancelled",
              Command::Close,
-             {Answer::Yes},
+             {Answer::kYes},
              {std::nullopt},
              false,
              false,
              true},
-            {"Close, Yes, saved", Command::Close, {Answer::Yes}, {"save.ckd"}, true, true, false},
+            {"Close, Yes, saved", Command::Close, {Answer::kYes}, {"save.ckd"}, true, true, false},
         };
         for (const auto& c : cases) {
             EditorFixture f;
@@ -278,7 +278,7 @@ private slots:
         f.dialogs.Push(f.Path("bad.ckd"));
         w->ToolBtnOpenClick();
         QCOMPARE(f.prompter.Records().size(), size_t{1});
-        QCOMPARE(f.prompter.Records()[0].icon, common::MessageIcon::Error);
+        QCOMPARE(f.prompter.Records()[0].icon, common::MessageIcon::kError);
         QCOMPARE(Entries(w->Model()), (std::vector<int32_t>{'a'}));
         QCOMPARE(w->DownloadPath(), download);
 
@@ -287,7 +287,7 @@ private slots:
         f.dialogs.Push(f.Path("no/such/folder/x.ckd"));
         QVERIFY(!w->ToolBtnSaveAsClick());
         QCOMPARE(f.prompter.Records().size(), size_t{2});
-        QCOMPARE(f.prompter.Records()[1].icon, common::MessageIcon::Error);
+        QCOMPARE(f.prompter.Records()[1].icon, common::MessageIcon::kError);
         QVERIFY(w->IsChangesPending());
         QVERIFY(w->windowTitle().endsWith('*'));
         QVERIFY(!QFile::exists(f.Path("no/such/folder/x.hex")));
@@ -298,7 +298,7 @@ private slots:
         QVERIFY(w->ToolBtnSaveAsClick());
         QVERIFY(QFile::exists(f.Path("d.ckd")));
         QCOMPARE(f.prompter.Records().size(), size_t{3});
-        QCOMPARE(f.prompter.Records()[2].icon, common::MessageIcon::Error);
+        QCOMPARE(f.prompter.Records()[2].icon, common::MessageIcon::kError);
         QVERIFY(!w->IsChangesPending());
         QVERIFY(w->DownloadPath().empty());
 
@@ -307,7 +307,7 @@ private slots:
         f.dialogs.Push(f.Path("e.hex"));
         QVERIFY(!w->ToolBtnSaveAsClick());
         QCOMPARE(f.prompter.Records().size(), size_t{4});
-        QCOMPARE(f.prompter.Records()[3].icon, common::MessageIcon::Error);
+        QCOMPARE(f.prompter.Records()[3].icon, common::MessageIcon::kError);
         QVERIFY(!QFile::exists(f.Path("e.hex")));
         QVERIFY(w->IsChangesPending());
     }

@@ -182,7 +182,7 @@ private slots:
         // New and Open begin a new history.
         QVERIFY(!w->mnuUndo->isEnabled());
         QTest::keyClick(w->Grid, 'd');
-        f.prompter.Push(common::Answer::No);
+        f.prompter.Push(common::Answer::kNo);
         f.dialogs.Push(f.Path("k.ckd"));
         w->ToolBtnOpenClick();
         QCOMPARE(Entries(w->Model()), std::vector<int32_t>{'a'});

@@ -76,9 +76,9 @@ private slots:
             f.dialogs.Push(std::nullopt);
             Key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
             QVERIFY2(f.dialogs.saved.size() == 2, place.name);
-            f.prompter.Push(common::Answer::Cancel);
+            f.prompter.Push(common::Answer::kCancel);
             Key(Qt::Key_O, Qt::ControlModifier);
-            f.prompter.Push(common::Answer::No);
+            f.prompter.Push(common::Answer::kNo);
             Key(Qt::Key_N, Qt::ControlModifier);
             QVERIFY2(f.prompter.Records().size() == 2, place.name);
             QVERIFY2(Entries(w->Model()).empty(), place.name);

@@ -100,7 +100,7 @@ private slots:
         TypeText(QString::fromUtf8("\xe2\x82\xac"))(*w);  // the euro sign, 8364
         QVERIFY(Entries(w->Model()).empty());
         QCOMPARE(f.prompter.Records().size(), size_t{1});
-        QCOMPARE(f.prompter.Records()[0].icon, common::MessageIcon::Error);
+        QCOMPARE(f.prompter.Records()[0].icon, common::MessageIcon::kError);
         QVERIFY(Messages(f.prompter)[0] != "Macro Full!");
         QVERIFY(Messages(f.prompter)[0].contains("8364"));
         QVERIFY(!w->IsChangesPending());
@@ -265,7 +265,7 @@ private slots:
         QCOMPARE(w->lblBytesUsed->text(), QString("1"));
         w->picker->btnDelay->click();
         QCOMPARE(Messages(f.prompter), QStringList{"Macro Full!"});
-        QCOMPARE(f.prompter.Records()[0].icon, common::MessageIcon::Error);
+        QCOMPARE(f.prompter.Records()[0].icon, common::MessageIcon::kError);
         QCOMPARE(Entries(w->Model()).size(), size_t{99});
 
         QTest::keyClicks(w->manualInput->edManualInput, "65");

@@ -61,13 +61,13 @@ private slots:
             StartEditor(f.Services(), f.Path("Quorvel/Padwright317/").toStdString(), {});
         QVERIFY(s.mainWindow != nullptr);
         QCOMPARE(f.prompter.Records().size(), size_t{1});
-        QCOMPARE(f.prompter.Records()[0].icon, common::MessageIcon::Warning);
+        QCOMPARE(f.prompter.Records()[0].icon, common::MessageIcon::kWarning);
         QVERIFY(Messages(f.prompter)[0].startsWith("Could not create the editor's data folder:"));
         // Turning the notice off then fails with a message instead of silently.
         s.notice->rbNo->click();
         s.notice->btnOK->click();
         QCOMPARE(f.prompter.Records().size(), size_t{2});
-        QCOMPARE(f.prompter.Records()[1].icon, common::MessageIcon::Error);
+        QCOMPARE(f.prompter.Records()[1].icon, common::MessageIcon::kError);
     }
 };
 

@@ -104,7 +104,7 @@ TEST(DownloadCommandTest, UserImageChecksAskAndRefuseByModeConnectionAndVersion)
          0x71,
          'r',
          0x55,
-         {Answer::Ok},
+         {Answer::kOk},
          {kCdcQuestion, kCdcNotice},
          false},
         {"CDC to RS232, Cancel",
@@ -112,16 +112,16 @@ TEST(DownloadCommandTest, UserImageChecksAskAndRefuseByModeConnectionAndVersion)
          0x71,
          'R',
          0x62,
-         {Answer::Cancel},
+         {Answer::kCancel},
          {kCdcQuestion},
          false},
-        {"CDC to RS232 v6.2, OK", kFileHex, 0x70, 'R', 0x62, {Answer::Ok}, {kCdcQuestion}, true},
+        {"CDC to RS232 v6.2, OK", kFileHex, 0x70, 'R', 0x62, {Answer::kOk}, {kCdcQuestion}, true},
         {"HID setting from the .ckd image",
          kFileCkd,
          0x30,
          'R',
          0x62,
-         {Answer::Ok},
+         {Answer::kOk},
          {kHidQuestion},
          true},
         {"HID setting over virtual COM", kFileHex, 0x30, 'U', 0x62, {}, {}, true},
@@ -130,7 +130,7 @@ TEST(DownloadCommandTest, UserImageChecksAskAndRefuseByModeConnectionAndVersion)
          0x10,
          'U',
          0x39,
-         {Answer::Cancel},
+         {Answer::kCancel},
          {kHostQuestion},
          false},
         {"CDC to pre-v4 on RS232",
@@ -138,7 +138,7 @@ TEST(DownloadCommandTest, UserImageChecksAskAndRefuseByModeConnectionAndVersion)
          0x70,
          'R',
          0x39,
-         {Answer::Ok, Answer::Ok},
+         {Answer::kOk, Answer::kOk},
          {kCdcQuestion, kHostQuestion, kCdcNotice},
          false},
         {"CDC over CDC v5.6", kFileHex, 0x70, 'V', 0x56, {}, {}, true},
@@ -156,7 +156,7 @@ TEST(DownloadCommandTest, UserImageChecksAskAndRefuseByModeConnectionAndVersion)
         EXPECT_EQ(Texts(b.prompter), c.asked);
         for (const auto& r : b.prompter.Records()) {
             EXPECT_EQ(r.caption, "Kavlo: Possible Brontel Conflict");
-            EXPECT_EQ(r.icon, MessageIcon::Warning);
+            EXPECT_EQ(r.icon, MessageIcon::kWarning);
         }
         if (c.transfer) {
             EXPECT_EQ(result, 0);
@@ -213,7 +213,7 @@ TEST(DownloadCommandTest, UpgradeChecks) {
         const auto& r = b.prompter.Records()[0];
         EXPECT_EQ(r.caption, c.caption);
         EXPECT_EQ(r.text, c.text);
-        EXPECT_EQ(r.icon, MessageIcon::Warning);
+        EXPECT_EQ(r.icon, MessageIcon::kWarning);
         EXPECT_EQ(r.kind,
                   std::string(c.caption) == "Firmware Upgrade" ? Kind::kQuestion : Kind::kNotice);
         EXPECT_EQ(b.view.log, "\r\n...Cancelled.");
@@ -232,15 +232,15 @@ TEST(DownloadCommandTest, RefusalsWithoutLogLine) {
     };
     const Case cases[] = {
         {"ROM on v3.9", kFileRom, 0x39, false, "Brontel Download",
-         "ROM download requires firmware v4.0 or higher.", MessageIcon::Warning},
+         "ROM download requires firmware v4.0 or higher.", MessageIcon::kWarning},
         {"scanner on v6.1", kFileScn, 0x61, false, "Brontel Download",
-         "SCN download requires firmware v6.20 or higher.", MessageIcon::Warning},
+         "SCN download requires firmware v6.20 or higher.", MessageIcon::kWarning},
         {"HID mode, user image", kFileHex, 0x62, true, "Kavlo Command Rejected",
          "Brontel cannot be in HID (Brontel-K) mode for this operation.\r\nErase USER, change "
          "Port settings to COM and try again.",
-         MessageIcon::None},
+         MessageIcon::kNone},
         {"HID mode, no file", kFileNone, 0x62, true, "Kavlo Command Rejected", nullptr,
-         MessageIcon::None},
+         MessageIcon::kNone},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -351,7 +351,7 @@ TEST(DownloadCommandTest, RomFailures) {
                   "that program (a terminal, another loader) and try again.");
         EXPECT_FALSE(b.view.bar.enabled);
         EXPECT_EQ(b.view.bar.position, 0);
-        EXPECT_TRUE(b.view.Button_(ToolButton::EraseRom));
+        EXPECT_TRUE(b.view.Button_(ToolButton::kEraseRom));
     }
     {
         SCOPED_TRACE("first key data block refused at the load step");
@@ -360,7 +360,7 @@ TEST(DownloadCommandTest, RomFailures) {
         LoaderBench b(LoaderBench::RsDevice(), faults);
         b.Hold(kFileRom);
         b.Identified('R', 0x62);
-        b.commands.Panel().Text(Box::Brontel) = "kept";
+        b.commands.Panel().Text(Box::kBrontel) = "kept";
         EXPECT_EQ(b.commands.Download().ResultNumber(), 4003);
         const std::string tail =
             "\r\n...ROM BURN FAIL! Error # : 4003\r\n...Recommend \"Erase ROM\" to clear "
@@ -368,7 +368,7 @@ TEST(DownloadCommandTest, RomFailures) {
         EXPECT_EQ(b.view.log.substr(b.view.log.size() - tail.size()), tail);
         EXPECT_EQ(b.view.bar.maximum, 75);
         EXPECT_EQ(b.view.bar.position, 0);
-        EXPECT_EQ(b.view.Box_(Box::Brontel), "kept");
+        EXPECT_EQ(b.view.Box_(Box::kBrontel), "kept");
         EXPECT_FALSE(b.port.IsOpen());
     }
 }
@@ -378,12 +378,12 @@ TEST(DownloadCommandTest, AutomaticRomDownloadClosesOneSecondAfterSuccess) {
     b.Hold(kFileRom);
     b.Identified('R', 0x62);
     b.state.AutoDownload = true;
-    b.commands.Panel().Text(Box::Brontel) = "old";
+    b.commands.Panel().Text(Box::kBrontel) = "old";
     EXPECT_TRUE(b.commands.Download().closeLoader);
     EXPECT_EQ(b.view.log.substr(b.view.log.rfind("\r\n")), "\r\n...ROM BURN SUCCESS!");
     EXPECT_EQ(b.clock.NowMs() - b.view.lastTextAtMs, 1000);
     EXPECT_EQ(b.view.bar.position, 75);
-    EXPECT_EQ(b.view.Box_(Box::Brontel), "");
+    EXPECT_EQ(b.view.Box_(Box::kBrontel), "");
 }
 
 TEST(DownloadCommandTest, UpgradeRunsThroughTheBootloaderAndEmptiesThePanel) {
@@ -397,18 +397,18 @@ TEST(DownloadCommandTest, UpgradeRunsThroughTheBootloaderAndEmptiesThePanel) {
         image.flash[a] = static_cast<uint8_t>(a);
     }
     image.version = 0x64;
-    b.prompter.Push(Answer::Ok);
+    b.prompter.Push(Answer::kOk);
     EXPECT_EQ(b.commands.Download().ResultNumber(), 0);
     EXPECT_EQ(b.view.log.rfind("\r\nUpgrading Flash Firmware:\r\n(expected to take about ", 0), 0u);
     EXPECT_NE(b.view.log.find(" s)\r\n...Switching to bootloader."), std::string::npos);
     EXPECT_EQ(b.view.log.substr(b.view.log.rfind("\r\n")), "\r\n...FLASH UPGRADE SUCCESS!");
     EXPECT_EQ(b.view.bar.maximum, 708);
     EXPECT_EQ(b.view.progressSteps, 707 + 1);
-    EXPECT_EQ(b.view.Box_(Box::FilePort), "");
-    EXPECT_EQ(b.view.Box_(Box::Firmware), "");
-    EXPECT_FALSE(b.view.Button_(ToolButton::EraseRom));
-    EXPECT_FALSE(b.view.Button_(ToolButton::EraseNv));
-    EXPECT_TRUE(b.view.Button_(ToolButton::Download));
+    EXPECT_EQ(b.view.Box_(Box::kFilePort), "");
+    EXPECT_EQ(b.view.Box_(Box::kFirmware), "");
+    EXPECT_FALSE(b.view.Button_(ToolButton::kEraseRom));
+    EXPECT_FALSE(b.view.Button_(ToolButton::kEraseNv));
+    EXPECT_TRUE(b.view.Button_(ToolButton::kDownload));
 }
 
 TEST(DownloadCommandTest, ScannerLeavesTheBarAloneAndAsksForAPowerCycle) {

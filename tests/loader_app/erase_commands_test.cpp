@@ -88,9 +88,9 @@ TEST(EraseCommandsTest, Roads) {
             }
         }
         b.port.SetBusy(c.busy && !c.hid);
-        b.commands.Panel().Text(Box::Brontel) = "BRONTEL V6.2";
+        b.commands.Panel().Text(Box::kBrontel) = "BRONTEL V6.2";
         b.view.log = "old";
-        b.prompter.Push(Answer::Ok);
+        b.prompter.Push(Answer::kOk);
 
         std::optional<int> result = Erase(b.commands, c.command);
         ASSERT_TRUE(result.has_value());
@@ -98,7 +98,7 @@ TEST(EraseCommandsTest, Roads) {
         EXPECT_EQ(b.prompter.Records()[0].caption, "Confirm Brontel Erase");
         EXPECT_EQ(b.prompter.Records()[0].text, c.question);
         EXPECT_EQ(b.view.log, c.log);
-        EXPECT_EQ(b.view.Box_(Box::Brontel), c.panelEmptied ? "" : "BRONTEL V6.2");
+        EXPECT_EQ(b.view.Box_(Box::kBrontel), c.panelEmptied ? "" : "BRONTEL V6.2");
         // The hourglass stays for two more seconds after the last line.
         EXPECT_EQ(b.clock.NowMs() - b.view.lastTextAtMs, 2000);
         EXPECT_FALSE(b.view.panel.busy);
@@ -112,7 +112,7 @@ TEST(EraseCommandsTest, CancelLeavesAnEmptyLogAndTheDeviceAlone) {
         LoaderBench b;
         b.Identified('R', 0x40);
         b.view.log = "old";
-        b.prompter.Push(Answer::Cancel);
+        b.prompter.Push(Answer::kCancel);
         std::optional<int> result = Erase(b.commands, command);
         EXPECT_EQ(result, std::nullopt);
         EXPECT_EQ(b.view.log, "");

@@ -86,16 +86,17 @@ TEST(IdentificationTest, SerialRoads) {
         b.WriteIniPort(3);
         b.commands.Identify();
         EXPECT_EQ(b.view.log, c.log);
-        EXPECT_EQ(b.view.Box_(Box::FilePort), "Port = COM3  (9600 baud)");
-        EXPECT_EQ(b.view.Box_(Box::FilePort2), c.connection);
-        EXPECT_EQ(b.view.Box_(Box::Brontel), c.version);
-        EXPECT_EQ(b.view.Box_(Box::Firmware), c.firmware);
-        EXPECT_EQ(b.view.Box_(Box::Nv), c.nv);
-        EXPECT_EQ(b.view.Box_(Box::Bootloader), c.bootloader);
-        EXPECT_EQ(b.view.Button_(ToolButton::Download), c.download);
-        EXPECT_EQ(b.view.Button_(ToolButton::EraseRom), c.erase);
-        EXPECT_EQ(b.view.Button_(ToolButton::EraseNv), c.erase);
-        EXPECT_EQ(b.view.Label_(Label::FilePort), c.download ? LabelColor::Green : LabelColor::Red);
+        EXPECT_EQ(b.view.Box_(Box::kFilePort), "Port = COM3  (9600 baud)");
+        EXPECT_EQ(b.view.Box_(Box::kFilePort2), c.connection);
+        EXPECT_EQ(b.view.Box_(Box::kBrontel), c.version);
+        EXPECT_EQ(b.view.Box_(Box::kFirmware), c.firmware);
+        EXPECT_EQ(b.view.Box_(Box::kNv), c.nv);
+        EXPECT_EQ(b.view.Box_(Box::kBootloader), c.bootloader);
+        EXPECT_EQ(b.view.Button_(ToolButton::kDownload), c.download);
+        EXPECT_EQ(b.view.Button_(ToolButton::kEraseRom), c.erase);
+        EXPECT_EQ(b.view.Button_(ToolButton::kEraseNv), c.erase);
+        EXPECT_EQ(b.view.Label_(Label::kFilePort),
+                  c.download ? LabelColor::kGreen : LabelColor::kRed);
         EXPECT_EQ(b.state.DeviceConnection != 0, c.download);
         EXPECT_FALSE(b.view.panel.busy);
         EXPECT_FALSE(b.port.IsOpen());
@@ -114,9 +115,9 @@ TEST(IdentificationTest, VirtualComLeavesBrontelLabelAndShowsDelayLine) {
               "\r\n RS232 : Contacting device. SUCCESS.\r\n RS232 : Getting version "
               "information. SUCCESS.");
     EXPECT_EQ(b.state.DeviceConnection, 'V');
-    EXPECT_EQ(b.view.Label_(Label::FilePort), LabelColor::Green);
-    EXPECT_EQ(b.view.Box_(Box::Brontel2), "Simulated keypad");
-    EXPECT_EQ(b.view.Box_(Box::ModelNumber), "712/716/717/718/721");
+    EXPECT_EQ(b.view.Label_(Label::kFilePort), LabelColor::kGreen);
+    EXPECT_EQ(b.view.Box_(Box::kBrontel2), "Simulated keypad");
+    EXPECT_EQ(b.view.Box_(Box::kModelNumber), "712/716/717/718/721");
 }
 
 // A delay beyond its bounds made every pause vanish (or last for days); the log says what the
@@ -147,7 +148,7 @@ TEST(IdentificationTest, NoPortSetTouchesNothing) {
               "Reading KAVLO.INI:\r\nINI   : ERROR! No Kavlo.ini ComPort value."
               "\r\n        Click on \"Port Setup\" to change port settings.");
     EXPECT_EQ(b.view.panel.boxes, TargetPanel{}.boxes);
-    EXPECT_TRUE(b.view.Button_(ToolButton::Download));
+    EXPECT_TRUE(b.view.Button_(ToolButton::kDownload));
     EXPECT_TRUE(b.port.Events().empty());
 }
 
@@ -163,16 +164,16 @@ TEST(IdentificationTest, HidRoads) {
         b.hid.statusReport = {0, 0x62, 0x00, 0x01, 0x80, 0x00};
         b.commands.Identify();
         EXPECT_EQ(b.view.log, head + "SUCCESS.\r\n USB   : Getting version data. SUCCESS.");
-        EXPECT_EQ(b.view.Box_(Box::FilePort), "Keyboard Port (Brontel-K)");
-        EXPECT_EQ(b.view.Box_(Box::FilePort2), "Connection type = USB HID");
-        EXPECT_EQ(b.view.Box_(Box::Brontel), "Brontel-K v6.2");
-        EXPECT_EQ(b.view.Box_(Box::Firmware), "62");
-        EXPECT_EQ(b.view.Box_(Box::Bootloader), "Yes");
+        EXPECT_EQ(b.view.Box_(Box::kFilePort), "Keyboard Port (Brontel-K)");
+        EXPECT_EQ(b.view.Box_(Box::kFilePort2), "Connection type = USB HID");
+        EXPECT_EQ(b.view.Box_(Box::kBrontel), "Brontel-K v6.2");
+        EXPECT_EQ(b.view.Box_(Box::kFirmware), "62");
+        EXPECT_EQ(b.view.Box_(Box::kBootloader), "Yes");
         // The memory state is judged before the report arrives: version 0 at start.
-        EXPECT_EQ(b.view.Box_(Box::Nv), "Unknown");
-        EXPECT_EQ(b.view.Box_(Box::ModelNumber), "712/716/717/718/721");
+        EXPECT_EQ(b.view.Box_(Box::kNv), "Unknown");
+        EXPECT_EQ(b.view.Box_(Box::kModelNumber), "712/716/717/718/721");
         EXPECT_EQ(b.state.DeviceConnection, 'K');
-        EXPECT_TRUE(b.view.Button_(ToolButton::EraseRom));
+        EXPECT_TRUE(b.view.Button_(ToolButton::kEraseRom));
     }
     {
         SCOPED_TRACE("absent");
@@ -183,10 +184,10 @@ TEST(IdentificationTest, HidRoads) {
                                   "Failed.\r\n USB   : Getting version data. Failed."
                                   "\r\n USB   : ERROR! Brontel not found.\r\n ===> Check your "
                                   "Brontel cable or adjust Port Setup.");
-        EXPECT_EQ(b.view.Box_(Box::Bootloader), "n/a");
-        EXPECT_EQ(b.view.Box_(Box::Brontel), "Version = unknown");
-        EXPECT_FALSE(b.view.Button_(ToolButton::Download));
-        EXPECT_FALSE(b.view.Button_(ToolButton::EraseNv));
+        EXPECT_EQ(b.view.Box_(Box::kBootloader), "n/a");
+        EXPECT_EQ(b.view.Box_(Box::kBrontel), "Version = unknown");
+        EXPECT_FALSE(b.view.Button_(ToolButton::kDownload));
+        EXPECT_FALSE(b.view.Button_(ToolButton::kEraseNv));
     }
 }
 
@@ -238,12 +239,12 @@ TEST(IdentificationTest, PortThatWillNotOpenSaysWhy) {
 TEST(IdentificationTest, PingEmptiesTheBoxesAndLogFirst) {
     LoaderBench b;
     b.view.log = "old text";
-    b.commands.Panel().Text(Box::Brontel2) = "old info";
-    b.commands.Panel().Text(Box::Rom) = "Blank";
+    b.commands.Panel().Text(Box::kBrontel2) = "old info";
+    b.commands.Panel().Text(Box::kRom) = "Blank";
     b.commands.Ping();
     EXPECT_EQ(b.view.log.rfind("Reading KAVLO.INI:", 0), 0u);
-    EXPECT_EQ(b.view.Box_(Box::Brontel2), "");
-    EXPECT_EQ(b.view.Box_(Box::Rom), "");
+    EXPECT_EQ(b.view.Box_(Box::kBrontel2), "");
+    EXPECT_EQ(b.view.Box_(Box::kRom), "");
 }
 
 }  // namespace

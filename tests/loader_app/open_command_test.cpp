@@ -20,23 +20,23 @@ TEST(OpenCommandTest, UnknownTypeKeepsTheKindHeldAndFailedReadShowsTheNewKind) {
     b.fileToChoose = b.WriteHex("KEYS.HEX", LoaderBench::UserImageBytes(0x10, 30));
     b.Open();
     EXPECT_EQ(b.view.log, "\r\nOpen data file:\r\n...File read successfully.");
-    EXPECT_EQ(b.view.Box_(Box::FileType), "User Custom Key Definitions (.HEX)");
-    EXPECT_EQ(b.view.Label_(Label::FileType), LabelColor::Green);
+    EXPECT_EQ(b.view.Box_(Box::kFileType), "User Custom Key Definitions (.HEX)");
+    EXPECT_EQ(b.view.Label_(Label::kFileType), LabelColor::kGreen);
 
     b.fileToChoose = b.Path("notes.txt");
     b.Open();
     EXPECT_EQ(b.view.log, "\r\nOpen data file:\r\nINVALID FILE TYPE.");
-    EXPECT_EQ(b.view.Box_(Box::FileName), b.Path("notes.txt"));
-    EXPECT_EQ(b.view.Box_(Box::FileType), "User Custom Key Definitions (.HEX)");
-    EXPECT_EQ(b.view.Label_(Label::FileType), LabelColor::Green);
+    EXPECT_EQ(b.view.Box_(Box::kFileName), b.Path("notes.txt"));
+    EXPECT_EQ(b.view.Box_(Box::kFileType), "User Custom Key Definitions (.HEX)");
+    EXPECT_EQ(b.view.Label_(Label::kFileType), LabelColor::kGreen);
     EXPECT_EQ(b.state.Files.fileType, kFileHex);
 
     b.fileToChoose = b.Path("missing.ckd");
     b.Open();
     EXPECT_EQ(b.view.log, "\r\nOpen data file:\r\n...File read failed.\r\n ===> Cannot read \"" +
                               b.Path("missing.ckd") + "\": No such file or directory.");
-    EXPECT_EQ(b.view.Box_(Box::FileType), "User Custom Key Definition (.CKD)");
-    EXPECT_EQ(b.view.Label_(Label::FileName), LabelColor::Red);
+    EXPECT_EQ(b.view.Box_(Box::kFileType), "User Custom Key Definition (.CKD)");
+    EXPECT_EQ(b.view.Label_(Label::kFileName), LabelColor::kRed);
     EXPECT_EQ(b.state.Files.fileType, kFileCkd);
     // The .hex image stays beside the failed .ckd.
     EXPECT_EQ(b.state.Files.hexImage.length, 30);
@@ -80,7 +80,7 @@ TEST(OpenCommandTest, UpgradeAnnouncesTheNewVersion) {
     const std::string tail = "...File read successfully. New version will be: 6.4x.";
     ASSERT_GE(b.view.log.size(), tail.size());
     EXPECT_EQ(b.view.log.substr(b.view.log.size() - tail.size()), tail) << b.view.log;
-    EXPECT_EQ(b.view.Box_(Box::FileType), "Device Firmware Upgrade (.UPG)");
+    EXPECT_EQ(b.view.Box_(Box::kFileType), "Device Firmware Upgrade (.UPG)");
     EXPECT_EQ(b.state.Files.upgradeImage.version, 0x64);
 }
 

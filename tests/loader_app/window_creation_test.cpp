@@ -18,7 +18,7 @@ TEST(WindowCreationTest, SeveralArgumentsAreIgnoredSilently) {
     std::string path = b.WriteHex("defs.hex", LoaderBench::UserImageBytes(0));
     EXPECT_TRUE(b.commands.OpenCommandLine({path, "extra"}));
     EXPECT_EQ(b.view.log, "Path=" + b.DataFolder() + "\r\n\r\n");
-    EXPECT_EQ(b.view.Box_(Box::FileName), "");
+    EXPECT_EQ(b.view.Box_(Box::kFileName), "");
     EXPECT_EQ(b.state.Files.fileType, kFileNone);
 }
 
@@ -29,13 +29,13 @@ TEST(WindowCreationTest, ReadableFileInCapitalsIsOpened) {
     EXPECT_EQ(b.view.log, "Path=" + b.DataFolder() +
                               "\r\n\r\nOpen data file (from command line):"
                               "\r\n...File read successfully.");
-    EXPECT_EQ(b.view.Box_(Box::FileName), path);
-    EXPECT_EQ(b.view.Box_(Box::FileType), "User Custom Key Definition (.HEX)");
+    EXPECT_EQ(b.view.Box_(Box::kFileName), path);
+    EXPECT_EQ(b.view.Box_(Box::kFileType), "User Custom Key Definition (.HEX)");
     EXPECT_EQ(b.state.Files.fileType, kFileHex);
     EXPECT_EQ(b.state.Files.hexImage.length, 40);
     EXPECT_TRUE(b.state.FileReadOk);
-    EXPECT_EQ(b.view.Label_(Label::FileName), LabelColor::Green);
-    EXPECT_EQ(b.view.Label_(Label::FileType), LabelColor::Green);
+    EXPECT_EQ(b.view.Label_(Label::kFileName), LabelColor::kGreen);
+    EXPECT_EQ(b.view.Label_(Label::kFileType), LabelColor::kGreen);
 }
 
 TEST(WindowCreationTest, UnreadableFileKeepsItsKindAndStartsUp) {
@@ -46,9 +46,9 @@ TEST(WindowCreationTest, UnreadableFileKeepsItsKindAndStartsUp) {
                               "\r\n...File read failed.\r\n ===> Cannot read \"" +
                               b.Path("missing.rom") + "\": No such file or directory.");
     EXPECT_EQ(b.state.Files.fileType, kFileRom);
-    EXPECT_EQ(b.view.Box_(Box::FileType), "Brontel ROM File");
+    EXPECT_EQ(b.view.Box_(Box::kFileType), "Brontel ROM File");
     EXPECT_FALSE(b.state.FileReadOk);
-    EXPECT_EQ(b.view.Label_(Label::FileName), LabelColor::Red);
+    EXPECT_EQ(b.view.Label_(Label::kFileName), LabelColor::kRed);
 }
 
 TEST(WindowCreationTest, UnknownExtensionEndsCreationWithoutStartUp) {
@@ -58,7 +58,7 @@ TEST(WindowCreationTest, UnknownExtensionEndsCreationWithoutStartUp) {
                               "\r\n\r\nOpen data file (from command line):"
                               "\r\n... ERROR: INVALID FILE TYPE! *** Use HEX, ROM or CKD ***");
     EXPECT_EQ(b.state.Files.fileType, kFileNone);
-    EXPECT_EQ(b.view.Label_(Label::FileType), LabelColor::Red);
+    EXPECT_EQ(b.view.Label_(Label::kFileType), LabelColor::kRed);
 }
 
 TEST(WindowCreationTest, DiagnosticCompareReportsEveryDifferentByte) {

@@ -41,11 +41,11 @@ private slots:
             std::ofstream(hex) << "\"00\"\r\n\"01\"\r\n";
             main.FormCreate({hex});
             TargetPanel& panel = main.Commands().Panel();
-            panel.Color(Label::FilePort) = LabelColor::Red;
-            panel.Text(Box::Bootloader) = "Not active";
-            panel.Text(Box::Nv) = "Empty";
-            panel.Text(Box::FilePort) = "Port = COM3  (9600 baud)";
-            panel.Text(Box::FilePort2) = "Connection type = RS232";
+            panel.Color(Label::kFilePort) = LabelColor::kRed;
+            panel.Text(Box::kBootloader) = "Not active";
+            panel.Text(Box::kNv) = "Empty";
+            panel.Text(Box::kFilePort) = "Port = COM3  (9600 baud)";
+            panel.Text(Box::kFilePort2) = "Connection type = RS232";
             main.ShowPanel(panel);
             QStringList unreadable = ui::test::UnreadableTextsShown(&main);
             TfrmPortParams params(main.Commands(), prompter, &main);

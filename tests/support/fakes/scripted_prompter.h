@@ -43,7 +43,7 @@ public:
 private:
     common::Answer Next() {
         if (answers_.empty()) {
-            return common::Answer::Cancel;
+            return common::Answer::kCancel;
         }
         common::Answer a = answers_.front();
         answers_.pop_front();
