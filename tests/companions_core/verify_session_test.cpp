@@ -3,20 +3,12 @@
 
 #include "companions/core/verify_session.h"
 #include "editor/model/macro_entry.h"
+#include "tests/editor_model/macro_entries.h"
 
 namespace companions {
 namespace {
 
-void SetMacro(editor::TKeypadClass& model, int key, int level,
-              std::initializer_list<int32_t> entries, const std::string& name = "") {
-    model.SetKey(static_cast<uint8_t>(key));
-    model.SetLevel(static_cast<uint8_t>(level));
-    int32_t position = 0;
-    for (int32_t e : entries) {
-        model.InsertByte(position, e);
-    }
-    model.SetMacroName(name);
-}
+using editor::test::SetMacro;
 
 // Key 1: "hi" / "HI"; key 2 is a level-shift key (its macro is not asked for); key 3 sends
 // only an LED command; key 5: "x", 100 ms, "y".

@@ -11,6 +11,7 @@
 #include "editor/files/definition_file.h"
 #include "editor/files/download_file.h"
 #include "editor/model/macro_entry.h"
+#include "tests/editor_model/macro_entries.h"
 #include "tests/support/qt/qt_test.h"
 #include "tests/support/sim_program.h"
 
@@ -18,16 +19,7 @@ namespace companions::test {
 
 namespace {
 
-void SetMacro(editor::TKeypadClass& model, int key, int level,
-              std::initializer_list<int32_t> entries, const std::string& name = "") {
-    model.SetKey(static_cast<uint8_t>(key));
-    model.SetLevel(static_cast<uint8_t>(level));
-    int32_t position = 0;
-    for (int32_t e : entries) {
-        model.InsertByte(position, e);
-    }
-    model.SetMacroName(name);
-}
+using editor::test::SetMacro;
 
 // Key 1: "Hi" CR / "x"; key 2: "a", 400 ms, "b", LED on; key 4 toggles the level.
 editor::TKeypadClass Definition() {

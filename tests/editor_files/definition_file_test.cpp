@@ -19,15 +19,7 @@ using testsupport::TempFolder;
 using testsupport::WriteText;
 
 using test::Entries;
-
-void Fill(TKeypadClass& model, int key, int level, std::initializer_list<int32_t> entries) {
-    model.SetKey(static_cast<uint8_t>(key));
-    model.SetLevel(static_cast<uint8_t>(level));
-    int32_t position = 0;
-    for (int32_t entry : entries) {
-        ASSERT_TRUE(model.InsertByte(position, entry));
-    }
-}
+using test::SetMacro;
 
 // Everything a file holds, key by key.
 void ExpectSameDefinition(const TKeypadClass& a, const TKeypadClass& b) {
@@ -80,10 +72,10 @@ TEST(DefinitionFile, SavedDefinitionLoadsBackTheSame) {
     saved.SetWordFormat(6);
     saved.SetOpMode(48);
     saved.SetCdcSerialNo(1234);
-    Fill(saved, 0, 0, {'a', MakeDelay(50), kLedOn, kEscapedAtSign, 13});
+    ASSERT_TRUE(SetMacro(saved, 0, 0, {'a', MakeDelay(50), kLedOn, kEscapedAtSign, 13}));
     saved.SetCanAutoRepeat(true);
     saved.SetMacroName("Log in \xC3\xA9t\xC3\xA9");
-    Fill(saved, 23, 1, {MakeBeep(5), kLedFlash, 0, 255});
+    ASSERT_TRUE(SetMacro(saved, 23, 1, {MakeBeep(5), kLedFlash, 0, 255}));
     saved.SetMacroName("last");
     saved.SetKey(4);
     saved.SetKeytype(ktShift);
@@ -109,7 +101,7 @@ TEST(DefinitionFile, SavedDefinitionLoadsBackTheSame) {
 TEST(DefinitionFile, CharacterEqualToPrefixSurvivesSaveAndLoad) {
     TempFolder folder;
     TKeypadClass saved;
-    Fill(saved, 2, 0, {64, 'A', 64});
+    ASSERT_TRUE(SetMacro(saved, 2, 0, {64, 'A', 64}));
     const std::string path = folder.File("at.ckd");
     ASSERT_TRUE(SaveDefinitionFile(saved, path).Ok());
     EXPECT_EQ(common::ProfileFile(path).ReadString("KEY2", "Level_1_Codes", ""), "4040414040");
@@ -220,7 +212,7 @@ TEST(DefinitionFile, UnsoundCodesAreReadAsFarAsTheyGoWithAWarning) {
 TEST(DefinitionFile, FailedOrMissingLoadKeepsThePreviousDefinition) {
     TempFolder folder;
     TKeypadClass model;
-    Fill(model, 3, 1, {'x'});
+    ASSERT_TRUE(SetMacro(model, 3, 1, {'x'}));
     model.SetDownloadDelay(77);
     const TKeypadClass before = model;
 
@@ -260,7 +252,7 @@ TEST(DefinitionFile, FileWithoutADefinitionFailsToOpen) {
     for (const Case& c : cases) {
         WriteText(path, c.text);
         TKeypadClass model;
-        Fill(model, 3, 1, {'x'});
+        ASSERT_TRUE(SetMacro(model, 3, 1, {'x'}));
         const FileResult result = LoadDefinitionFile(model, path);
         EXPECT_EQ(result.status, FileResult::kFailed) << c.reason;
         EXPECT_NE(result.message.find(path), std::string::npos) << result.message;

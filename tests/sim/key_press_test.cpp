@@ -8,21 +8,14 @@
 #include "sim/key_commands.h"
 #include "sim/key_press.h"
 #include "sim_test_util.h"
+#include "tests/editor_model/macro_entries.h"
 
 namespace sim::test {
 namespace {
 
-// Sets the macro of key, level to entries.
-void SetMacro(editor::TKeypadClass& model, int key, int level,
-              std::initializer_list<int32_t> entries) {
-    model.SetKey(static_cast<uint8_t>(key));
-    model.SetLevel(static_cast<uint8_t>(level));
-    int32_t position = 0;
-    for (int32_t e : entries) {
-        ASSERT_TRUE(model.InsertByte(position, e));
-    }
-}
+using editor::test::SetMacro;
 
+// Sets the macro of key, level to entries.
 std::vector<uint8_t> EditorImage(const editor::TKeypadClass& model) {
     editor::TKeypadClass copy = model;
     copy.ComputeLevelSwitchSlots();
@@ -44,10 +37,10 @@ TEST(KeyPress, TypesTheMacroWithItsPacingAndDelays) {
     editor::TKeypadClass model;
     model.SetCharacterPacing(4);
     // A, 200 ms, LED on, beep, "@", CR
-    SetMacro(model, 0, 0,
-             {'A', editor::MakeDelay(50), editor::kLedOn, editor::MakeBeep(5),
-              editor::kEscapedAtSign, '\r'});
-    SetMacro(model, 23, 1, {'z', editor::MakeDelay(1), editor::MakeDelay(2), 'y'});
+    ASSERT_TRUE(SetMacro(model, 0, 0,
+                         {'A', editor::MakeDelay(50), editor::kLedOn, editor::MakeBeep(5),
+                          editor::kEscapedAtSign, '\r'}));
+    ASSERT_TRUE(SetMacro(model, 23, 1, {'z', editor::MakeDelay(1), editor::MakeDelay(2), 'y'}));
     // A macro of 99 bytes is stored with its closing 0; 100 bytes without.
     model.SetKey(5);
     model.SetLevel(0);
@@ -74,7 +67,7 @@ TEST(KeyPress, ReadsMacrosUnderTheImagesCommandPrefix) {
     editor::TKeypadClass model;
     model.SetCmdPrefix(0x7E);
     model.SetCharacterPacing(0);
-    SetMacro(model, 2, 0, {'a', editor::MakeDelay(25), '@', 0x7E, 'b'});
+    ASSERT_TRUE(SetMacro(model, 2, 0, {'a', editor::MakeDelay(25), '@', 0x7E, 'b'}));
     EXPECT_EQ(Typed(PlayKey(EditorImage(model), 2, 0)), "a[100]@~b");
 
     // The loader's conversion leads with 40h and puts the prefix at offset 15.
@@ -100,7 +93,7 @@ TEST(KeyPress, RefusesWhatTheImageDoesNotHold) {
 
 TEST(KeyCommands, PressMakesTheDeviceTypeTheKey) {
     editor::TKeypadClass model;
-    SetMacro(model, 2, 1, {'h', 'i'});
+    ASSERT_TRUE(SetMacro(model, 2, 1, {'h', 'i'}));
     DeviceModel device;
     ControlCommands commands;
     AddKeyCommands(commands, device);
