@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared set-up of the benchmarks that run the real programs against brontel-sim. Sourced,
 # not run. Expects $bin (the build's bin folder); sets $work (a private temporary folder,
 # removed at exit together with every process started here).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The time a whole build takes from nothing, and which parts take it.
 #   bench/build_time.sh [--warm] [CMAKE OPTION...]
 # Configures and builds the tree into a fresh temporary folder as scripts/build does, with

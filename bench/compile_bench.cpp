@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kavlo-cli compile of a full definition: 24 keys, both levels filled to the 100-byte budget.
 // Reports the in-process compile (load, save back, export) and the whole command, and the
 // command's ratio to the floor of starting the program at all (kavlo-cli --help).

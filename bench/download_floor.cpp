@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floor of a user image download from the command line: identification, then the
 // download, run on the virtual clock against the simulated device (the same model that
 // brontel-sim answers with). What it prints is the time the protocol itself prescribes:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads one INI file through the profile layer and looks up a few names, as a reader of a
 // device file does; or, with --bytes, only reads the file's bytes (the floor: no reader can
 // take less). Prints the number of sections found. Timed from outside, as a whole process.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starts a window program and reports how long it took until its first top-level window
 // whose title contains TEXT was mapped, as the X server saw it: the watcher asks the server
 // for every map on the root window before it starts the program, so nothing is polled and no

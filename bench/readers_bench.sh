@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The readers at scale, as whole processes, each run paired with its floor (A B A B ...):
 #   - kavlo-cli compile of a full definition, against kavlo-cli --help (starting the program
 #     at all);

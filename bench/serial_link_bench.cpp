@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Identification and a full-size user image download over a pseudo-terminal against
 // brontel-sim, with the real serial layer and the real clock. Prints the wall time of each
 // and its ratio to the sum of the pauses the protocol itself prescribes (every Sleep the

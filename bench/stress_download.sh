@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Full-image downloads with kavlo-cli against brontel-sim while the machine is kept busy:
 # CPU hogs (busy loops) and a loop reading a large file, both started and stopped here.
 # Reports every run, the failures, and the wall times' ratio to the protocol's floor.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cold start of each window program, from its start to the first map of its main window as
 # the X server reports it (map_watch: no polling), against a bare Qt 6 window measured the
 # same way in the same run. Runs are interleaved (floor, editor, floor, loader, ...) so both

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A full user image (5020 bytes) downloaded by kavlo-cli and by the kavlo window (started
 # with the file, it identifies, downloads and closes itself, as when the editor starts it),
 # against brontel-sim. Runs alternate (CLI, window, CLI, window...); each is timed as a whole

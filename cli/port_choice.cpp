@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/port_choice.h"
 
 #include "common/text_util.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The suite's temporary folder: MODE=prepare empties it, MODE=check fails naming whatever the
 # tests left in it (and then removes it, so the next run starts clean).
 if(MODE STREQUAL "prepare")

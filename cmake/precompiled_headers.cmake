@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Precompiled headers for the heavy third-party headers: Qt Widgets in the window code and
 # GoogleTest in the tests. Each is made once, by ui_common and by the test support library,
 # and reused by every target of its kind (the flags must match: Qt targets are built with

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # How test programs become ctest entries. Every entry runs with its own temporary folder for
 # the suite (TMPDIR), emptied before the first test and checked after the last: a test that
 # leaves a file there fails the suite. Two ctest runs in one build tree at the same time would

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Kavlo.ini: the loader's port settings, which the editor shows and feeds with the download

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Codes text, as the editor parses it into macro entries and as the loader converts it into
 // bytes: any text, any command prefix.
 #include <string>

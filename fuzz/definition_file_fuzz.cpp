@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's definition reader: any file loads or fails cleanly, and a loaded definition
 // saved and loaded again gives the same download image.
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One of the loader's five device-file readers, chosen at build time by the file extension
 // BRONTEL_FUZZ_KIND, opened as the loader's Open File does: any file reads or fails with its
 // result and log lines, and no reader writes outside its image.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The INI layer: any bytes parse, every lookup stays inside the text, a write is read back,
 // and the text as saved parses to the same sections.
 #include <cstdlib>

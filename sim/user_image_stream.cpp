@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "sim/user_image_stream.h"
 
 #include "wire/device_commands.h"

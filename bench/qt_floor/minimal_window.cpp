@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floor of a window program's start: a Qt 6 window with a title and nothing in it,
 // shown at once. Whatever the real programs take beyond this is their own. With --text the
 // window shows one line of text: the same plus the font set-up every window with text pays.

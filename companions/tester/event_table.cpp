@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "companions/tester/event_table.h"
 
 #include <QHeaderView>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders a Markdown help document to PDF at build time: QTextDocument reads the Markdown,
 // QPdfWriter writes the pages. Runs without a display.
 #include <QFile>

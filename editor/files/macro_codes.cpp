@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/text_util.h"
 #include "editor/files/definition_file.h"
 #include "editor/model/macro_entry.h"

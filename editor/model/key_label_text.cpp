@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/model/key_label_text.h"
 
 #include "editor/model/macro_entry.h"

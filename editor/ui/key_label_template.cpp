@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the blank key label template shipped with the editor: the label sheet without texts.
 #include <QGuiApplication>
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's clipboard and whole-key commands.
 #include <QApplication>
 #include <QRect>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's document commands: New, Open, Save, Save As and closing. What they do to
 // the definition and its files is the document's; the window asks and shows.
 #include <QApplication>

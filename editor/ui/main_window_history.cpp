@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's undo history and the changes-pending state that follows from it.
 #include <QSignalBlocker>
 #include <QTabBar>

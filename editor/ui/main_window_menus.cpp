@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's menu bar, shortcuts and keyboard use of the keypad.
 #include <QAction>
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's tool commands: properties, port panel, loader, key test, port setting,
 // help documents, key labels and About.
 #include <QAction>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/ui/pc_caps_lock.h"
 
 #include <dlfcn.h>

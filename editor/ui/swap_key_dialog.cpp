@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/ui/swap_key_dialog.h"
 
 #include <QComboBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "loader/app/loader_commands.h"
 #include "loader/link/device_protocol.h"
 #include "loader/link/firmware_capabilities.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "loader/app/loader_commands.h"
 
 #include <cstdio>

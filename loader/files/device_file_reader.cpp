@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "loader/files/device_file_reader.h"
 
 #include "common/atomic_file.h"

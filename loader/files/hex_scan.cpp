@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "loader/files/hex_scan.h"
 
 #include "common/text_util.h"

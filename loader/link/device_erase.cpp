@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "loader/link/device_protocol.h"
 #include "loader/link/firmware_capabilities.h"
 #include "wire/device_commands.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "loader/link/serial_transport.h"
 
 #include "common/download_delay.h"

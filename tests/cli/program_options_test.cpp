@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What every program says about itself, and how kavlo-cli meets a command it does not know.
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kavlo-cli's workbench commands against brontel-sim and the running system.
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The port setter against the simulated keypad: the port list, the loader's search, and what
 // OK writes.
 #include <QLabel>

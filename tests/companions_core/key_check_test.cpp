@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a key must send, and how what arrived is judged.
 #include <gtest/gtest.h>
 

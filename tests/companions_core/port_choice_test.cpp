@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The port setter's choices: what a port's state is called, which ComType it gets, and how
 // it is written.
 #include <gtest/gtest.h>

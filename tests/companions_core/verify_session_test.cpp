@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The verify session: which keys it asks for, in what order, and how a press is judged.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // pyx and its verify mode against the simulated keypad over a real pseudo-terminal, in real
 // time: the keypad types keys on command, the tester judges what arrives.
 #include <QLabel>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks a PDF made by the build as a reader would see it:
 #   cmake -DPDF=... -DMIN_PAGES=N -DMAX_PAGES=N -DMIN_IMAGES=N -DTEXTS="a|b|c" -P check_pdf.cmake
 # The page count must lie in [MIN_PAGES, MAX_PAGES], the file must hold at least MIN_IMAGES

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a key label says for a macro.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cut, copy and paste of grid selections, whole macros and whole keys.
 #include <QCheckBox>
 #include <QClipboard>

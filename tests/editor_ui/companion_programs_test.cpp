@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The port panel and the commands that start other programs or open documents.
 #include <QAction>
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor, offscreen, under a light and a dark desktop palette: every label, button
 // caption, field and grid cell reads at a contrast of at least 4.5:1.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // New, Open, Save, Save As, closing and the command line: the questions and the files.
 #include <QAction>
 #include <QApplication>

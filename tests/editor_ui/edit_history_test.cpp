@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The undo history: every edit undoes and redoes, runs of typing are one step, and Save
 // follows the saved definition.
 #include <QAction>

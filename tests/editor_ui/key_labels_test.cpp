@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Printable key labels: the command, the file it makes and what that file shows.
 #include <QInputDialog>
 #include <QTest>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window with the keyboard alone: shortcuts wherever the focus is, the keypad's arrows,
 // leaving the grid, and what a screen reader is told.
 #include <QAction>

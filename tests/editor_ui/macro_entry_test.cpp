@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Typing into the macro grid, the on-screen keyboard with its modifier buttons, the delay
 // button and the manual input.
 #include <QLabel>

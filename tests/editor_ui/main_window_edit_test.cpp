@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Editing in the main window: cursor, deleting, byte counter, key types, levels, views,
 // name, auto-repeat and the caption.
 #include <QAction>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Keypad Properties dialog: what it shows, what Apply writes, and Cancel.
 #include <QApplication>
 #include <QComboBox>

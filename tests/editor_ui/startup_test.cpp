@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's start-up: folders, the start-up notice and Padwright317.ini.
 #include <QPushButton>
 #include <QRadioButton>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks one shipped example with kavlo-cli, as a user's script would run it:
 #   cmake -DKAVLO_CLI=... -DEXAMPLE=... -DFILE_TYPE=N [-DEXPECT="key path=value,..."]
 #         -DWORK_DIR=... -P check_example.cmake

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build twice, as a user into a folder of their own and as a package build
 # (prefix /usr with DESTDIR), and checks what arrived.
 cmake_minimum_required(VERSION 3.22)

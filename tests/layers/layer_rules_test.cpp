@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The layers of the tree as the build holds them: which folder may include from which, where
 // Qt may be used, and what the programs without a window link.
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "include_rules.h"
+#include "license_lines.h"
 #include "tests/support/temp_folder.h"
 
 namespace layers {
@@ -104,6 +106,21 @@ TEST(LayerRules, TheTreeKeepsThem) {
 // test file left out never runs).
 TEST(LayerRules, EverySourceIsInTheBuild) {
     EXPECT_EQ(UnlistedSources(BRONTEL_SOURCE_DIR), std::vector<std::string>{});
+}
+
+// Every source, build file and script says under which licence it is given.
+TEST(LayerRules, EveryFileNamesItsLicense) {
+    EXPECT_EQ(FilesWithoutLicenseLine(BRONTEL_SOURCE_DIR), std::vector<std::string>{});
+
+    testsupport::TempFolder tree;
+    tree.Write("common/a.h", "// SPDX-License-Identifier: GPL-3.0-or-later\n#pragma once\n");
+    tree.Write("scripts/run", "#!/bin/sh\n# SPDX-License-Identifier: GPL-3.0-or-later\n");
+    tree.Write("common/b.cpp", "#include \"a.h\"\n");
+    tree.Write("CMakeLists.txt", "project(x)\n");
+    tree.Write("fuzz/corpus/ini/seed.h", "junk\n");
+    tree.Write("README.md", "text\n");
+    EXPECT_EQ(FilesWithoutLicenseLine(tree.Path()),
+              (std::vector<std::string>{"CMakeLists.txt", "common/b.cpp"}));
 }
 
 // The check itself finds each kind of breach in a small tree, and passes what is allowed.

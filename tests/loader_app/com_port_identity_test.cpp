@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "loader/app/com_port_identity.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "loader/app/port_selection.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kavlo-cli read and pack-upg as a script runs them.
 #include <gtest/gtest.h>
 

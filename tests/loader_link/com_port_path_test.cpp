@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "loader/link/com_port_path.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "loader/link/hid_hidapi_backend.h"
 
 #include <dlfcn.h>

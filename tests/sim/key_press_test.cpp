@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated keypad typing a key's macro from its user image, and the control commands
 // that press keys.
 #include <gtest/gtest.h>

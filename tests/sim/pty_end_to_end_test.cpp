@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The POSIX serial layer and the protocol against brontel-sim over a real pseudo-terminal,
 // in real time. Kept few and short.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Test support: a prepared folder laid out like /sys and /dev of a machine with a few

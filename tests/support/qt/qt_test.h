@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Registers the Qt Test class of a *_test.cpp source with the test main of the folder's test

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main of every Qt Test program: "program NAME [Qt Test options]" runs the class
 // registered from NAME.cpp; without a name, all classes run.
 #include <QApplication>
