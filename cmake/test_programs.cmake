@@ -27,8 +27,17 @@ function(brontel_test_environment)
   endforeach()
 endfunction()
 
+# Test code is compiled at -O1 in the optimised builds: it is compiled far more often than it
+# runs, and -O1 takes a sixth less compile time than -O2. The code under test keeps the
+# build's own level (it is built in its own libraries), and -O1 still defines __OPTIMIZE__,
+# so the precompiled headers made at -O2 stay valid.
+function(brontel_test_optimisation target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+endfunction()
+
 # brontel_gtest(target [TIMEOUT seconds]): one ctest entry per GoogleTest test of target.
 function(brontel_gtest target)
+  brontel_test_optimisation(${target})
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "TIMEOUT" "")
   set(properties FIXTURES_REQUIRED brontel_temp_folder ENVIRONMENT TMPDIR=${BRONTEL_TEST_TMPDIR})
   if(arg_TIMEOUT)
@@ -46,6 +55,7 @@ function(brontel_add_qt_test)
   add_executable(${arg_NAME} ${arg_SOURCES})
   set_target_properties(${arg_NAME} PROPERTIES AUTOMOC ON)
   brontel_qt_pch(${arg_NAME})
+  brontel_test_optimisation(${arg_NAME})
   target_include_directories(${arg_NAME} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${arg_NAME} PRIVATE ${arg_LIBRARIES} qt_test_support test_support)
   if(arg_DEFINITIONS)

@@ -87,10 +87,10 @@ loader::SerialPort::OpenResult SimulatedPort::Open(const std::string& path,
                                                    const loader::LineSettings& settings) {
     lastOpenError_ = OpenError(path);
     if (lastOpenError_ == ENOTTY) {
-        return kNotCharDevice;
+        return OpenResult::kNotCharDevice;
     }
     if (lastOpenError_ != 0) {
-        return kCannotOpen;
+        return OpenResult::kCannotOpen;
     }
     open_ = true;
     settings_ = settings;
@@ -100,7 +100,7 @@ loader::SerialPort::OpenResult SimulatedPort::Open(const std::string& path,
     Record(EventKind::kOpen, settings.baudRate);
     device_.LineOpened(settings.baudRate);
     CollectOutput(NowUs());
-    return kOpened;
+    return OpenResult::kOpened;
 }
 
 void SimulatedPort::Close() {

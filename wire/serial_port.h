@@ -20,7 +20,7 @@ struct LineSettings {
 // the simulated device on a virtual clock.
 class SerialPort {
 public:
-    enum OpenResult : int { kOpened = 0, kCannotOpen = 1, kNotCharDevice = 2 };
+    enum class OpenResult { kOpened, kCannotOpen, kNotCharDevice };
 
     virtual ~SerialPort() = default;
 

@@ -130,7 +130,7 @@ bool TesterWindow::OpenPort() {
     target_ = ResolveSerialTarget(source_.comPort, settings);
     const QString name = "COM" + QString::number(source_.comPort);
     if (target_.path.empty() ||
-        port_.Open(target_.path, target_.line) != loader::SerialPort::kOpened) {
+        port_.Open(target_.path, target_.line) != loader::SerialPort::OpenResult::kOpened) {
         const int error = target_.path.empty() ? 0 : port_.LastOpenError();
         ShowPortStatus(QString::fromStdString(PortOpenFailureText(target_, error)), false);
         return false;

@@ -13,7 +13,7 @@ constexpr int kStepPause = 200;
 
 // Opens the port and tells the device that an erase begins, with its status text.
 bool StartErase(SerialTransport& transport, std::string_view statusText) {
-    if (transport.OpenPort(transport.Settings().BaudRate) != SerialTransport::kOpened) {
+    if (transport.OpenPort(transport.Settings().BaudRate) != SerialTransport::OpenResult::kOpened) {
         return false;
     }
     transport.WriteRaw({cmd::kPrefix, cmd::kEcho, cmd::kEchoOff});

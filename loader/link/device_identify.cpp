@@ -46,7 +46,7 @@ int AskBlock(SerialTransport& transport, uint8_t command, uint8_t* buffer, int c
 void IdentifySerialDevice(SerialTransport& transport, bool fast, DeviceIdentity& identity) {
     identity = DeviceIdentity{};
     int baud = fast ? cmd::kFastBaud : transport.Settings().BaudRate;
-    if (transport.OpenPort(baud) != SerialTransport::kOpened) {
+    if (transport.OpenPort(baud) != SerialTransport::OpenResult::kOpened) {
         return;
     }
     PortCloser closer(transport);

@@ -48,7 +48,7 @@ void RestartDevice(SerialTransport& transport) {
 // to switch to 115200 baud, and check its answer at the new speed.
 UpgradeResult SwitchToFastBootloader(SerialTransport& transport, common::ProgressLog& log,
                                      const DeviceIdentity& identity) {
-    if (transport.OpenPort(transport.Settings().BaudRate) != SerialTransport::kOpened) {
+    if (transport.OpenPort(transport.Settings().BaudRate) != SerialTransport::OpenResult::kOpened) {
         return UpgradeResult::kPortNotAvailable;
     }
     {
@@ -69,7 +69,7 @@ UpgradeResult SwitchToFastBootloader(SerialTransport& transport, common::Progres
     }
 
     log.LogProgress("\r\n...Switching to fast speed.");
-    if (transport.OpenPort(cmd::kFastBaud) != SerialTransport::kOpened) {
+    if (transport.OpenPort(cmd::kFastBaud) != SerialTransport::OpenResult::kOpened) {
         return UpgradeResult::kPortNotAvailable;
     }
     PortCloser closer(transport);
@@ -120,7 +120,7 @@ UpgradeResult UpgradeFirmware(SerialTransport& transport, common::ProgressLog& l
         return UpgradeResult::kBootloaderTooOld;
     }
 
-    if (transport.OpenPort(cmd::kFastBaud) != SerialTransport::kOpened) {
+    if (transport.OpenPort(cmd::kFastBaud) != SerialTransport::OpenResult::kOpened) {
         return UpgradeResult::kReopenFailed;
     }
     PortCloser closer(transport);

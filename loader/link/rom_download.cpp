@@ -36,7 +36,7 @@ int RomScreensAddress(uint8_t fw) {
 
 RomDownloadResult DownloadRom(SerialTransport& transport, common::ProgressLog& log,
                               const RomImage& rom, uint8_t firmwareVersion) {
-    if (transport.OpenPort(transport.Settings().BaudRate) != SerialTransport::kOpened) {
+    if (transport.OpenPort(transport.Settings().BaudRate) != SerialTransport::OpenResult::kOpened) {
         return RomDownloadResult::kPortNotAvailable;
     }
     PortCloser closer(transport);

@@ -12,7 +12,7 @@ ScannerResult TransferScannerConfig(SerialTransport& transport, common::Progress
                                     const ScannerBlock& block) {
     // The read-back buffer holds at most a full block; a longer length would overrun it.
     const int length = std::clamp(block.length, 0, kScannerBlockSize);
-    if (transport.OpenPort(transport.Settings().BaudRate) != SerialTransport::kOpened) {
+    if (transport.OpenPort(transport.Settings().BaudRate) != SerialTransport::OpenResult::kOpened) {
         return ScannerResult::kPortNotAvailable;
     }
     PortCloser closer(transport);

@@ -177,25 +177,25 @@ SerialPort::OpenResult PosixSerialPort::Open(const std::string& path,
                                              const LineSettings& settings) {
     if (fd_ >= 0) {
         lastOpenError_ = EBUSY;
-        return kCannotOpen;
+        return OpenResult::kCannotOpen;
     }
     bool isCharDevice = false;
     int fd = OpenExclusive(path, isCharDevice);
     if (fd < 0) {
         lastOpenError_ = errno;
-        return kCannotOpen;
+        return OpenResult::kCannotOpen;
     }
     if (!isCharDevice) {
         UnregisterOpenPort(fd);
         ::close(fd);
         lastOpenError_ = ENOTTY;
-        return kNotCharDevice;
+        return OpenResult::kNotCharDevice;
     }
     lastOpenError_ = 0;
     ConfigureLine(fd, settings);
     tcflush(fd, TCIOFLUSH);
     fd_ = fd;
-    return kOpened;
+    return OpenResult::kOpened;
 }
 
 void PosixSerialPort::Close() {

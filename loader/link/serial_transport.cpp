@@ -31,7 +31,7 @@ std::string SerialTransport::PortName() const {
 
 SerialTransport::OpenResult SerialTransport::OpenPort(int baud) {
     if (port_.IsOpen()) {
-        return kAlreadyOpen;
+        return OpenResult::kAlreadyOpen;
     }
     writeStartNs_ = -1;
     LineSettings line;
@@ -40,12 +40,12 @@ SerialTransport::OpenResult SerialTransport::OpenPort(int baud) {
     line.stopBits = settings_.StopBits;
     line.parity = settings_.Parity;
     switch (port_.Open(PortName(), line)) {
-        case SerialPort::kOpened:
-            return kOpened;
-        case SerialPort::kNotCharDevice:
-            return kNotCharDevice;
+        case SerialPort::OpenResult::kOpened:
+            return OpenResult::kOpened;
+        case SerialPort::OpenResult::kNotCharDevice:
+            return OpenResult::kNotCharDevice;
         default:
-            return kCannotOpen;
+            return OpenResult::kCannotOpen;
     }
 }
 

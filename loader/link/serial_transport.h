@@ -17,11 +17,11 @@ namespace loader {
 // Settings are read at the moment of use, so a change takes effect at the next open.
 class SerialTransport {
 public:
-    enum OpenResult : int {
-        kOpened = 0,
-        kAlreadyOpen = -1,  // nothing changed
-        kCannotOpen = 1,
-        kNotCharDevice = 2,  // closed again
+    enum class OpenResult {
+        kOpened,
+        kAlreadyOpen,  // nothing changed
+        kCannotOpen,
+        kNotCharDevice,  // closed again
     };
 
     SerialTransport(SerialPort& port, common::Clock& clock, const PortSettings& settings);

@@ -13,7 +13,7 @@ constexpr int kStalePurgeBytes = 64;
 
 UserDownloadResult DownloadUserImage(SerialTransport& transport, common::ProgressLog& log,
                                      const uint8_t* image, int length) {
-    if (transport.OpenPort(transport.Settings().BaudRate) != SerialTransport::kOpened) {
+    if (transport.OpenPort(transport.Settings().BaudRate) != SerialTransport::OpenResult::kOpened) {
         return UserDownloadResult::kPortNotAvailable;
     }
     PortCloser closer(transport);

@@ -39,7 +39,7 @@ private slots:
 
         {
             loader::PosixSerialPort holder;  // another program has the keypad's port
-            QCOMPARE(holder.Open(sim.sim.Tty(), {}), loader::SerialPort::kOpened);
+            QCOMPARE(holder.Open(sim.sim.Tty(), {}), loader::SerialPort::OpenResult::kOpened);
             w.Refresh();
             QCOMPARE(state(1), QString("busy"));
         }

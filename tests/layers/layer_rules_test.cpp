@@ -72,7 +72,7 @@ const std::vector<FolderRule>& Rules() {
         {"tests/ui_common",     true,  {"ui_common", "common", "tests/support", "tests/support/qt"}},
         {"tests/cli",           false, {"cli", "editor/app", "editor/files", "editor/model",
                                         "loader/app", "loader/link", "loader/files", "wire",
-                                        "common", "tests/support"}},
+                                        "common", "tests/loader_files", "tests/support"}},
         {"tests/sim",           false, {"sim", "loader/link", "loader/files", "wire", "editor/files",
                                         "editor/model", "common", "tests/editor_model",
                                         "tests/support"}},

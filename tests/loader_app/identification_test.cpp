@@ -197,7 +197,9 @@ TEST(IdentificationTest, HidRoads) {
 class RefusingPort : public SerialPort {
 public:
     explicit RefusingPort(int error) : error_(error) {}
-    OpenResult Open(const std::string&, const LineSettings&) override { return kCannotOpen; }
+    OpenResult Open(const std::string&, const LineSettings&) override {
+        return OpenResult::kCannotOpen;
+    }
     bool IsOpen() const override { return false; }
     void Close() override {}
     bool Probe(const std::string&) override { return false; }

@@ -100,7 +100,7 @@ public:
         auto it = lines_.find(path);
         if (it == lines_.end()) {
             error_ = ENOENT;
-            return kCannotOpen;
+            return OpenResult::kCannotOpen;
         }
         open_ = it->second.port.get();
         return open_->Open(path, settings);

@@ -215,7 +215,7 @@ class RefusingPort : public SerialPort {
 public:
     RefusingPort(SerialPort& inner, int refuse) : inner_(inner), refuse_(refuse) {}
     OpenResult Open(const std::string& path, const LineSettings& settings) override {
-        return ++opens_ == refuse_ ? kCannotOpen : inner_.Open(path, settings);
+        return ++opens_ == refuse_ ? OpenResult::kCannotOpen : inner_.Open(path, settings);
     }
     bool IsOpen() const override { return inner_.IsOpen(); }
     void Close() override { inner_.Close(); }

@@ -25,7 +25,7 @@ std::vector<uint8_t> Pattern(int count, int seed) {
 class FlashBlock : public testing::SimLink {
 protected:
     BlockResult Write(int address, const std::vector<uint8_t>& data) {
-        EXPECT_EQ(transport_->OpenPort(9600), SerialTransport::kOpened);
+        EXPECT_EQ(transport_->OpenPort(9600), SerialTransport::OpenResult::kOpened);
         BlockResult result =
             WriteFlashBlock(*transport_, log_, address, data.data(), static_cast<int>(data.size()));
         transport_->ClosePort();

@@ -69,20 +69,20 @@ protected:
 
 TEST_F(PosixPort, OpenFailures) {
     PosixSerialPort port;
-    EXPECT_EQ(port.Open("/nonexistent/tty", line_), SerialPort::kCannotOpen);
+    EXPECT_EQ(port.Open("/nonexistent/tty", line_), SerialPort::OpenResult::kCannotOpen);
     EXPECT_EQ(port.LastOpenError(), ENOENT);
-    EXPECT_EQ(port.Open("", line_), SerialPort::kCannotOpen);
+    EXPECT_EQ(port.Open("", line_), SerialPort::OpenResult::kCannotOpen);
 
     testsupport::TempFolder folder;
     const std::string file = folder.Write("not_a_tty", "x");
-    EXPECT_EQ(port.Open(file, line_), SerialPort::kNotCharDevice);
+    EXPECT_EQ(port.Open(file, line_), SerialPort::OpenResult::kNotCharDevice);
     EXPECT_FALSE(port.IsOpen());
     EXPECT_FALSE(port.Probe(file));
 }
 
 TEST_F(PosixPort, RawLineWithoutFlowControl) {
     PosixSerialPort port;
-    ASSERT_EQ(port.Open(pty_.SlavePath(), line_), SerialPort::kOpened);
+    ASSERT_EQ(port.Open(pty_.SlavePath(), line_), SerialPort::OpenResult::kOpened);
     termios tio{};
     ASSERT_EQ(tcgetattr(pty_.MasterFd(), &tio), 0);
     EXPECT_EQ(tio.c_cflag & CRTSCTS, 0u);
@@ -94,7 +94,7 @@ TEST_F(PosixPort, RawLineWithoutFlowControl) {
 
 TEST_F(PosixPort, BytesPassUnchangedBothWays) {
     PosixSerialPort port;
-    ASSERT_EQ(port.Open(pty_.SlavePath(), line_), SerialPort::kOpened);
+    ASSERT_EQ(port.Open(pty_.SlavePath(), line_), SerialPort::OpenResult::kOpened);
     const std::string bytes("\x40\x0d\r\n\x11\x13\xff\x00", 8);
     pty_.Send(bytes);
     uint8_t buffer[8] = {};
@@ -108,7 +108,7 @@ TEST_F(PosixPort, BytesPassUnchangedBothWays) {
 
 TEST_F(PosixPort, ReadTimeOuts) {
     PosixSerialPort port;
-    ASSERT_EQ(port.Open(pty_.SlavePath(), line_), SerialPort::kOpened);
+    ASSERT_EQ(port.Open(pty_.SlavePath(), line_), SerialPort::OpenResult::kOpened);
     uint8_t buffer[100];
 
     // Nothing arrives: 10 ms per requested byte in total.
@@ -127,11 +127,11 @@ TEST_F(PosixPort, ReadTimeOuts) {
 
 TEST_F(PosixPort, HeldPortIsExclusiveAndFreedOnClose) {
     PosixSerialPort holder;
-    ASSERT_EQ(holder.Open(pty_.SlavePath(), line_), SerialPort::kOpened);
+    ASSERT_EQ(holder.Open(pty_.SlavePath(), line_), SerialPort::OpenResult::kOpened);
     PosixSerialPort other;
     EXPECT_FALSE(other.Probe(pty_.SlavePath()));
     EXPECT_EQ(other.LastOpenError(), EBUSY);
-    EXPECT_EQ(other.Open(pty_.SlavePath(), line_), SerialPort::kCannotOpen);
+    EXPECT_EQ(other.Open(pty_.SlavePath(), line_), SerialPort::OpenResult::kCannotOpen);
 
     holder.Close();
     EXPECT_TRUE(other.Probe(pty_.SlavePath()));
@@ -142,12 +142,12 @@ TEST_F(PosixPort, HeldPortIsExclusiveAndFreedOnClose) {
     ASSERT_EQ(ioctl(fd, TIOCGEXCL, &exclusive), 0);
     EXPECT_EQ(exclusive, 0);
     close(fd);
-    EXPECT_EQ(other.Open(pty_.SlavePath(), line_), SerialPort::kOpened);
+    EXPECT_EQ(other.Open(pty_.SlavePath(), line_), SerialPort::OpenResult::kOpened);
 }
 
 TEST_F(PosixPort, HangUpEndsReadsAtOnce) {
     PosixSerialPort port;
-    ASSERT_EQ(port.Open(pty_.SlavePath(), line_), SerialPort::kOpened);
+    ASSERT_EQ(port.Open(pty_.SlavePath(), line_), SerialPort::OpenResult::kOpened);
     pty_.Send("x");
     pty_.CloseMaster();
     uint8_t buffer[100];

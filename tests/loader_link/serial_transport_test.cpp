@@ -33,7 +33,7 @@ TEST_F(Transport, OpenUsesTheConfiguredPortAndLineSettings) {
     settings_.Parity = kParityMark;
     settings_.BaudRate = 2400;  // the caller's rate wins
 
-    EXPECT_EQ(transport_.OpenPort(115200), SerialTransport::kOpened);
+    EXPECT_EQ(transport_.OpenPort(115200), SerialTransport::OpenResult::kOpened);
     EXPECT_EQ(port_.openedPath, "/dev/pts/42");
     EXPECT_EQ(port_.openedSettings.baudRate, 115200);
     EXPECT_EQ(port_.openedSettings.dataBits, 7);
@@ -42,9 +42,9 @@ TEST_F(Transport, OpenUsesTheConfiguredPortAndLineSettings) {
 }
 
 TEST_F(Transport, SecondOpenFailsAndLeavesTheFirstAlone) {
-    ASSERT_EQ(transport_.OpenPort(9600), SerialTransport::kOpened);
+    ASSERT_EQ(transport_.OpenPort(9600), SerialTransport::OpenResult::kOpened);
     settings_.PortPaths[3] = "/dev/other";
-    EXPECT_EQ(transport_.OpenPort(19200), SerialTransport::kAlreadyOpen);
+    EXPECT_EQ(transport_.OpenPort(19200), SerialTransport::OpenResult::kAlreadyOpen);
     EXPECT_EQ(port_.Count(Event::kOpen), 1);
     EXPECT_EQ(port_.openedSettings.baudRate, 9600);
     EXPECT_TRUE(transport_.IsOpen());
@@ -53,10 +53,10 @@ TEST_F(Transport, SecondOpenFailsAndLeavesTheFirstAlone) {
 }
 
 TEST_F(Transport, OpenFailuresAreReported) {
-    port_.openResult = SerialPort::kCannotOpen;
-    EXPECT_EQ(transport_.OpenPort(9600), SerialTransport::kCannotOpen);
-    port_.openResult = SerialPort::kNotCharDevice;
-    EXPECT_EQ(transport_.OpenPort(9600), SerialTransport::kNotCharDevice);
+    port_.openResult = SerialPort::OpenResult::kCannotOpen;
+    EXPECT_EQ(transport_.OpenPort(9600), SerialTransport::OpenResult::kCannotOpen);
+    port_.openResult = SerialPort::OpenResult::kNotCharDevice;
+    EXPECT_EQ(transport_.OpenPort(9600), SerialTransport::OpenResult::kNotCharDevice);
     EXPECT_FALSE(transport_.IsOpen());
 }
 
@@ -64,7 +64,7 @@ TEST_F(Transport, ComPortZeroDoesNotOpen) {
     PosixSerialPort posix;
     PortSettings settings;  // ComPort 0
     SerialTransport transport(posix, clock_, settings);
-    EXPECT_EQ(transport.OpenPort(9600), SerialTransport::kCannotOpen);
+    EXPECT_EQ(transport.OpenPort(9600), SerialTransport::OpenResult::kCannotOpen);
     EXPECT_FALSE(transport.IsOpen());
 }
 
@@ -223,7 +223,7 @@ TEST_F(Transport, PortCloserClosesOnLeaving) {
     transport_.OpenPort(9600);
     { PortCloser closer(transport_); }
     EXPECT_FALSE(transport_.IsOpen());
-    EXPECT_EQ(transport_.OpenPort(9600), SerialTransport::kOpened);
+    EXPECT_EQ(transport_.OpenPort(9600), SerialTransport::OpenResult::kOpened);
 }
 
 }  // namespace

@@ -318,6 +318,11 @@ private slots:
         r.WriteIni("[Com Port Configuration]\r\nComPort=3\r\n");
         std::ofstream(r.folder / "defs.hex") << std::string("\"00\"\r\n\"01\"\r\n\"02\"\r\n");
         r.main->FormCreate({(r.folder / "defs.hex").string()});
+        // The start-up identification and automatic download run on real timers; on a busy
+        // machine they would fire in the middle of this test and add a second transfer.
+        for (QTimer* timer : r.main->findChildren<QTimer*>()) {
+            timer->stop();
+        }
         r.main->show();
         QVERIFY(QTest::qWaitForWindowExposed(r.main.get()));
         r.main->Commands().Identify();

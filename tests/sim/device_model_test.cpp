@@ -264,7 +264,8 @@ TEST(DeviceModel, UnpluggedAndPluggedInAgain) {
     EXPECT_EQ(bench.Ask(B({0x40, cmd::kConnection}), 1), Bytes{});
     bench.port.Close();
     loader::LineSettings settings;
-    EXPECT_EQ(bench.port.Open("/dev/ttyUSB0", settings), loader::SerialPort::kCannotOpen);
+    EXPECT_EQ(bench.port.Open("/dev/ttyUSB0", settings),
+              loader::SerialPort::OpenResult::kCannotOpen);
     EXPECT_EQ(bench.port.LastOpenError(), ENOENT);
     EXPECT_FALSE(bench.port.Probe("/dev/ttyUSB0"));
 

@@ -173,7 +173,7 @@ TEST_F(PtyEndToEnd, UnpluggedAndPluggedInAgainByCommandAndBySignal) {
     ASSERT_TRUE(identified());
 
     // Gone while the loader has the line open: the line drops and the link vanishes.
-    ASSERT_EQ(transport_.OpenPort(9600), loader::SerialTransport::kOpened);
+    ASSERT_EQ(transport_.OpenPort(9600), loader::SerialTransport::OpenResult::kOpened);
     command("unplug");
     EXPECT_TRUE(AwaitPath(link, false));
     uint8_t byte = 0;
@@ -204,7 +204,7 @@ TEST_F(PtyEndToEnd, APortHeldByAnotherProgramProbesFalseAndNoExclusiveModeStays)
     ASSERT_GE(holder, 0);
     ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
     EXPECT_FALSE(port_.Probe(path));
-    EXPECT_EQ(transport_.OpenPort(9600), loader::SerialTransport::kCannotOpen);
+    EXPECT_EQ(transport_.OpenPort(9600), loader::SerialTransport::OpenResult::kCannotOpen);
     close(holder);
     EXPECT_TRUE(port_.Probe(path));
 
@@ -219,7 +219,7 @@ TEST_F(PtyEndToEnd, APortHeldByAnotherProgramProbesFalseAndNoExclusiveModeStays)
         }
         return value;
     };
-    ASSERT_EQ(transport_.OpenPort(9600), loader::SerialTransport::kOpened);
+    ASSERT_EQ(transport_.OpenPort(9600), loader::SerialTransport::OpenResult::kOpened);
     if (geteuid() == 0) {
         EXPECT_EQ(exclusive(), 1);
     }

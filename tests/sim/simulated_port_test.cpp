@@ -85,7 +85,8 @@ TEST(SimulatedPort, OpenAndProbeFailLikeAPortThatIsNotThere) {
     Bench bench;
     bench.port.SetDevicePath("/dev/ttyUSB0");
     loader::LineSettings settings;
-    EXPECT_EQ(bench.port.Open("/dev/ttyUSB1", settings), loader::SerialPort::kCannotOpen);
+    EXPECT_EQ(bench.port.Open("/dev/ttyUSB1", settings),
+              loader::SerialPort::OpenResult::kCannotOpen);
     EXPECT_EQ(bench.port.LastOpenError(), ENOENT);
     EXPECT_FALSE(bench.port.Probe("/dev/ttyUSB1"));
     EXPECT_TRUE(bench.port.Probe("/dev/ttyUSB0"));
@@ -96,12 +97,14 @@ TEST(SimulatedPort, OpenAndProbeFailLikeAPortThatIsNotThere) {
     bench.port.SetBusy(false);
 
     bench.port.SetNotCharDevice(true);
-    EXPECT_EQ(bench.port.Open("/dev/ttyUSB0", settings), loader::SerialPort::kNotCharDevice);
+    EXPECT_EQ(bench.port.Open("/dev/ttyUSB0", settings),
+              loader::SerialPort::OpenResult::kNotCharDevice);
     EXPECT_FALSE(bench.port.IsOpen());
     bench.port.SetNotCharDevice(false);
 
-    ASSERT_EQ(bench.port.Open("/dev/ttyUSB0", settings), loader::SerialPort::kOpened);
-    EXPECT_EQ(bench.port.Open("/dev/ttyUSB0", settings), loader::SerialPort::kCannotOpen);
+    ASSERT_EQ(bench.port.Open("/dev/ttyUSB0", settings), loader::SerialPort::OpenResult::kOpened);
+    EXPECT_EQ(bench.port.Open("/dev/ttyUSB0", settings),
+              loader::SerialPort::OpenResult::kCannotOpen);
     EXPECT_TRUE(bench.port.IsOpen());
 }
 
@@ -122,7 +125,8 @@ TEST(SimulatedPort, AHungUpDeviceEndsReadsAtOnceAndCannotBeReopened) {
     EXPECT_LE(bench.clock.NowMs() - start, 2);
     bench.port.Close();
     loader::LineSettings settings;
-    EXPECT_EQ(bench.port.Open("/dev/ttyUSB0", settings), loader::SerialPort::kCannotOpen);
+    EXPECT_EQ(bench.port.Open("/dev/ttyUSB0", settings),
+              loader::SerialPort::OpenResult::kCannotOpen);
 }
 
 TEST(SimulatedPort, RecordsWritesAndPortEvents) {

@@ -34,11 +34,11 @@ public:
 
     OpenResult Open(const std::string& path, const loader::LineSettings& settings) override {
         if (!Opens(path)) {
-            return kCannotOpen;
+            return OpenResult::kCannotOpen;
         }
         open_ = &nodes[path];
         opened.push_back({path, settings});
-        return kOpened;
+        return OpenResult::kOpened;
     }
     bool IsOpen() const override { return open_ != nullptr; }
     void Close() override {

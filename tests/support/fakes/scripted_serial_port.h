@@ -28,7 +28,7 @@ public:
     // Bytes the device "sends"; onWrite may queue replies to what the loader writes.
     std::deque<uint8_t> incoming;
     std::function<void(const std::vector<uint8_t>&)> onWrite;
-    OpenResult openResult = kOpened;
+    OpenResult openResult = OpenResult::kOpened;
     bool probeResult = true;
 
     std::string openedPath;
@@ -39,7 +39,7 @@ public:
     OpenResult Open(const std::string& path, const loader::LineSettings& settings) override {
         openedPath = path;
         openedSettings = settings;
-        if (openResult == kOpened) {
+        if (openResult == OpenResult::kOpened) {
             open_ = true;
             incoming.clear();
             events.push_back({Event::kOpen, clock_.NowMs(), {}, settings.baudRate});

@@ -5,9 +5,9 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "tests/loader_files/upgrade_test_records.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
-#include "upgrade_test_records.h"
 
 namespace {
 
