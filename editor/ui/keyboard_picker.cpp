@@ -24,6 +24,24 @@ constexpr int kKeyHeight = 30;
 constexpr int kKeypadColumn = 62;
 constexpr int kInitialDelaySteps = 50;
 
+// Green keys get their colour through the palette, not a style sheet (which makes every
+// widget under it slower to build and draw); the style draws them as any other key.
+const QPalette& TypedKeyPalette() {
+    static const QPalette palette = [] {
+        const QColor green(0xa8, 0xe6, 0xa0);
+        QPalette p;
+        for (QPalette::ColorRole role : {QPalette::Button, QPalette::Window}) {
+            p.setColor(role, green);
+        }
+        for (QPalette::ColorRole role :
+             {QPalette::ButtonText, QPalette::WindowText, QPalette::Text}) {
+            p.setColor(role, Qt::black);
+        }
+        return p;
+    }();
+    return palette;
+}
+
 struct KeyPlace {
     int tag;
     const char* caption;
@@ -142,7 +160,7 @@ QToolButton* KeyboardPicker::AddKey(QGridLayout* grid, int tag, const QString& c
         typed = KeyCodeForTypedChar(c) == tag;
     }
     if (typed) {
-        button->setStyleSheet("QToolButton { background-color: #a8e6a0; color: black; }");
+        button->setPalette(TypedKeyPalette());
     }
     grid->addWidget(button, row, column, height, width);
     keys_[tag] = button;

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/ui/macro_grid.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
 #include <algorithm>
 
 namespace editor {
@@ -16,12 +19,11 @@ constexpr int kCellHeight = 20;
 constexpr int kCellMargin = 4;  // room the cell keeps on both sides of its text
 constexpr int kSmallestPixels = 8;
 
-// The grid keeps its black; its text is the keypad's sky blue, selected cells white on navy.
-constexpr const char* kReadableStyle =
-    "QTableWidget { background-color: black; color: rgb(166, 202, 240); "
-    "gridline-color: rgb(96, 96, 96); selection-background-color: navy; "
-    "selection-color: white; }";
-constexpr const char* kClassicStyle = "QTableWidget { background-color: black; color: navy; }";
+// The grid keeps its black; its text is the keypad's sky blue, selected cells white on navy,
+// grey lines between the cells. The classic colours: navy text, the desktop's selection.
+const QColor kReadableText(166, 202, 240);
+const QColor kReadableLines(96, 96, 96);
+const QColor kNavy(0, 0, 128);
 
 // Characters that go into the macro rather than to the grid's own key handling.
 bool IsMacroText(const QString& text) {
@@ -50,7 +52,7 @@ MacroGrid::MacroGrid(QWidget* parent) : QTableWidget(kRows, kColumns, parent) {
     setContextMenuPolicy(Qt::PreventContextMenu);
     setWordWrap(false);
     setTextElideMode(Qt::ElideNone);
-    SetClassicColours(false);
+    ApplyColours();
     // Small enough for "^@  00h" and "Dly 500" to fit a cell.
     QFont f = font();
     f.setBold(true);
@@ -96,11 +98,33 @@ void MacroGrid::SetCellText(int index, const QString& text) {
 }
 
 void MacroGrid::SetClassicColours(bool classic) {
-    // Setting the same sheet again would restyle the whole grid for nothing.
-    const QString sheet = classic ? kClassicStyle : kReadableStyle;
-    if (styleSheet() != sheet) {
-        setStyleSheet(sheet);
+    classic_ = classic;
+    ApplyColours();
+}
+
+void MacroGrid::ApplyColours() {
+    // The grid and its scroll bar start from the desktop's palette, not from the window's light
+    // one; the grid's own colours go on top. Every role is set, so nothing comes from the window.
+    constexpr QPalette::ResolveMask kEveryRole = ~QPalette::ResolveMask(0);
+    QPalette grid = QApplication::palette(this);
+    const QColor text = classic_ ? kNavy : kReadableText;
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button}) {
+        grid.setColor(role, Qt::black);
     }
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        grid.setColor(role, text);
+    }
+    if (!classic_) {
+        grid.setColor(QPalette::Highlight, kNavy);
+        grid.setColor(QPalette::HighlightedText, Qt::white);
+    }
+    grid.setResolveMask(kEveryRole);
+    setPalette(grid);
+    // Black also around the cells, under the frame and the scroll bar.
+    setAutoFillBackground(true);
+    QPalette bar = QApplication::palette(verticalScrollBar());
+    bar.setResolveMask(kEveryRole);
+    verticalScrollBar()->setPalette(bar);
 }
 
 QString MacroGrid::CellText(int index) const {
@@ -117,6 +141,36 @@ QRect MacroGrid::SelectionRect() const {
         rect = QRect(index % kColumns, index / kColumns, 1, 1);
     }
     return rect;
+}
+
+void MacroGrid::changeEvent(QEvent* e) {
+    QTableWidget::changeEvent(e);
+    if (e->type() == QEvent::ApplicationPaletteChange) {
+        ApplyColours();  // the desktop's palette changed under the grid's colours
+    }
+}
+
+void MacroGrid::paintEvent(QPaintEvent* e) {
+    QTableWidget::paintEvent(e);
+    if (classic_) {
+        return;  // the style's lines, which on the black grid are black
+    }
+    // The readable grid's lines are grey: drawn over the style's, in the same places.
+    QPainter p(viewport());
+    const QRect area = e->rect();
+    const int firstRow = rowAt(area.top());
+    const int lastRow = rowAt(area.bottom()) < 0 ? rowCount() - 1 : rowAt(area.bottom());
+    for (int row = std::max(firstRow, 0); firstRow >= 0 && row <= lastRow; ++row) {
+        const int y = rowViewportPosition(row) + rowHeight(row) - 1;
+        p.fillRect(QRect(area.left(), y, area.width(), 1), kReadableLines);
+    }
+    const int firstColumn = columnAt(area.left());
+    const int lastColumn = columnAt(area.right()) < 0 ? columnCount() - 1 : columnAt(area.right());
+    for (int column = std::max(firstColumn, 0); firstColumn >= 0 && column <= lastColumn;
+         ++column) {
+        const int x = columnViewportPosition(column) + columnWidth(column) - 1;
+        p.fillRect(QRect(x, area.top(), 1, area.height()), kReadableLines);
+    }
 }
 
 bool MacroGrid::event(QEvent* e) {

@@ -42,11 +42,18 @@ signals:
     void ContextRequested(const QPoint& globalPos);
 
 protected:
+    void changeEvent(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
     bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+
+private:
+    void ApplyColours();
+
+    bool classic_ = false;
 };
 
 }  // namespace editor

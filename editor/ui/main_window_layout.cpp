@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "editor/model/macro_entry.h"
+#include "editor/ui/keypad_key.h"
 #include "editor/ui/macro_grid.h"
 #include "editor/ui/main_window.h"
 #include "ui_common/toolbar_images.h"
@@ -30,12 +31,6 @@ constexpr int kKeypadColumns = 4;
 constexpr int kKeyButtonWidth = 46;
 constexpr int kKeyButtonHeight = 36;
 constexpr int kVisibleGridRows = 7;
-// The selected key stands out from the others.
-constexpr const char* kKeypadButtonStyle =
-    "QToolButton { background-color: #f4f4f4; color: black; border: 1px solid #707070; "
-    "border-radius: 3px; }"
-    "QToolButton:checked { background-color: #1c3f8c; color: white; }"
-    "QToolButton:focus { border: 2px solid #e07000; }";
 
 }  // namespace
 
@@ -152,10 +147,10 @@ QWidget* TfrmMain::BuildKeypad() {
     auto* group = new QButtonGroup(this);
     group->setExclusive(true);
     for (int key = 0; key < kKeyCount; ++key) {
-        auto* button = new QToolButton(pnlKeypad);
+        // The selected key stands out from the others (KeypadKey paints it).
+        auto* button = new KeypadKey(pnlKeypad);
         button->setText(QString::number(key + 1));
         button->setCheckable(true);
-        button->setStyleSheet(kKeypadButtonStyle);
         // Only the pressed key takes the focus with Tab; arrows move over the keypad.
         button->setFocusPolicy(key == 0 ? Qt::TabFocus : Qt::NoFocus);
         button->installEventFilter(this);
