@@ -16,6 +16,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <cstdio>
@@ -56,7 +57,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string text = argv[1];
+    // Right after the previous run's program was killed, the server may still be closing its
+    // connection and refuse a new one for a moment: try again briefly before giving up.
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    for (int attempt = 0; attempt < 50 && xcb_connection_has_error(connection) != 0; ++attempt) {
+        xcb_disconnect(connection);
+        usleep(10'000);
+        connection = xcb_connect(nullptr, nullptr);
+    }
     if (xcb_connection_has_error(connection) != 0) {
         std::fprintf(stderr, "map_watch: cannot reach the X server\n");
         return 2;

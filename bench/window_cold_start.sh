@@ -4,8 +4,9 @@
 # the X server reports it (map_watch: no polling), against a bare Qt 6 window measured the
 # same way in the same run. Runs are interleaved (floor, editor, floor, loader, ...) so both
 # see the same load; each program's time is divided by the floor run just before it. A second
-# floor, the same window with one line of text, shows what the font set-up alone costs; it is
-# reported beside the first, not used for the ratios. Beside the wall times it reports the
+# floor, the same window with one line of text (what every window that shows text pays for its
+# first font and the accessibility set-up), gives a second pair of ratios, taken against the
+# text window of the same round. Beside the wall times it reports the
 # processor time each program used up to the map (map_watch kills it right after): on a shared,
 # loaded machine that ratio is the steadier of the two.
 #   bench/window_cold_start.sh [BUILD_DIR] [RUNS]
@@ -67,6 +68,7 @@ awk -v load="$(cut -d' ' -f1 /proc/loadavg)" '
     re[n] = $3 / $1; rk[n] = $7 / $5; rt[n] = $9 / $5
     fc[n * 2 - 1] = $2; fc[n * 2] = $6; ec[n] = $4; kc[n] = $8; tc[n] = $10
     rec[n] = $4 / $2; rkc[n] = $8 / $6; rtc[n] = $10 / $6
+    te[n] = $3 / $9; tk[n] = $7 / $9; tec[n] = $4 / $10; tkc[n] = $8 / $10
   }
   END {
     printf "%d rounds, load average %s          wall to the map        processor time\n", n, load
@@ -74,4 +76,7 @@ awk -v load="$(cut -d' ' -f1 /proc/loadavg)" '
     printf "the same with a line of text median %6.1f ms  ratio %.2f  %6.1f ms  ratio %.2f\n", median(t, n), median(rt, n), median(tc, n), median(rtc, n)
     printf "padwright317                 median %6.1f ms  ratio %.2f  %6.1f ms  ratio %.2f\n", median(e, n), median(re, n), median(ec, n), median(rec, n)
     printf "kavlo                        median %6.1f ms  ratio %.2f  %6.1f ms  ratio %.2f\n", median(k, n), median(rk, n), median(kc, n), median(rkc, n)
+    printf "against the window with a line of text (same round):\n"
+    printf "padwright317                                ratio %.2f             ratio %.2f\n", median(te, n), median(tec, n)
+    printf "kavlo                                       ratio %.2f             ratio %.2f\n", median(tk, n), median(tkc, n)
   }' "$work/times"

@@ -32,6 +32,12 @@ UserDownloadResult DownloadUserImage(SerialTransport& transport, common::Progres
 
     for (int i = 0; i < length; ++i) {
         transport.WriteRaw(image + i, 1);
+        // The step for the byte before, whose echo has been checked, is shown while this
+        // byte's pause runs (the pause counts from the write): a window's drawing then adds
+        // nothing to the transfer. The steps and their count are as before.
+        if (i > 0) {
+            log.LogProgress("");
+        }
         transport.ProtocolPause(10);
         uint8_t echo = 0;
         if (!transport.ReadQuickReply(echo)) {
@@ -41,6 +47,8 @@ UserDownloadResult DownloadUserImage(SerialTransport& transport, common::Progres
         if (echo != image[i]) {
             return UserDownloadResult::kWrongEcho;
         }
+    }
+    if (length > 0) {
         log.LogProgress("");
     }
 

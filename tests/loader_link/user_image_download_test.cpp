@@ -67,6 +67,35 @@ TEST_F(UserDownload, PacingWithDownloadDelay) {
     EXPECT_GE(writes[firstImage + 1].timeMs - writes[firstImage].timeMs, 60);
 }
 
+// A window draws its bar while the next byte's pause runs: a log that takes 4 ms a step (a
+// slow window) makes the transfer no longer, and still sees one step per byte.
+TEST_F(UserDownload, SlowProgressCostsTheTransferNoTime) {
+    class SlowLog : public common::ProgressLog {
+    public:
+        explicit SlowLog(common::VirtualClock& clock) : clock_(clock) {}
+        void LogProgress(const std::string& text) override {
+            steps += text.empty() ? 1 : 0;
+            clock_.Sleep(4);
+        }
+        int steps = 0;
+
+    private:
+        common::VirtualClock& clock_;
+    };
+    const auto image = Image(200);
+    Start();
+    const int64_t start = clock_.NowMs();
+    ASSERT_EQ(Download(image), UserDownloadResult::kOk);
+    const int64_t quick = clock_.NowMs() - start;
+
+    Start();
+    SlowLog slow(clock_);
+    const int64_t slowStart = clock_.NowMs();
+    ASSERT_EQ(DownloadUserImage(*transport_, slow, image.data(), 200), UserDownloadResult::kOk);
+    EXPECT_EQ(clock_.NowMs() - slowStart, quick + 4);  // only the last step is not hidden
+    EXPECT_EQ(slow.steps, 200);
+}
+
 TEST_F(UserDownload, LateEchoIsWaitedFor) {
     // A busy machine can hold an echo back far beyond the quick wait; the byte arrived.
     AddEchoFault(FaultKind::kLateReply, 5, -1, 1500);
