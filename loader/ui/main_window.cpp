@@ -81,6 +81,8 @@ QTimer* TfrmMain::MakeTimer(const char* name, void (TfrmMain::*handler)()) {
     auto* timer = new QTimer(this);
     timer->setObjectName(name);
     timer->setSingleShot(true);
+    // A coarse timer may fire 5 % late: 50 ms more before the start-up identification.
+    timer->setTimerType(Qt::PreciseTimer);
     connect(timer, &QTimer::timeout, this, handler);
     return timer;
 }
