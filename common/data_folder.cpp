@@ -26,9 +26,8 @@ std::string HomeFolder() {
 // Reads XDG_DOCUMENTS_DIR="$HOME/..." from user-dirs.dirs, as the desktop sets it up.
 std::string XdgDocumentsFromConfig(const std::string& home) {
     const char* configHome = std::getenv("XDG_CONFIG_HOME");
-    std::string config = (configHome != nullptr && *configHome != '\0')
-                             ? std::string(configHome)
-                             : home + "/.config";
+    std::string config = (configHome != nullptr && *configHome != '\0') ? std::string(configHome)
+                                                                        : home + "/.config";
     std::ifstream in(config + "/user-dirs.dirs");
     std::string line;
     while (std::getline(in, line)) {
@@ -63,6 +62,8 @@ std::string DocumentsFolder() {
     return xdg.empty() ? home + "/Documents" : xdg;
 }
 
-std::string DataFolder() { return DocumentsFolder() + "/Quorvel/Padwright317/"; }
+std::string DataFolder() {
+    return DocumentsFolder() + "/Quorvel/Padwright317/";
+}
 
 }  // namespace common

@@ -49,8 +49,7 @@ TEST(KeyLabelText, NameElseStartOfTextElseLevelKey) {
         }
         model.SetMacroName(c.name);
         EXPECT_EQ(KeyLabelText(model, 7, 1, c.maxChars), c.label) << c.what;
-        EXPECT_EQ(KeyLabelText(model, 7, 0, c.maxChars),
-                  c.type == ktNormal ? "" : c.label)
+        EXPECT_EQ(KeyLabelText(model, 7, 0, c.maxChars), c.type == ktNormal ? "" : c.label)
             << c.what << " (the other level)";
     }
 }
