@@ -9,6 +9,8 @@
 #include <iterator>
 #include <regex>
 
+#include "source_tree.h"
+
 namespace layers {
 
 namespace fs = std::filesystem;
@@ -18,12 +20,6 @@ namespace {
 bool IsSource(const fs::path& path) {
     const std::string ext = path.extension().string();
     return ext == ".h" || ext == ".hpp" || ext == ".cpp" || ext == ".cc";
-}
-
-// Hidden folders and build trees (wherever they are) hold no sources of ours.
-bool IsSkipped(const fs::path& dir) {
-    const std::string name = dir.filename().string();
-    return (!name.empty() && name[0] == '.') || fs::exists(dir / "CMakeCache.txt");
 }
 
 bool IsQtHeader(const std::string& name) {
@@ -94,43 +90,30 @@ void CheckFile(const fs::path& root, const fs::path& file, const FolderRule& rul
 std::vector<std::string> CheckIncludes(const fs::path& root, const std::vector<FolderRule>& rules) {
     std::vector<std::string> breaches;
     std::vector<std::string> folders;
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::end(it); ++it) {
-        if (it->is_directory()) {
-            if (IsSkipped(it->path())) {
-                it.disable_recursion_pending();
-            }
-            continue;
+    ForEachTreeFile(root, [&](const fs::path& file) {
+        if (!IsSource(file)) {
+            return;
         }
-        if (!it->is_regular_file() || !IsSource(it->path())) {
-            continue;
-        }
-        const std::string folder = Relative(it->path().parent_path(), root);
+        const std::string folder = Relative(file.parent_path(), root);
         const FolderRule* rule = RuleOf(folder, rules);
         if (rule == nullptr) {
             if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
                 folders.push_back(folder);
                 breaches.push_back(folder + ": a folder with sources but no rule");
             }
-            continue;
+            return;
         }
-        CheckFile(root, it->path(), *rule, rules, breaches);
-    }
+        CheckFile(root, file, *rule, rules, breaches);
+    });
     std::sort(breaches.begin(), breaches.end());
     return breaches;
 }
 
 std::vector<std::string> UnlistedSources(const fs::path& root) {
     std::vector<std::string> unlisted;
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::end(it); ++it) {
-        if (it->is_directory()) {
-            if (IsSkipped(it->path())) {
-                it.disable_recursion_pending();
-            }
-            continue;
-        }
-        const fs::path& file = it->path();
-        if (!it->is_regular_file() || (file.extension() != ".cpp" && file.extension() != ".cc")) {
-            continue;
+    ForEachTreeFile(root, [&](const fs::path& file) {
+        if (file.extension() != ".cpp" && file.extension() != ".cc") {
+            return;
         }
         const std::regex named(
             "(^|[\\s(/\"])" +
@@ -150,7 +133,7 @@ std::vector<std::string> UnlistedSources(const fs::path& root) {
         if (!listed) {
             unlisted.push_back(Relative(file, root));
         }
-    }
+    });
     std::sort(unlisted.begin(), unlisted.end());
     return unlisted;
 }

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <fstream>
 
+#include "source_tree.h"
+
 namespace layers {
 
 namespace fs = std::filesystem;
@@ -15,12 +17,6 @@ bool NeedsLicenseLine(const fs::path& path) {
     const std::string ext = path.extension().string();
     return ext == ".h" || ext == ".cpp" || ext == ".cmake" || ext == ".sh" ||
            name == "CMakeLists.txt" || path.parent_path().filename() == "scripts";
-}
-
-bool IsSkipped(const fs::path& dir) {
-    const std::string name = dir.filename().string();
-    return (!name.empty() && name[0] == '.') || name == "corpus" ||
-           fs::exists(dir / "CMakeCache.txt");
 }
 
 bool HasLicenseLine(const fs::path& file) {
@@ -38,15 +34,14 @@ bool HasLicenseLine(const fs::path& file) {
 
 std::vector<std::string> FilesWithoutLicenseLine(const fs::path& root) {
     std::vector<std::string> missing;
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
-         ++it) {
-        if (it->is_directory() && IsSkipped(it->path())) {
-            it.disable_recursion_pending();
-        } else if (it->is_regular_file() && NeedsLicenseLine(it->path()) &&
-                   !HasLicenseLine(it->path())) {
-            missing.push_back(it->path().lexically_relative(root).generic_string());
-        }
-    }
+    // Fuzz corpora are data, not source.
+    ForEachTreeFile(root,
+                    [&](const fs::path& file) {
+                        if (NeedsLicenseLine(file) && !HasLicenseLine(file)) {
+                            missing.push_back(file.lexically_relative(root).generic_string());
+                        }
+                    },
+                    {"corpus"});
     std::sort(missing.begin(), missing.end());
     return missing;
 }
