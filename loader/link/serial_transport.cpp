@@ -82,6 +82,13 @@ bool SerialTransport::ReadReplyByte(uint8_t& byte) {
     return false;
 }
 
+bool SerialTransport::ReadDuringPause(uint8_t& byte) {
+    const int64_t writeStart = writeStartNs_;
+    const bool got = ReadBlock(&byte, 1) == 1;
+    writeStartNs_ = writeStart;
+    return got;
+}
+
 bool SerialTransport::ReadQuickReply(uint8_t& byte) {
     const int64_t deadline = clock_.NowMs() + kLateReplyBoundMs + DelayMs();
     if (ReadBlock(&byte, 1) == 1 || ReadBlock(&byte, 1) == 1) {

@@ -42,6 +42,9 @@ public:
     // ProtocolPause(10), then up to 200 one-byte reads. True with the byte, false when all
     // came back empty.
     bool ReadReplyByte(uint8_t& byte);
+    // One one-byte read (the port's time-out) while the pause after a write runs: the next
+    // ProtocolPause still counts from that write. True with the byte.
+    bool ReadDuringPause(uint8_t& byte);
     // Up to three one-byte reads, the third after ProtocolPause(30); then, should none have
     // delivered, more one-byte reads until 2 s plus DownloadDelay have passed since the start.
     bool ReadQuickReply(uint8_t& byte);

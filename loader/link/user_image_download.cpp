@@ -32,24 +32,26 @@ UserDownloadResult DownloadUserImage(SerialTransport& transport, common::Progres
 
     for (int i = 0; i < length; ++i) {
         transport.WriteRaw(image + i, 1);
-        // The step for the byte before, whose echo has been checked, is shown while this
-        // byte's pause runs (the pause counts from the write): a window's drawing then adds
-        // nothing to the transfer. The steps and their count are as before.
-        if (i > 0) {
+        // The echo comes back while the byte's pause runs: read and check it then, so that
+        // the next byte follows the end of the pause at once and a window draws its step
+        // during the pause. The device hears the same bytes at the same spacing.
+        uint8_t echo = 0;
+        const bool echoed = transport.ReadDuringPause(echo);
+        const bool stepped = echoed && echo == image[i];
+        if (stepped) {
             log.LogProgress("");
         }
         transport.ProtocolPause(10);
-        uint8_t echo = 0;
-        if (!transport.ReadQuickReply(echo)) {
+        if (!echoed && !transport.ReadQuickReply(echo)) {
             log.LogProgress("NV WRITE FAILURE");
             return UserDownloadResult::kNoEcho;
         }
         if (echo != image[i]) {
             return UserDownloadResult::kWrongEcho;
         }
-    }
-    if (length > 0) {
-        log.LogProgress("");
+        if (!stepped) {
+            log.LogProgress("");
+        }
     }
 
     transport.ProtocolPause(100);

@@ -62,13 +62,16 @@ TEST_F(UserDownload, PacingWithDownloadDelay) {
     ASSERT_GE(writes.size(), 4u + 18 + 3 + 3);
     EXPECT_EQ(writes[4].bytes, std::vector<uint8_t>{'@'});
     EXPECT_EQ(writes[22].timeMs - writes[4].timeMs, 1080);
-    // Each image byte waits 10 ms plus the delay before its echo is read.
+    // Each image byte is followed by 10 ms plus the delay, counted from its write although
+    // its echo is read meanwhile.
     const size_t firstImage = 4 + 18 + 3;
-    EXPECT_GE(writes[firstImage + 1].timeMs - writes[firstImage].timeMs, 60);
+    for (size_t i = firstImage; i + 1 < firstImage + 3; ++i) {
+        EXPECT_EQ(writes[i + 1].timeMs - writes[i].timeMs, 60) << i;
+    }
 }
 
-// A window draws its bar while the next byte's pause runs: a log that takes 4 ms a step (a
-// slow window) makes the transfer no longer, and still sees one step per byte.
+// A window draws its bar while the byte's pause runs: a log that takes 4 ms a step (a slow
+// window) makes the transfer no longer, and still sees one step per byte.
 TEST_F(UserDownload, SlowProgressCostsTheTransferNoTime) {
     class SlowLog : public common::ProgressLog {
     public:
@@ -92,7 +95,7 @@ TEST_F(UserDownload, SlowProgressCostsTheTransferNoTime) {
     SlowLog slow(clock_);
     const int64_t slowStart = clock_.NowMs();
     ASSERT_EQ(DownloadUserImage(*transport_, slow, image.data(), 200), UserDownloadResult::kOk);
-    EXPECT_EQ(clock_.NowMs() - slowStart, quick + 4);  // only the last step is not hidden
+    EXPECT_EQ(clock_.NowMs() - slowStart, quick);
     EXPECT_EQ(slow.steps, 200);
 }
 
