@@ -310,7 +310,10 @@ DownloadOutcome LoaderCommands::RunTransfer() {
             ShowBar();
             if (state_.AutoDownload) {
                 if (type == kFileRom) {
+                    // The window stays a second after a ROM download, showing the result.
+                    SetBusy(true);
                     devices_.clock.Sleep(1000);
+                    SetBusy(false);
                 }
                 outcome.closeLoader = true;
             } else {

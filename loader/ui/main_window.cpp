@@ -502,7 +502,16 @@ void TfrmMain::SetBusy(bool busy) {
 }
 
 void TfrmMain::Repaint() {
-    // The commands keep the thread busy; paint now so the log and the bar stay current.
+    // Device work blocks the thread: paint now so the log and the bar stay current. Outside
+    // it the event loop comes soon and paints all of a command's changes at once; painting
+    // each one (a dozen after an identification) would only hold the command up.
+    if (!busy_) {
+        update();
+        if (about_ && about_->isVisible()) {
+            about_->update();
+        }
+        return;
+    }
     repaint();
     if (about_ && about_->isVisible()) {
         about_->repaint();

@@ -279,6 +279,36 @@ private slots:
         QVERIFY(bar->isEnabled());
     }
 
+    void paintsAtOnceOnlyDuringDeviceWork() {
+        // While device work blocks the thread the window paints each change at once (the
+        // hourglass is up then); the changes after it wait for the event loop and are
+        // painted together, rather than one full paint each.
+        class BusyPaints : public QObject {
+        public:
+            int busy = 0;
+            int idle = 0;
+            bool eventFilter(QObject*, QEvent* event) override {
+                if (event->type() == QEvent::Paint) {
+                    ++(QApplication::overrideCursor() != nullptr ? busy : idle);
+                }
+                return false;
+            }
+        };
+        Rig r;
+        r.WriteIni("[Com Port Configuration]\r\nComPort=3\r\n");
+        r.main->FormCreate({});
+        r.main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(r.main.get()));
+        QCoreApplication::processEvents();
+        BusyPaints paints;
+        r.main->installEventFilter(&paints);
+        QVERIFY(r.main->Commands().Identify());
+        QVERIFY(paints.busy > 0);
+        QCOMPARE(paints.idle, 0);
+        QTRY_VERIFY(paints.idle > 0);
+        QCOMPARE(r.Find<QLineEdit>("edFilePort2")->text(), QString("Connection type = RS232"));
+    }
+
     void buttonsFollowIdentificationAndTransfer() {
         Rig r;
         r.WriteIni("[Com Port Configuration]\r\nComPort=3\r\n");
