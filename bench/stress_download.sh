@@ -8,7 +8,8 @@
 # read in a loop, default 1024), LANES (simulated keypads downloaded to at the same time, each
 # on its own pseudo-terminal, default 1: RUNS are shared among them, and the other lanes' loaders
 # are more load), BASELINE_CLI (another kavlo-cli to interleave with ours for comparison,
-# every BASELINE_EVERY-th run of a lane, default 5).
+# every BASELINE_EVERY-th run of a lane, default 5), COMPILERS (C++ compilers kept running on
+# one of our heaviest files, as a build beside the downloads would, default 0).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build}
@@ -19,6 +20,7 @@ read_mb=${READ_MB:-1024}
 baseline=${BASELINE_CLI:-}
 every=${BASELINE_EVERY:-5}
 lanes=${LANES:-1}
+compilers=${COMPILERS:-0}
 
 source "$top/bench/bench_env.sh"
 make_full_image
@@ -55,10 +57,21 @@ start_load() {
     done
   ) &
   bench_pids+=($!)
+  for i in $(seq "$compilers"); do
+    (
+      trap 'kill $c 2>/dev/null; exit 0' TERM
+      while :; do
+        "${CXX:-c++}" -O2 -g -std=c++20 -I"$top" -c "$top/cli/cmd_device.cpp" -o /dev/null &
+        c=$!
+        wait $c
+      done
+    ) &
+    bench_pids+=($!)
+  done
 }
 
-printf 'floor %d ms (identification and download of a 5020-byte image); %d busy loops, %d MB read loop; %d lanes; %d processors\n' \
-  "$floor" "$hogs" "$read_mb" "$lanes" "$(nproc)"
+printf 'floor %d ms (identification and download of a 5020-byte image); %d busy loops, %d MB read loop; %d compilers; %d lanes; %d processors\n' \
+  "$floor" "$hogs" "$read_mb" "$compilers" "$lanes" "$(nproc)"
 start_load
 sleep 2
 
