@@ -383,6 +383,9 @@ TEST(DownloadCommandTest, AutomaticRomDownloadClosesOneSecondAfterSuccess) {
     EXPECT_TRUE(b.commands.Download().closeLoader);
     EXPECT_EQ(b.view.log.substr(b.view.log.rfind("\r\n")), "\r\n...ROM BURN SUCCESS!");
     EXPECT_EQ(b.clock.NowMs() - b.view.lastTextAtMs, 1000);
+    // The window waits under the hourglass, so its result is painted before the wait.
+    EXPECT_EQ(b.view.lastBusyAtMs, b.view.lastTextAtMs);
+    EXPECT_FALSE(b.view.panel.busy);
     EXPECT_EQ(b.view.bar.position, 75);
     EXPECT_EQ(b.view.Box_(Box::kBrontel), "");
 }

@@ -20,6 +20,7 @@ public:
     // With a clock: when the last text was logged.
     const common::Clock* clock = nullptr;
     int64_t lastTextAtMs = -1;
+    int64_t lastBusyAtMs = -1;  // when the panel last went busy
     // The tool buttons as they were while a transfer ran (its first progress call).
     std::optional<std::array<bool, loader::kToolButtonCount>> buttonsDuringTransfer;
 
@@ -37,7 +38,12 @@ public:
     }
     void ShowProgress(const loader::ProgressBar& shown) override { bar = shown; }
     void ClearLog() override { log.clear(); }
-    void ShowPanel(const loader::TargetPanel& shown) override { panel = shown; }
+    void ShowPanel(const loader::TargetPanel& shown) override {
+        if (clock != nullptr && shown.busy && !panel.busy) {
+            lastBusyAtMs = clock->NowMs();
+        }
+        panel = shown;
+    }
 
     const std::string& Box_(loader::Box box) const { return panel.Text(box); }
     loader::LabelColor Label_(loader::Label label) const { return panel.Color(label); }
