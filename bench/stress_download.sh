@@ -42,31 +42,31 @@ for lane in $(seq 2 "$lanes"); do
 done
 
 dd if=/dev/zero of="$work/big" bs=1M count="$read_mb" status=none
+
+# Runs a command over and over in the background; stopped with the script (the command under
+# way is stopped too).
+repeat_in_background() {
+  (
+    trap 'kill $c 2>/dev/null; exit 0' TERM
+    while :; do
+      "$@" &
+      c=$!
+      wait $c
+    done
+  ) &
+  bench_pids+=($!)
+}
+
 start_load() {
   local i
   for i in $(seq "$hogs"); do
     (while :; do :; done) &
     bench_pids+=($!)
   done
-  (
-    trap 'kill $c 2>/dev/null; exit 0' TERM
-    while :; do
-      cat "$work/big" >/dev/null &
-      c=$!
-      wait $c
-    done
-  ) &
-  bench_pids+=($!)
+  repeat_in_background cat "$work/big" >/dev/null
   for i in $(seq "$compilers"); do
-    (
-      trap 'kill $c 2>/dev/null; exit 0' TERM
-      while :; do
-        "${CXX:-c++}" -O2 -g -std=c++20 -I"$top" -c "$top/cli/cmd_device.cpp" -o /dev/null &
-        c=$!
-        wait $c
-      done
-    ) &
-    bench_pids+=($!)
+    repeat_in_background "${CXX:-c++}" -O2 -g -std=c++20 -I"$top" -c "$top/cli/cmd_device.cpp" \
+      -o /dev/null
   done
 }
 

@@ -505,16 +505,16 @@ void TfrmMain::Repaint() {
     // Device work blocks the thread: paint now so the log and the bar stay current. Outside
     // it the event loop comes soon and paints all of a command's changes at once; painting
     // each one (a dozen after an identification) would only hold the command up.
-    if (!busy_) {
-        update();
-        if (about_ && about_->isVisible()) {
-            about_->update();
+    const auto paint = [this](QWidget* widget) {
+        if (busy_) {
+            widget->repaint();
+        } else {
+            widget->update();
         }
-        return;
-    }
-    repaint();
+    };
+    paint(this);
     if (about_ && about_->isVisible()) {
-        about_->repaint();
+        paint(about_);
     }
 }
 
