@@ -67,6 +67,7 @@ public:
           prompter_(options.yes),
           commands_(view_, prompter_, {port_, hid_, clock_}, Paths(options)) {
         commands_.SetSettingsOverride(adjust);
+        commands_.SetProgramName("kavlo-cli");
     }
 
     int Run(DeviceCommand command, const std::string& file) {

@@ -86,6 +86,9 @@ int main(int argc, char** argv) {
     cli::AddDeviceCommands(app, options, exitCode);
     cli::AddPortsCommand(app, options, exitCode);
     cli::AddDoctorCommand(app, options, exitCode);
+    cli::AddShowCommand(app, options, exitCode);
+    cli::AddDiffCommand(app, options, exitCode);
+    cli::AddHistoryCommand(app, options, exitCode);
 
     const std::string_view command = CommandWord(argc, argv);
     if (!command.empty() && !IsCommand(app, command)) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "editor/files/definition_file.h"
+#include "editor/files/definition_text.h"
 #include "editor/files/download_file.h"
 
 namespace editor {
@@ -66,7 +67,7 @@ void EditorDocument::New() {
 }
 
 FileResult EditorDocument::Open(const std::string& path) {
-    FileResult result = LoadDefinitionFile(model_, path);
+    FileResult result = LoadAnyDefinition(model_, path);
     if (result.status == FileResult::kDone) {
         fileName_ = path;
         // The download path follows the definition shown, so it changes only with it.
@@ -88,7 +89,7 @@ SaveOutcome EditorDocument::SaveAs(const std::string& path, const std::string& k
             "definition under a name ending in .ckd.";
         return outcome;
     }
-    outcome.definition = SaveDefinitionFile(model_, path);
+    outcome.definition = SaveAnyDefinition(model_, path);
     if (!outcome.definition.Ok()) {
         return outcome;
     }

@@ -83,6 +83,18 @@ void KeypadKey::paintEvent(QPaintEvent*) {
     option.rect = rect().adjusted(rim, rim, -rim, -rim);
     option.palette.setColor(QPalette::ButtonText, checked ? Qt::white : Qt::black);
     style()->drawControl(QStyle::CE_ToolButtonLabel, &option, &p, this);
+
+    // A key that differs from a compared definition: a red corner.
+    if (property(kDiffersProperty).toBool()) {
+        const qreal side = r.height() / 3;
+        QPainterPath corner;
+        corner.moveTo(r.right() - side, r.top());
+        corner.lineTo(r.right(), r.top());
+        corner.lineTo(r.right(), r.top() + side);
+        corner.closeSubpath();
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(corner, QColor(0xd0, 0x10, 0x10));
+    }
 }
 
 }  // namespace editor

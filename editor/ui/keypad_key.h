@@ -9,6 +9,9 @@ namespace editor {
 // rim and black text; the selected (checked) key navy with white text; the key with the focus
 // has a wider orange rim. A style sheet would give the same look but puts every key under the
 // style sheet style, which costs a good part of the window's start.
+// A key whose dynamic property kDiffersProperty is true shows a red corner.
+inline constexpr const char* kDiffersProperty = "differs";
+
 class KeypadKey : public QToolButton {
 public:
     explicit KeypadKey(QWidget* parent = nullptr) : QToolButton(parent) {}

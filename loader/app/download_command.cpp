@@ -204,7 +204,7 @@ bool LoaderCommands::RefuseUnreadFile() {
     return true;
 }
 
-DownloadOutcome LoaderCommands::Download() {
+DownloadOutcome LoaderCommands::DownloadHeldFile() {
     failure_.clear();
     if (state_.Settings.bBrontelK) {
         Refuse("Kavlo Command Rejected",

@@ -19,6 +19,7 @@ bool LoaderCommands::ReadFile(const std::string& path, OpenOrigin origin) {
     state_.ReadOk[outcome.fileType] = outcome.Succeeded();
     state_.ReadProblem[outcome.fileType] = outcome.problem;
     SetFileLabels(outcome.Succeeded() ? LabelColor::kGreen : LabelColor::kRed);
+    NoteOpenedFile(outcome.Succeeded() ? path : std::string(), outcome.fileType);
     return outcome.Succeeded();
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/scoped_home.h"
 #include "tests/support/sim_program.h"
 
 namespace {
@@ -37,6 +38,7 @@ protected:
 
     testsupport::TempFolder temp_;
     fs::path folder_ = temp_.Path();
+    testsupport::ScopedHome home_{folder_ / "test-home"};
 };
 
 TEST_F(WorkbenchE2eTest, PortsAllListsThePortPathsEntriesWithTheirState) {
