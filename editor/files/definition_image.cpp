@@ -3,10 +3,7 @@
 
 #include "editor/files/definition_file.h"
 #include "editor/model/macro_entry.h"
-#if __has_include("wire/user_image_layout.h")
 #include "wire/user_image_layout.h"
-#define BRONTEL_HAS_IMAGE_WALKER 1
-#endif
 
 namespace editor {
 
@@ -43,11 +40,6 @@ std::string HexText(const std::vector<uint8_t>& bytes) {
 
 ImageDefinition DefinitionFromImage(const std::vector<uint8_t>& image) {
     ImageDefinition result;
-#ifndef BRONTEL_HAS_IMAGE_WALKER
-    (void)image;
-    result.problem = "reading an image key by key is not available in this build";
-    return result;
-#else
     const wire::UserImageWalk walk = wire::WalkUserImage(image);
     if (!walk.Ok()) {
         result.problem = walk.problem->Describe();
@@ -94,7 +86,6 @@ ImageDefinition DefinitionFromImage(const std::vector<uint8_t>& image) {
         }
     }
     return result;
-#endif
 }
 
 }  // namespace editor
