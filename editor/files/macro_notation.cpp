@@ -42,6 +42,9 @@ bool HasNoGlyph(int32_t byte) {
 }
 
 std::string PlainNotation(int32_t byte) {
+    if (byte == ' ') {
+        return " ";  // {Space} only at the ends of a macro (MacroNotation)
+    }
     for (const NamedByte& named : kNamedBytes) {
         if (named.value == byte) {
             return std::string("{") + named.name + "}";
@@ -282,8 +285,9 @@ std::string EntryNotation(int32_t entry, uint8_t prefix) {
     if (IsCommand(entry)) {
         return "{Cmd " + HexByte(static_cast<unsigned>(entry - kCommandBit)) + "}";
     }
-    if (entry == prefix) {
-        // Only the hexadecimal form reads back as the prefix byte itself.
+    if (entry == prefix && prefix == kCodeAtSign) {
+        // Under the default prefix "@" reads as the escaped at-sign: the plain byte (the same
+        // two bytes on the keypad) keeps its own form.
         return "{" + HexByte(prefix) + "}";
     }
     return PlainNotation(entry);
@@ -351,13 +355,7 @@ NotationResult ReadMacroNotation(std::string_view text, uint8_t prefix) {
             entry = static_cast<int32_t>(*code);
             literal = true;
         }
-        if (literal && *entry == prefix) {
-            if (prefix != kCodeAtSign) {
-                return Failure("this character is the command prefix " + HexByte(prefix) +
-                                   ", which the keypad takes for the start of a command; write {" +
-                                   HexByte(prefix) + "} to send the prefix byte itself",
-                               entryColumn);
-            }
+        if (literal && *entry == prefix && prefix == kCodeAtSign) {
             entry = kEscapedAtSign;
         }
         size += EntrySize(*entry, prefix);

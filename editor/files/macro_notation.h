@@ -30,10 +30,9 @@ struct NotationResult {
     bool Ok() const { return error.empty(); }
 };
 
-// Reads a macro's notation under a command prefix. A character equal to the prefix has no
-// byte form of its own (the keypad would take it for the start of a command), except the
-// at-sign under the default prefix, which is the escaped at-sign. A macro longer than the
-// 100-byte budget is refused at the entry that overflows it.
+// Reads a macro's notation under a command prefix. Under the default prefix a plain "@" is
+// the escaped at-sign (the same bytes on the keypad; "{40h}" is the plain byte). A macro
+// longer than the 100-byte budget is refused at the entry that overflows it.
 NotationResult ReadMacroNotation(std::string_view text, uint8_t prefix);
 
 // Decodes one well-formed UTF-8 character at text[i]: its code point, with i moved past it;

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/profile_file.h"
+#include "common/text_util.h"
 #include "editor/files/definition_file.h"
+#include "editor/files/definition_image.h"
 #include "editor/files/download_file.h"
 #include "editor/files/macro_notation.h"
 #include "editor/model/macro_entry.h"
@@ -40,10 +43,10 @@ TEST(MacroNotation, WritesAndReadsEachKindOfEntry) {
         {{kEscapedAtSign, '@'}, 0x7E, "{@}@"},
         {{kEscapedAtSign}, 0x40, "@"},
         {{kCommandBit + 0x0B, kCommandBit + 0x7E}, 0x7E, "{Cmd 0Bh}{Cmd 7Eh}"},
-        // The prefix byte itself, as a file can hold it, has only the hexadecimal form.
-        {{'a', 0x7E}, 0x7E, "a{7Eh}"},
+        // The prefix byte itself, as a file holds it (the prefix twice).
+        {{'a', 0x7E}, 0x7E, "a~"},
         {{'@', 'a'}, 0x40, "{40h}a"},
-        {{0x01}, 0x01, "{01h}"},
+        {{0x01}, 0x01, "{^A}"},
         {{'#', '=', '"', '\\'}, 0x40, "#=\"\\"},
     };
     for (const Case& c : cases) {
@@ -77,9 +80,8 @@ TEST(MacroNotation, RefusesWhatHasNoByteFormAtItsColumn) {
         {"x\xE2\x82\xAC", 0x40, 2},                // the euro sign: above U+00FF
         {"a\tb", 0x40, 2},                         // a raw control character
         {"a\xFF", 0x40, 2},                        // not UTF-8
-        {"aH", 'H', 2},                            // the prefix itself
         {std::string(100, 'x') + "y", 0x40, 101},  // over the 100-byte budget
-        {std::string(98, 'x') + "{LED on}", 0x40, 99},
+        {std::string(99, 'x') + "{LED on}", 0x40, 100},
     };
     for (const Case& c : cases) {
         const NotationResult read = ReadMacroNotation(c.text, c.prefix);
@@ -131,6 +133,12 @@ TEST(DefinitionText, ReadsCommentsBlanksAndCrLf) {
     EXPECT_EQ(macro.Name, "Name with = and #");
     EXPECT_EQ(std::vector<int32_t>(macro.Values.begin(), macro.Values.begin() + 6),
               (std::vector<int32_t>{'a', ' ', '#', ' ', 'b', kEndOfMacro}));
+
+    // A macro is read under the prefix of the whole file, wherever that line stands.
+    const std::string at = "brontel-keypad-text 1\nkey 1 level 1 = @\n";
+    EXPECT_EQ(DefinitionFromText(at).content.keys[0].Macro[0].Values[0], kEscapedAtSign);
+    EXPECT_EQ(DefinitionFromText(at + "command-prefix 7Eh\n").content.keys[0].Macro[0].Values[0],
+              '@');
 }
 
 TEST(DefinitionText, NamesTheLineAndColumnOfAnError) {
@@ -153,8 +161,6 @@ TEST(DefinitionText, NamesTheLineAndColumnOfAnError) {
         {"baud-rate 3 4", 2, 13},
         {"baud-rate 3\nbaud-rate 4", 3, 1},
         {"colour blue", 2, 1},
-        // A macro is read under the prefix of the whole file, wherever that line stands.
-        {"key 2 level 1 = ab~\ncommand-prefix 7Eh", 2, 19},
     };
     for (const Case& c : cases) {
         const DefinitionTextResult read = DefinitionFromText("brontel-keypad-text 1\n" + c.body);
@@ -223,7 +229,7 @@ std::string RandomCodes(std::mt19937& rng, uint8_t prefix) {
                 codes += hex(byte);
         }
     }
-    if (std::uniform_int_distribution<int>(0, 20)(rng) == 0) {
+    if (std::uniform_int_distribution<int>(0, 300)(rng) == 0) {
         codes += hex(prefix);  // the prefix as the last byte: a plain byte
     }
     return codes;
@@ -251,7 +257,12 @@ std::string RandomCkd(std::mt19937& rng) {
             continue;
         }
         const std::string s = "KEY" + std::to_string(key);
-        ini.WriteInteger(s, "KeyType", pick(0, 8) < 6 ? 0 : pick(0, 255));
+        const int typeKind = pick(0, 99);
+        ini.WriteInteger(s, "KeyType",
+                         typeKind < 70   ? 0
+                         : typeKind < 95 ? pick(1, 3)
+                         : typeKind < 99 ? pick(0, 127)
+                                         : pick(128, 255));
         for (int level = 1; level <= 2; ++level) {
             const std::string l = std::to_string(level);
             ini.WriteInteger(s, "L" + l + "_AutoRepeat", pick(0, 2) == 0);
@@ -263,6 +274,24 @@ std::string RandomCkd(std::mt19937& rng) {
     return ini.Text();
 }
 
+// The first line where two texts differ, both sides; empty when they are the same.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+    std::istringstream sa(a);
+    std::istringstream sb(b);
+    std::string la;
+    std::string lb;
+    for (int line = 1;; ++line) {
+        const bool moreA = static_cast<bool>(std::getline(sa, la));
+        const bool moreB = static_cast<bool>(std::getline(sb, lb));
+        if (!moreA && !moreB) {
+            return {};
+        }
+        if (la != lb || moreA != moreB) {
+            return "line " + std::to_string(line) + ":\n  " + la + "\n  " + lb;
+        }
+    }
+}
+
 std::vector<uint8_t> ImageOf(TKeypadClass model) {
     model.ComputeLevelSwitchSlots();
     return BuildUserImage(model);
@@ -271,7 +300,7 @@ std::vector<uint8_t> ImageOf(TKeypadClass model) {
 TEST(DefinitionText, RoundTripsGeneratedDefinitionsExactly) {
     TempFolder dir;
     std::mt19937 rng(20261217);
-    int prefixBytes = 0;
+    int unsaveable = 0;
     for (int round = 0; round < 300; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         const std::string original = dir.File("original.ckd");
@@ -293,27 +322,38 @@ TEST(DefinitionText, RoundTripsGeneratedDefinitionsExactly) {
         ASSERT_TRUE(SaveDefinitionFile(fromCkd, direct).Ok());
         EXPECT_EQ(ReadText(viaCkd), ReadText(direct));
 
-        // text -> .ckd -> text: the same text. A plain byte equal to the prefix (which a
-        // .ckd holds only as the last byte of a codes text) is written back as the prefix
-        // twice and so does not come back from any .ckd save.
+        // The image read back key by key gives the same image again.
+        const ImageDefinition decoded = DefinitionFromImage(ImageOf(fromCkd));
+        ASSERT_TRUE(decoded.Ok()) << decoded.problem;
+        TKeypadClass fromImage;
+        fromImage.SetContent(decoded.content);
+        EXPECT_EQ(ImageOf(fromImage), ImageOf(fromCkd));
+
+        // text -> .ckd -> text: the same text. What no .ckd save keeps is left out: a plain
+        // byte equal to the prefix 40h, 01h or 02h (a .ckd holds it only as the last byte of a
+        // codes text; a save writes it as the prefix twice, which reads back as the escaped
+        // at-sign, a delay or a beep) and a key type of 128 or more (a save keeps its low
+        // seven bits).
         bool plainPrefix = false;
         for (int key = 0; key < kKeyCount; ++key) {
+            plainPrefix = plainPrefix || fromCkd.KeyTypeAt(key) >= 128;
             for (int level = 0; level < kLevelCount; ++level) {
                 for (int32_t entry : fromCkd.MacroAt(key, level).Values) {
-                    plainPrefix = plainPrefix || entry == fromCkd.CmdPrefix();
+                    plainPrefix = plainPrefix || (entry == fromCkd.CmdPrefix() &&
+                                                  (entry == 0x40 || entry == 1 || entry == 2));
                 }
             }
         }
         if (plainPrefix) {
-            ++prefixBytes;
+            ++unsaveable;
             continue;
         }
         TKeypadClass reloaded;
         ASSERT_TRUE(LoadDefinitionFile(reloaded, viaCkd).Ok());
-        EXPECT_EQ(DefinitionToText(reloaded.Content()), text);
+        EXPECT_EQ(FirstDifference(DefinitionToText(reloaded.Content()), text), "");
     }
-    EXPECT_GT(prefixBytes, 0) << "the generator no longer makes a plain prefix byte";
-    EXPECT_LT(prefixBytes, 150);
+    EXPECT_GT(unsaveable, 0) << "the generator no longer makes what a .ckd save changes";
+    EXPECT_LT(unsaveable, 150);
 }
 
 TEST(DefinitionText, EditorOpensAndSavesEitherForm) {
