@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Renders a Markdown help document to PDF at build time: QTextDocument reads the Markdown,
 // QPdfWriter writes the pages. Runs without a display.
+#include <QColor>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -11,6 +12,8 @@
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextImageFormat>
+#include <QTextOption>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -23,8 +26,9 @@ constexpr double kBodyPoints = 10.5;
 constexpr double kLayoutDpi = 96.0;
 constexpr double kScreenshotScale = 0.8;
 
-// Screenshots are wider than a page; shrink every image to the text width (in layout units).
-void FitImages(QTextDocument& doc, double widthPx) {
+// Screenshots are often larger than a page; shrink every image to fit the text width and the
+// page height (in layout units), keeping its proportions.
+void FitImages(QTextDocument& doc, double widthPx, double heightPx) {
     QList<QPair<QTextCursor, QTextImageFormat>> images;
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -41,10 +45,13 @@ void FitImages(QTextDocument& doc, double widthPx) {
             }
             // Kept in the document itself: printing works on a copy that loads nothing.
             doc.addResource(QTextDocument::ImageResource, QUrl(format.name()), image);
-            // Screenshots are shown somewhat smaller than on screen, never wider than the text.
-            const double width = std::min(widthPx, image.width() * kScreenshotScale);
+            // Screenshots are shown somewhat smaller than on screen, never wider than the text
+            // nor taller than a page: what does not fit on a page would be cut off.
+            const double aspect = static_cast<double>(image.height()) / image.width();
+            const double width =
+                std::min({widthPx, image.width() * kScreenshotScale, heightPx / aspect});
             format.setWidth(width);
-            format.setHeight(width * image.height() / image.width());
+            format.setHeight(width * aspect);
             QTextCursor cursor(&doc);
             cursor.setPosition(fragment.position());
             cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
@@ -54,6 +61,25 @@ void FitImages(QTextDocument& doc, double widthPx) {
     for (auto& [cursor, format] : images) {
         cursor.setCharFormat(format);
     }
+}
+
+// Code blocks keep their lines on screen, but on paper a line longer than the text width
+// would run off the page: let them wrap, and set them off from the text.
+void WrapCodeBlocks(QTextDocument& doc) {
+    QTextCursor cursor(&doc);
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        QTextBlockFormat format = block.blockFormat();
+        if (!format.nonBreakableLines() && !format.hasProperty(QTextFormat::BlockCodeFence)) {
+            continue;
+        }
+        format.setNonBreakableLines(false);
+        format.setBackground(QColor(0xF0, 0xF0, 0xF0));
+        cursor.setPosition(block.position());
+        cursor.setBlockFormat(format);
+    }
+    QTextOption option = doc.defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    doc.setDefaultTextOption(option);
 }
 
 }  // namespace
@@ -90,8 +116,15 @@ int main(int argc, char** argv) {
                               QPageLayout::Millimeter);
         writer.setTitle(QString::fromLocal8Bit(argv[3]));
         writer.setCreator("Brontel tool set");
+        // The pages are laid out here, in layout units, so that printing adds no margins of
+        // its own and everything measured against the page fits on it.
         const QRectF page = writer.pageLayout().paintRectPixels(kResolution);
-        FitImages(doc, page.width() * kLayoutDpi / kResolution - 2 * doc.documentMargin());
+        const QSizeF pageSize(page.width() * kLayoutDpi / kResolution,
+                              page.height() * kLayoutDpi / kResolution);
+        doc.setPageSize(pageSize);
+        const double margin = doc.documentMargin();
+        FitImages(doc, pageSize.width() - 2 * margin, pageSize.height() - 2 * margin);
+        WrapCodeBlocks(doc);
         doc.print(&writer);
     }
     // Whole or not at all: a build never sees half a document.
