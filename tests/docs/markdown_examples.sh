@@ -40,9 +40,14 @@ session=$root/session.sh
   ' "$document" || { echo "$document: no block marked <!-- tested -->" >&2; exit 1; }
 } > "$session"
 
+# A document that does not put the programs on the PATH itself expects them there, as the
+# README's first steps or an install leave them.
+path=/usr/local/bin:/usr/bin:/bin
+grep -q '^<!-- tested in the clone -->$' "$document" || path=$clone/build/bin:$path
+
 cd "$work"
 status=0
-env -i HOME="$home" PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 TMPDIR="$root/tmp" \
+env -i HOME="$home" PATH="$path" LANG=C.UTF-8 TMPDIR="$root/tmp" \
   TERM=dumb bash "$session" < /dev/null || status=$?
 if [ $status -ne 0 ]; then
   echo "$document: an example failed (exit status $status); the session was:" >&2
