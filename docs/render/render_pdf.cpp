@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Renders a Markdown help document to PDF at build time: QTextDocument reads the Markdown,
 // QPdfWriter writes the pages. Runs without a display.
+#include <QAbstractTextDocumentLayout>
 #include <QColor>
 #include <QFile>
 #include <QFileInfo>
@@ -8,10 +9,12 @@
 #include <QImage>
 #include <QPdfWriter>
 #include <QTextBlock>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextImageFormat>
+#include <QTextLayout>
 #include <QTextOption>
 #include <algorithm>
 #include <cstdio>
@@ -22,6 +25,8 @@ namespace {
 constexpr int kResolution = 300;  // dots per inch of the layout
 constexpr double kMarginMm = 18.0;
 constexpr double kBodyPoints = 10.5;
+constexpr double kCodePoints = 8.5;
+constexpr double kKeptWithHeadingPx = 60.0;  // about three lines of text, in layout units
 // The document is laid out in screen units (96 per inch); printing scales it to the page.
 constexpr double kLayoutDpi = 96.0;
 constexpr double kScreenshotScale = 0.8;
@@ -76,10 +81,56 @@ void WrapCodeBlocks(QTextDocument& doc) {
         format.setBackground(QColor(0xF0, 0xF0, 0xF0));
         cursor.setPosition(block.position());
         cursor.setBlockFormat(format);
+        // Small enough that a line of a terminal's usual width still fits the text width.
+        cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+        QTextCharFormat code;
+        code.setFontPointSize(kCodePoints);
+        cursor.mergeCharFormat(code);
     }
     QTextOption option = doc.defaultTextOption();
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     doc.setDefaultTextOption(option);
+}
+
+// A heading at the foot of a page, with its text on the next, starts the next page instead.
+// Moving one heading moves all that follows, and the layout does not follow a format change
+// in the middle of a paginated document reliably: so the first such heading is moved, the
+// whole document laid out again, and so on.
+bool MoveFirstOrphanHeading(QTextDocument& doc) {
+    const double pageHeight = doc.pageSize().height();
+    QAbstractTextDocumentLayout* layout = doc.documentLayout();
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        const QTextBlock next = block.next();
+        QTextBlockFormat format = block.blockFormat();
+        if (format.headingLevel() == 0 || !next.isValid() ||
+            format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) {
+            continue;
+        }
+        const QRectF heading = layout->blockBoundingRect(block);
+        const QRectF text = layout->blockBoundingRect(next);
+        // The heading and the first lines of its text (or all of a short block) together. A
+        // line that did not fit is pushed to the next page inside its block: measure lines.
+        double end = std::min(text.bottom(), text.top() + kKeptWithHeadingPx);
+        if (next.layout() != nullptr && next.layout()->lineCount() > 0) {
+            const QTextLine first = next.layout()->lineAt(0);
+            const double firstTop = text.top() + first.y();
+            end = std::min(text.bottom(),
+                           std::max(firstTop + first.height(), firstTop + kKeptWithHeadingPx));
+        }
+        if (static_cast<int>(heading.top() / pageHeight) !=
+            static_cast<int>((end - 1) / pageHeight)) {
+            format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+            QTextCursor(block).setBlockFormat(format);
+            doc.markContentsDirty(0, doc.characterCount());
+            return true;
+        }
+    }
+    return false;
+}
+
+void KeepHeadingsWithText(QTextDocument& doc) {
+    while (MoveFirstOrphanHeading(doc)) {
+    }
 }
 
 }  // namespace
@@ -125,6 +176,7 @@ int main(int argc, char** argv) {
         const double margin = doc.documentMargin();
         FitImages(doc, pageSize.width() - 2 * margin, pageSize.height() - 2 * margin);
         WrapCodeBlocks(doc);
+        KeepHeadingsWithText(doc);
         doc.print(&writer);
     }
     // Whole or not at all: a build never sees half a document.
