@@ -92,7 +92,7 @@ bool AppendDownloadRecord(const std::string& path, const DownloadRecord& record,
     if (!folder.empty()) {
         std::filesystem::create_directories(folder, ec);
     }
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
         return fail(errno);
     }
