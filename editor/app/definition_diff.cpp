@@ -8,11 +8,6 @@ namespace editor {
 
 namespace {
 
-std::string PropertyShown(const PropertyText& property) {
-    return property.meaning.empty() ? property.shown
-                                    : property.shown + " (" + property.meaning + ")";
-}
-
 std::string MacroShown(const LevelRow* row) {
     if (row == nullptr || row->entries.empty()) {
         return "(empty)";
@@ -62,8 +57,8 @@ DefinitionDiff CompareDefinitions(const DefinitionView& viewA, const DefinitionV
             d.kind = Difference::kProperty;
             d.property = pa[i].name;
             d.where = pa[i].label;
-            d.a = PropertyShown(pa[i]);
-            d.b = PropertyShown(pb[i]);
+            d.a = pa[i].Shown();
+            d.b = pb[i].Shown();
             diff.differences.push_back(d);
         }
     }

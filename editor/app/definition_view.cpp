@@ -78,11 +78,7 @@ std::string ShowText(const DefinitionView& view) {
         if (view.fromImage && property.name == "download-delay") {
             continue;
         }
-        text += property.label + ": " + property.shown;
-        if (!property.meaning.empty()) {
-            text += " (" + property.meaning + ")";
-        }
-        text += "\n";
+        text += property.label + ": " + property.Shown() + "\n";
     }
     for (int key = 0; key < kKeyCount; ++key) {
         const TKeyType type = view.content.keys[static_cast<size_t>(key)].KeyType;

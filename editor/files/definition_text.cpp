@@ -159,13 +159,23 @@ std::vector<PropertyText> PropertyTexts(const TKeypadProperties& properties) {
     std::vector<PropertyText> texts;
     for (const Property& property : Properties()) {
         const int value = property.get(properties);
+        const std::string name = property.name;
+        const bool unit =
+            name == "download-delay" || name == "key-roll-over" || name == "character-pacing";
         texts.push_back({property.name, property.label, value,
                          property.name == std::string_view("command-prefix")
                              ? HexPair(value) + "h"
                              : std::to_string(value),
-                         property.meaning(value)});
+                         property.meaning(value), unit});
     }
     return texts;
+}
+
+std::string PropertyText::Shown() const {
+    if (meaning.empty()) {
+        return shown;
+    }
+    return unit ? shown + " " + meaning : shown + " (" + meaning + ")";
 }
 
 std::string KeyTypeName(int type) {

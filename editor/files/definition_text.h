@@ -23,6 +23,9 @@ struct PropertyText {
     int value = 0;        // the model's number
     std::string shown;    // the number as written: "3", "40h"
     std::string meaning;  // "9600 baud"; empty when the number says it all or is unknown
+    bool unit = false;    // meaning is the number's unit ("ms"), not another name for it
+    // "3 (9600 baud)", "20 ms", "317": the value as a listing shows it.
+    std::string Shown() const;
 };
 std::vector<PropertyText> PropertyTexts(const TKeypadProperties& properties);
 

@@ -32,9 +32,8 @@ QString DefinitionSheetHtml(const DefinitionSheet& sheet) {
             "</tt></p>";
     html += "<table cellspacing=\"0\" cellpadding=\"2\">";
     for (const PropertyText& property : PropertyTexts(view.content.properties)) {
-        html += "<tr><td>" + Html(property.label) + "</td><td>" + Html(property.shown) +
-                (property.meaning.empty() ? QString() : " (" + Html(property.meaning) + ")") +
-                "</td></tr>";
+        html +=
+            "<tr><td>" + Html(property.label) + "</td><td>" + Html(property.Shown()) + "</td></tr>";
     }
     html += "</table><br>";
     html +=

@@ -18,18 +18,18 @@ using testsupport::WriteText;
 
 const std::string kSample = std::string(BRONTEL_EXAMPLES) + "/sample.ckd";
 
-struct Run {
+struct CliRun {
     int exitCode = -1;
     std::string out;
     std::string err;
 };
 
-Run Cli(const std::vector<std::string>& arguments, const fs::path& folder = {}) {
+CliRun Cli(const std::vector<std::string>& arguments, const fs::path& folder = {}) {
     TempFolder output;
     std::vector<std::string> argv{KAVLO_CLI};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     testsupport::Child child(argv, output.Path() / "out", output.Path() / "err", {}, folder);
-    Run run;
+    CliRun run;
     run.exitCode = child.Wait(std::chrono::seconds(60)).value_or(-1);
     run.out = ReadText(output.Path() / "out");
     run.err = ReadText(output.Path() / "err");
@@ -54,7 +54,7 @@ std::string RevisedSample() {
 }
 
 TEST(ShowCommand, ListsPropertiesAndEveryLevelThatHoldsAnything) {
-    const Run run = Cli({"show", kSample});
+    const CliRun run = Cli({"show", kSample});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     for (const char* line : {
              "Baud rate: 4 (19200 baud)\n",
@@ -67,7 +67,7 @@ TEST(ShowCommand, ListsPropertiesAndEveryLevelThatHoldsAnything) {
          }) {
         EXPECT_NE(run.out.find(line), std::string::npos) << line << "\nin:\n" << run.out;
     }
-    const Run json = Cli({"show", kSample, "--json"});
+    const CliRun json = Cli({"show", kSample, "--json"});
     ASSERT_EQ(json.exitCode, 0) << json.err;
     const auto data = nlohmann::json::parse(json.out);
     EXPECT_EQ(data["properties"]["baud-rate"]["value"], 4);
@@ -82,7 +82,7 @@ TEST(ShowCommand, ListsPropertiesAndEveryLevelThatHoldsAnything) {
 // .ckd -> text -> .ckd and back through the command line, and a .hex read back key by key.
 TEST(ShowCommand, TextFormCompilesToTheSameImage) {
     TempFolder folder;
-    const Run text = Cli({"show", "--text", kSample});
+    const CliRun text = Cli({"show", "--text", kSample});
     ASSERT_EQ(text.exitCode, 0) << text.err;
     WriteText(folder.File("keypad.txt"), text.out);
     ASSERT_EQ(Cli({"compile", folder.File("keypad.txt"), "-o", folder.File("k.hex"), "--save-ckd",
@@ -93,15 +93,15 @@ TEST(ShowCommand, TextFormCompilesToTheSameImage) {
     EXPECT_EQ(ReadText(folder.File("k.hex")), ReadText(folder.File("s.hex")));
     EXPECT_EQ(Cli({"show", "--text", folder.File("k.ckd")}).out, text.out);
 
-    const Run hex = Cli({"show", folder.File("k.hex")});
+    const CliRun hex = Cli({"show", folder.File("k.hex")});
     ASSERT_EQ(hex.exitCode, 0) << hex.err;
     EXPECT_NE(hex.out.find("Key 1, level 1: Hello, world!{Enter}{LF}\n"), std::string::npos)
         << hex.out;
-    const Run same = Cli({"diff", kSample, folder.File("k.hex")});
+    const CliRun same = Cli({"diff", kSample, folder.File("k.hex")});
     EXPECT_EQ(same.exitCode, 0) << same.out << same.err;
 
     WriteText(folder.File("bad.txt"), "brontel-keypad-text 1\nkey 3 level 1 = ab{Delay 3 ms}\n");
-    const Run bad = Cli({"compile", folder.File("bad.txt")});
+    const CliRun bad = Cli({"compile", folder.File("bad.txt")});
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_NE(bad.err.find("line 2, column 19: a delay is"), std::string::npos) << bad.err;
     EXPECT_FALSE(fs::exists(folder.File("bad.hex")));
@@ -110,7 +110,7 @@ TEST(ShowCommand, TextFormCompilesToTheSameImage) {
 TEST(DiffCommand, ReadsAsAPersonWouldWriteIt) {
     TempFolder folder;
     WriteText(folder.File("revised.ckd"), RevisedSample());
-    const Run run = Cli({"diff", kSample, folder.File("revised.ckd")});
+    const CliRun run = Cli({"diff", kSample, folder.File("revised.ckd")});
     EXPECT_EQ(run.exitCode, 1) << run.err;
     const std::string expected = "--- " + kSample + "\n+++ " + folder.File("revised.ckd") +
                                  "\n"
@@ -122,7 +122,7 @@ TEST(DiffCommand, ReadsAsAPersonWouldWriteIt) {
                                  "Key 14, level 1: 7 -> 7{Delay 200 ms}\n"
                                  "The images differ (";
     EXPECT_EQ(run.out.substr(0, expected.size()), expected) << run.out;
-    const Run json = Cli({"diff", "--json", kSample, folder.File("revised.ckd")});
+    const CliRun json = Cli({"diff", "--json", kSample, folder.File("revised.ckd")});
     EXPECT_EQ(json.exitCode, 1);
     const auto data = nlohmann::json::parse(json.out);
     EXPECT_EQ(data["imagesSame"], false);
@@ -142,7 +142,7 @@ TEST(DiffCommand, GitShowsDefinitionChangesReadably) {
         TempFolder output;
         testsupport::Child child(argv, output.Path() / "out", output.Path() / "err",
                                  {"GIT_CONFIG_NOSYSTEM=1", "HOME=" + repo.File("")}, repo.Path());
-        Run run;
+        CliRun run;
         run.exitCode = child.Wait(std::chrono::seconds(60)).value_or(-1);
         run.out = ReadText(output.Path() / "out");
         run.err = ReadText(output.Path() / "err");
@@ -155,7 +155,7 @@ TEST(DiffCommand, GitShowsDefinitionChangesReadably) {
     ASSERT_EQ(git({"add", "."}).exitCode, 0);
     ASSERT_EQ(git({"commit", "-q", "-m", "first"}).exitCode, 0);
     WriteText(repo.File("till.ckd"), RevisedSample());
-    const Run diff = git({"diff"});
+    const CliRun diff = git({"diff"});
     ASSERT_EQ(diff.exitCode, 0) << diff.err;
     for (const char* line : {"\n-Baud rate: 4 (19200 baud)\n", "\n+Baud rate: 3 (9600 baud)\n",
                              "\n-Key 1, level 1 \"Greeting\": Hello, world!{Enter}{LF}\n",
