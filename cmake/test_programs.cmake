@@ -12,6 +12,7 @@ set(BRONTEL_TEST_RUNTIME_DIR ${PROJECT_BINARY_DIR}/test-runtime)
 # entry takes one variable only; its fixtures set a home of their own where they need one.)
 set(BRONTEL_TEST_HOME ${PROJECT_BINARY_DIR}/test-home)
 set(BRONTEL_TEST_HOME_ENV HOME=${BRONTEL_TEST_HOME} XDG_CONFIG_HOME=${BRONTEL_TEST_HOME}/.config)
+file(MAKE_DIRECTORY ${BRONTEL_TEST_HOME})
 
 add_test(NAME temp_folder.prepare
          COMMAND ${CMAKE_COMMAND} -DFOLDER=${BRONTEL_TEST_TMPDIR}
