@@ -117,9 +117,10 @@ private slots:
         TKeypadClass copy = w->Model();
         copy.ComputeLevelSwitchSlots();
         const std::vector<uint8_t> image = BuildUserImage(copy);
+        // (The PDF's text sets "fi" as one ligature: the parts avoid it.)
         const QString text = PdfText(pdf);
         for (const QString& part :
-             {QString("Keypad definition: untitled.ckd"), QString("Greeting"), QString("Hi"),
+             {QString("untitled.ckd"), QString("Greeting"), QString("Hi"),
               QString::fromStdString(common::Sha256Hex(image.data(), image.size()).substr(0, 16)),
               QString("9600 baud"), QString("24")}) {
             QVERIFY2(text.contains(part), qPrintable(part + " missing in: " + text));
