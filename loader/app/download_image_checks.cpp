@@ -35,9 +35,15 @@ std::string SectionList(const std::vector<int>& keys) {
 
 void LoaderCommands::NoteCkdKeysLeftOut(const std::string& path) {
     ckdKeysLeftOut_ = CkdKeysLeftOut(path);
+}
+
+bool LoaderCommands::ConfirmKeysLeftOut() {
     if (ckdKeysLeftOut_.empty()) {
-        return;
+        return true;
     }
+    const std::string& path = readPath_[kFileCkd];
+    // Logged here, before the question, rather than after the read: at start-up the system's
+    // next text continues the read's line, and ours would stand inside it.
     const std::string hex = ExportedHexBeside(path);
     std::error_code ec;
     const std::string where =
@@ -47,13 +53,6 @@ void LoaderCommands::NoteCkdKeysLeftOut(const std::string& path) {
     log_.LogProgress(
         "\r\nKeys left out: the .ckd conversion takes keys 0 to 19, so the macros of " +
         SectionList(ckdKeysLeftOut_) + " are not sent. " + where);
-}
-
-bool LoaderCommands::ConfirmKeysLeftOut() {
-    if (ckdKeysLeftOut_.empty()) {
-        return true;
-    }
-    const std::string& path = readPath_[kFileCkd];
     const std::string text =
         Quoted(path) +
         " holds macros for keys that the .ckd conversion leaves out (it takes keys " +

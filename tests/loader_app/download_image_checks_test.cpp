@@ -126,6 +126,24 @@ TEST(DownloadImageChecks, WholeImagesOfTwentyOrTwentyFourKeysGoWithoutAQuestion)
     }
 }
 
+// The estimate goes to the view: a failure continues the transfer's first line as the system
+// writes it.
+TEST(DownloadImageChecks, TheLogOfAFailedTransferIsTheSystemsTextWithTheEstimateOutside) {
+    sim::FaultPlan faults;
+    faults.Add({sim::FaultKind::kNoReply, true, 0, 40});
+    LoaderBench b(LoaderBench::RsDevice(), faults);
+    b.WriteIniPort(3);
+    b.fileToChoose = b.WriteHex("defs.hex", LoaderBench::UserImageBytes(0));
+    ASSERT_TRUE(b.Open());
+    b.commands.Identify();
+    const DownloadOutcome outcome = b.commands.Download();
+    EXPECT_EQ(outcome.ResultNumber(), 1);
+    EXPECT_EQ(b.view.log,
+              "\r\nDownloading USER HEX file:NV WRITE FAILURE\r\n...USER BURN FAIL! Error # : 1");
+    EXPECT_EQ(b.view.estimateMs, outcome.expectedMs);
+    EXPECT_GT(b.view.estimateMs.value_or(0), 0);
+}
+
 // A definition from the editor has 24 keys; the .ckd conversion takes 20 of them.
 TEST(DownloadImageChecks, KeysThatTheCkdConversionLeavesOutAreNamedAndAskedAbout) {
     const std::string definition =
@@ -144,16 +162,18 @@ TEST(DownloadImageChecks, KeysThatTheCkdConversionLeavesOutAreNamedAndAskedAbout
             ASSERT_TRUE(b.Open());
             const std::string hex = "\"" + b.Path("defs.hex") + "\"";
             const std::string logged =
-                "\r\n...File read successfully.\r\nKeys left out: the .ckd conversion takes keys "
-                "0 to 19, so the macros of KEY21 and KEY23 are not sent. " +
+                "\r\nKeys left out: the .ckd conversion takes keys 0 to 19, so the macros of "
+                "KEY21 and KEY23 are not sent. " +
                 (exported ? hex + ", which the editor exported beside it, holds all 24 keys."
                           : "The editor's Save exports all 24 keys to " + hex + ".");
-            EXPECT_TRUE(Contains(b.view.log, logged)) << b.view.log;
 
             b.commands.Identify();
+            b.view.log.clear();
             b.prompter.Clear();
             b.prompter.Push(answer);
             const DownloadOutcome outcome = b.commands.Download();
+            // Said before anything is sent (a transfer then clears the window's log).
+            EXPECT_EQ(b.view.log.rfind(logged, 0) == 0, answer == Answer::kCancel) << b.view.log;
             ASSERT_EQ(b.prompter.Records().size(), 1u);
             const std::string& asked = b.prompter.Records()[0].text;
             EXPECT_EQ(asked.rfind("\"" + b.Path("defs.ckd") +
