@@ -65,7 +65,13 @@ TEST(DownloadHistoryTest, AppendsWholeLinesAndSkipsDamagedOnesWithANote) {
 TEST(DownloadHistoryTest, DownloadsAreRecordedAndTheNextOpenSaysWhen) {
     LoaderBench b;
     b.WriteIniPort(3);
-    const std::string hex = b.WriteHex("defs.hex", LoaderBench::UserImageBytes(0x00, 120));
+    // A whole image of 24 empty keys, as the editor exports an empty definition.
+    std::vector<uint8_t> image = {0x40, 1,  25, 200, 100, 128, 128, 128, 128, 2, 255, 1, 0, 3,
+                                  8,    64, 0,  0,   0,   0,   0,   0,   0,   0, 0,   0, 0, 1};
+    for (uint8_t key = 0; key < 24; ++key) {
+        image.insert(image.end(), {0x40, 2, key, 0, 0, key, 0, 0});
+    }
+    const std::string hex = b.WriteHex("defs.hex", image);
     b.commands.OpenCommandLine({hex});
     EXPECT_EQ(b.view.log.find("last downloaded"), std::string::npos);
     b.commands.Identify();
