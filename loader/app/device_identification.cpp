@@ -7,12 +7,19 @@
 #include "loader/link/device_protocol.h"
 #include "loader/link/firmware_capabilities.h"
 #include "loader/link/port_open_error.h"
+#include "wire/device_commands.h"
 
 namespace loader {
 
 namespace {
 
 const char* kNotFoundHint = "\r\n ===> Check your Brontel cable or adjust Port Setup.";
+
+// A keypad gives up a transfer that stalls this long (its echo mode ends at the next byte).
+constexpr int kKeypadGivesUpMs = 3000;
+// The quiet pause before asking a keypad again that was left in a transfer: past that time,
+// with room for a keypad that counts a little slowly.
+constexpr int kQuietForStalledTransferMs = kKeypadGivesUpMs + 1000;
 
 std::string FamilyLabel(uint16_t hardwareWord) {
     return (hardwareWord & 1) != 0 ? "712/716/717/718/721" : "711/715";
@@ -93,6 +100,7 @@ void LoaderCommands::DetectDevice() {
         log_.LogProgress("\r\nChecking for Brontel on COM port:");
         IdentifyDevice();
         if (state_.Identity.ConnectionLetter != 0) {
+            LogEchoRecovery();
             return;
         }
         log_.LogProgress("\r\n RS232 : ERROR! Brontel not found.");
@@ -103,11 +111,47 @@ void LoaderCommands::DetectDevice() {
             Fail("no Brontel answered on COM" + std::to_string(s.ComPort) + " (" +
                  transport_.PortName() + ")");
         }
+        LogEchoRecovery();
     } else {
         log_.LogProgress("\r\nINI   : ERROR! No Kavlo.ini ComPort value.");
         log_.LogProgress("\r\n        Click on \"Port Setup\" to change port settings.");
         Fail("no COM port set in " + paths_.iniPath);
     }
+}
+
+// A keypad left in echo mode by a loader that stopped in the middle of a user image download
+// echoes the identification's own bytes: the first byte of the reply to the connection-type
+// query is then the command prefix, which no keypad gives as its letter. Such a keypad ends
+// the dead transfer once no byte has come for a while, and a quick retry would only keep it
+// alive: stay quiet past that time and ask once more. A keypad that answers normally hears
+// exactly the one identification as before.
+void LoaderCommands::IdentifySerial() {
+    DeviceIdentity& id = state_.Identity;
+    echo_ = EchoRecovery::kNone;
+    IdentifySerialDevice(transport_, false, id);
+    if (!id.PortOpened || id.ConnectionLetter != cmd::kPrefix) {
+        return;
+    }
+    devices_.clock.Sleep(kQuietForStalledTransferMs);
+    IdentifySerialDevice(transport_, false, id);
+    echo_ = id.ConnectionLetter == cmd::kPrefix ? EchoRecovery::kStillEchoing
+                                                : EchoRecovery::kRecovered;
+}
+
+// Our own lines, after the system's: what the keypad's echo meant and what to do.
+void LoaderCommands::LogEchoRecovery() {
+    if (echo_ == EchoRecovery::kRecovered) {
+        log_.LogProgress(
+            "\r\n ===> The keypad was still in a download that had been cut off; it was left "
+            "to give up, then asked again.");
+    } else if (echo_ == EchoRecovery::kStillEchoing) {
+        log_.LogProgress(
+            "\r\n ===> The keypad echoes what it is sent: it is still in a download that was "
+            "cut off. Unplug it (or switch it off and on), plug it in again and retry.");
+        Fail("the keypad on " + transport_.PortName() +
+             " is still in a download that was cut off; unplug it and plug it in again");
+    }
+    echo_ = EchoRecovery::kNone;
 }
 
 void LoaderCommands::IdentifyDevice() {
@@ -130,7 +174,7 @@ void LoaderCommands::IdentifyDevice() {
         }
     } else {
         log_.LogProgress("\r\n RS232 : Contacting device. ");
-        IdentifySerialDevice(transport_, false, id);
+        IdentifySerial();
         if (!id.PortOpened) {
             log_.LogProgress("Can't open COM. ");
         }

@@ -140,6 +140,8 @@ private:
 
     void DetectDevice();
     void IdentifyDevice();
+    void IdentifySerial();
+    void LogEchoRecovery();
     void ShowConnection();
     void ShowMemoryStates();
     void ShowHidVersion();
@@ -177,6 +179,9 @@ private:
     HidLink hid_;
     std::function<void(PortSettings&)> override_;
     bool autoDownloadDone_ = false;
+    // The keypad echoed the loader's bytes at the last identification: a download to it had
+    // been cut off (see IdentifyDevice).
+    enum class EchoRecovery { kNone, kRecovered, kStillEchoing } echo_ = EchoRecovery::kNone;
     int busyDepth_ = 0;
     std::string failure_;
 };
