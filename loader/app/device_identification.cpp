@@ -120,22 +120,26 @@ void LoaderCommands::DetectDevice() {
 }
 
 // A keypad left in echo mode by a loader that stopped in the middle of a user image download
-// echoes the identification's own bytes: the first byte of the reply to the connection-type
-// query is then the command prefix, which no keypad gives as its letter. Such a keypad ends
-// the dead transfer once no byte has come for a while, and a quick retry would only keep it
-// alive: stay quiet past that time and ask once more. A keypad that answers normally hears
-// exactly the one identification as before.
+// echoes the identification's own bytes: the replies to the one-byte queries start with the
+// command prefix (the connection type's may also be the late echo of the echo-off command's
+// last byte), and no keypad gives the prefix as its letter or its bootloader state. Such a
+// keypad ends the dead transfer once no byte has come for a while, and a quick retry would
+// only keep it alive: stay quiet past that time and ask once more. A keypad that answers
+// normally hears exactly the one identification as before.
 void LoaderCommands::IdentifySerial() {
     DeviceIdentity& id = state_.Identity;
     echo_ = EchoRecovery::kNone;
+    auto echoed = [&id] {
+        return id.PortOpened &&
+               (id.ConnectionLetter == cmd::kPrefix || id.BootloaderState == cmd::kPrefix);
+    };
     IdentifySerialDevice(transport_, false, id);
-    if (!id.PortOpened || id.ConnectionLetter != cmd::kPrefix) {
+    if (!echoed()) {
         return;
     }
     devices_.clock.Sleep(kQuietForStalledTransferMs);
     IdentifySerialDevice(transport_, false, id);
-    echo_ = id.ConnectionLetter == cmd::kPrefix ? EchoRecovery::kStillEchoing
-                                                : EchoRecovery::kRecovered;
+    echo_ = echoed() ? EchoRecovery::kStillEchoing : EchoRecovery::kRecovered;
 }
 
 // Our own lines, after the system's: what the keypad's echo meant and what to do.

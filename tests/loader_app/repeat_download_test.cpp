@@ -55,7 +55,7 @@ public:
         }
         const UserDownloadResult result =
             DownloadUserImage(transport_, log_, image_.data(), static_cast<int>(image_.size()));
-        return {result, ExpectedUserImageMs(static_cast<int>(image_.size()), settings_)};
+        return {result, ExpectedUserImageMs(static_cast<int>(image_.size()), settings_), {}};
     }
     // The port's hang-up: any unplug since the watch began.
     void WatchPort(const UnitRecord&) override { watchedAt_ = unplugs_; }
