@@ -124,7 +124,11 @@ TEST_F(WorkbenchE2eTest, DoctorFindsAFreshHomeWantingAndPassesOnceSetUp) {
     ASSERT_TRUE(device.Ready()) << device.Errors();
     fs::create_directories(data);
     device.WriteIni(data / "Kavlo.ini");
-    json = Json(doctor());
+    run = doctor();
+    json = Json(run);
+    // What this machine lacks for a HID keypad (the rule, the library) only warns.
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_TRUE(json["ok"]) << run.out;
     EXPECT_TRUE(check(json, "data folder")["ok"]);
     EXPECT_TRUE(check(json, "Kavlo.ini")["ok"]);
     EXPECT_TRUE(check(json, "COM port")["ok"]) << check(json, "COM port");
