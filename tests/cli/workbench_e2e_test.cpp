@@ -454,3 +454,25 @@ TEST_F(WorkbenchE2eTest, TheBarFitsTheTerminalAndADumbOneGetsNoCodes) {
         EXPECT_EQ(bars[i].find("100%") != std::string::npos, i + 1 == bars.size()) << bars[i];
     }
 }
+
+// What the CLI refuses before anything starts, and the line it adds where the loader's log
+// sends the user to a control of its window.
+TEST_F(WorkbenchE2eTest, UsageErrorsAndWhatToDoInATerminal) {
+    const fs::path ini = folder_ / "Kavlo.ini";
+    std::ofstream(ini) << "[Com Port Configuration]\r\n";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"download", "x.hex", "--repeat", "--count", "0"},
+          std::vector<std::string>{"download", "x.hex", "--repeat", "--count", "-2"},
+          std::vector<std::string>{"--hid", "--port", "COM3", "identify"}}) {
+        std::vector<std::string> argv = {KAVLO_CLI, "--ini", ini.string()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const ProgramRun run = RunProgram(argv, folder_);
+        EXPECT_EQ(run.exitCode, 2) << args.back() << run.err;
+    }
+    const ProgramRun run = RunProgram({KAVLO_CLI, "--ini", ini.string(), "identify"}, folder_);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("        Click on \"Port Setup\" to change port settings.\n        In "
+                           "a terminal: kavlo-cli search"),
+              std::string::npos)
+        << run.err;
+}
