@@ -98,8 +98,7 @@ bool CliUnitStation::Identify(loader::UnitRecord& unit) {
     }
     // Asked quietly: the wait for the next keypad asks several times a second.
     loader::PortSettings probe = settings;
-    probe.ComPort = 1;
-    probe.PortPaths = {{1, path_}};
+    probe.Target = loader::PortTarget::DevicePath(path_);
     loader::DeviceIdentity identity;
     {
         loader::SerialTransport transport(port_, clock_, probe);
