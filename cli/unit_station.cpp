@@ -128,6 +128,7 @@ loader::UnitStation::Outcome CliUnitStation::Download() {
     const loader::DownloadOutcome download = commands_.Download();
     outcome.result = download.result;
     outcome.expectedMs = download.expectedMs;
+    outcome.durationMs = download.durationMs;
     std::cerr << "\n";
     return outcome;
 }
@@ -172,6 +173,7 @@ std::string UnitJsonLine(const loader::UnitRecord& unit) {
         unit.result ? nlohmann::ordered_json(loader::ErrorNumber(*unit.result)) : nullptr;
     json["passed"] = unit.Passed();
     json["durationMs"] = unit.durationMs;
+    json["totalMs"] = unit.totalMs;
     json["expectedMs"] = unit.expectedMs ? nlohmann::ordered_json(*unit.expectedMs) : nullptr;
     return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
