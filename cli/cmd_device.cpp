@@ -10,7 +10,6 @@
 #include <system_error>
 
 #include "cli/commands.h"
-#include "cli/port_choice.h"
 #include "cli/port_option.h"
 #include "cli/terminal_view.h"
 #include "cli/unit_station.h"
@@ -20,6 +19,7 @@
 #include "loader/app/loader_commands.h"
 #include "loader/link/com_port_path.h"
 #include "loader/link/hid_hidapi_backend.h"
+#include "loader/link/port_settings.h"
 #include "loader/link/serial_port_posix.h"
 
 namespace cli {
@@ -105,7 +105,7 @@ public:
                 break;
         }
         view_.Finish();
-        const std::string& error = commands_.FailureReason();
+        const std::string error = ok ? std::string() : Reason();
         if (options_.json) {
             nlohmann::ordered_json json = Json(command, result, message);
             if (!ok && !error.empty()) {
@@ -122,18 +122,11 @@ public:
 
     // Finds the port of --port auto or usb:...; false (with the reason shown) when none fits.
     bool ChoosePort(const std::string& choice) {
-        commands_.LoadPortSettings();
-        std::string error;
-        const auto path =
-            ResolvePortChoice(choice, commands_.State().Settings, port_, clock_, error);
-        if (!path) {
-            Report("--port " + choice + ": " + error);
+        if (!commands_.ResolvePortTarget()) {
+            Report(commands_.FailureReason());
             return false;
         }
-        std::cerr << "Port " << choice << ": " << *path << "\n";
-        CliOptions chosen = options_;
-        chosen.port = *path;
-        commands_.SetSettingsOverride(PortOverrides(chosen));
+        std::cerr << "Port " << choice << ": " << commands_.State().Settings.Port().path << "\n";
         return true;
     }
 
@@ -177,6 +170,21 @@ public:
     }
 
 private:
+    // Why the command failed: the commands' own reason, else the last thing the log said, so
+    // that no failure ends without one.
+    std::string Reason() const {
+        if (!commands_.FailureReason().empty()) {
+            return commands_.FailureReason();
+        }
+        std::string log = view_.Text();
+        while (!log.empty() && (log.back() == '\n' || log.back() == '\r' || log.back() == ' ')) {
+            log.pop_back();
+        }
+        const size_t start = log.find_last_of("\r\n");
+        const std::string last = log.substr(start == std::string::npos ? 0 : start + 1);
+        return last.empty() ? "the command failed" : "failed at: " + last;
+    }
+
     void Report(const std::string& error) const {
         if (options_.json) {
             PrintJson({{"error", error}});
@@ -271,17 +279,41 @@ private:
     std::optional<int64_t> expectedMs_, durationMs_;  // of the download's transfer
 };
 
+// Checks what only the named settings file can tell: that it is there, and that a COM number
+// beyond the default table has a device path in it.
+void CheckSettingsFile(const CliOptions& options, DeviceCommand command,
+                       const std::optional<loader::PortTarget>& target) {
+    const loader::LoaderPaths paths = Paths(options);
+    std::error_code error;
+    // search writes the file it names; everything else reads it.
+    if (!options.ini.empty() && command != DeviceCommand::kSearch &&
+        !std::filesystem::exists(options.ini, error)) {
+        throw UsageError{"--ini " + options.ini + ": not found"};
+    }
+    if (target && target->kind == loader::PortTarget::Kind::kComPort) {
+        loader::PortTarget port = *target;
+        loader::ResolveComPort(port, loader::LoadPortSettings(paths.iniPath).PortPaths);
+        if (port.path.empty()) {
+            throw UsageError{"--port " + target->given + ": " +
+                             loader::NoComPathText(target->comPort, paths.iniPath)};
+        }
+    }
+}
+
 int RunDevice(const CLI::App& app, const CliOptions& options, DeviceCommand command,
               const std::string& file, const RepeatCliOptions& repeat = {}) {
     // A port chosen by what answers or by its identity is looked for once the run starts.
     std::optional<std::string> choice;
     CliOptions fixed = options;
-    if (IsPortChoice(options.port)) {
-        choice = options.port;
-        fixed.port.reset();
-    }
     std::function<void(loader::PortSettings&)> adjust;
     try {
+        const std::optional<loader::PortTarget> target = PortTargetOption(options);
+        if (target && target->NeedsSearch()) {
+            choice = options.port;
+            if (repeat.repeat) {
+                fixed.port.reset();  // the station looks for each keypad itself
+            }
+        }
         adjust = PortOverrides(fixed);
         if (repeat.count < 0) {
             throw UsageError{"--count takes a number of keypads, 1 or more"};
@@ -290,6 +322,7 @@ int RunDevice(const CLI::App& app, const CliOptions& options, DeviceCommand comm
             throw UsageError{"search looks on every port itself; --port " + *choice +
                              " has no use there"};
         }
+        CheckSettingsFile(options, command, target);
     } catch (const UsageError& e) {
         std::cerr << "kavlo-cli: " << e.message << "\n" << app.help("", CLI::AppFormatMode::Normal);
         return kExitUsage;

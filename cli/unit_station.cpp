@@ -98,8 +98,7 @@ bool CliUnitStation::Identify(loader::UnitRecord& unit) {
     }
     // Asked quietly: the wait for the next keypad asks several times a second.
     loader::PortSettings probe = settings;
-    probe.ComPort = 1;
-    probe.PortPaths = {{1, path_}};
+    probe.Target = loader::PortTarget::DevicePath(path_);
     loader::DeviceIdentity identity;
     {
         loader::SerialTransport transport(port_, clock_, probe);
@@ -129,6 +128,7 @@ loader::UnitStation::Outcome CliUnitStation::Download() {
     const loader::DownloadOutcome download = commands_.Download();
     outcome.result = download.result;
     outcome.expectedMs = download.expectedMs;
+    outcome.durationMs = download.durationMs;
     std::cerr << "\n";
     return outcome;
 }
@@ -173,6 +173,7 @@ std::string UnitJsonLine(const loader::UnitRecord& unit) {
         unit.result ? nlohmann::ordered_json(loader::ErrorNumber(*unit.result)) : nullptr;
     json["passed"] = unit.Passed();
     json["durationMs"] = unit.durationMs;
+    json["totalMs"] = unit.totalMs;
     json["expectedMs"] = unit.expectedMs ? nlohmann::ordered_json(*unit.expectedMs) : nullptr;
     return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }

@@ -91,7 +91,8 @@ RepeatSummary RepeatDownload::Run(const RepeatOptions& options) {
         unit.time = station_.WallTime();
         const int64_t start = clock_.NowMs();
         const UnitStation::Outcome outcome = station_.Download();
-        unit.durationMs = clock_.NowMs() - start;
+        unit.totalMs = clock_.NowMs() - start;
+        unit.durationMs = outcome.durationMs.value_or(0);
         unit.result = outcome.result;
         unit.expectedMs = outcome.expectedMs;
         station_.Record(unit);

@@ -191,6 +191,7 @@ TEST_F(WorkbenchE2eTest, RepeatFlashesEachKeypadOnceAndWaitsForTheUnplug) {
         EXPECT_EQ(units[i]["result"], 0);
         EXPECT_EQ(units[i]["versionText"], "BRONTEL SIM V6.2");
         EXPECT_GT(units[i]["durationMs"].get<int>(), 0);
+        EXPECT_GE(units[i]["totalMs"].get<int>(), units[i]["durationMs"].get<int>());
         EXPECT_GT(units[i]["expectedMs"].get<int>(), 0);
         EXPECT_FALSE(units[i]["time"].get<std::string>().empty());
     }
