@@ -15,7 +15,6 @@
 #include "cli/commands.h"
 #include "cli/identity_json.h"
 #include "cli/json_output.h"
-#include "cli/port_choice.h"
 #include "cli/port_option.h"
 #include "cli/terminal_view.h"
 #include "cli/unit_station.h"
@@ -27,6 +26,7 @@
 #include "loader/files/held_image.h"
 #include "loader/link/com_port_path.h"
 #include "loader/link/hid_hidapi_backend.h"
+#include "loader/link/port_settings.h"
 #include "loader/link/serial_port_posix.h"
 
 namespace cli {
@@ -35,8 +35,9 @@ namespace {
 
 enum class DeviceCommand { kIdentify, kDownload, kEraseRom, kEraseUser, kSearch };
 
-// download --repeat and its options.
+// download --repeat and its options, and --force.
 struct RepeatCliOptions {
+    bool force = false;  // send a user image that is not whole
     bool repeat = false;
     std::optional<int> count;
     std::string log;
@@ -68,12 +69,17 @@ loader::LoaderPaths Paths(const CliOptions& options) {
 // calls too.
 class DeviceRun {
 public:
-    DeviceRun(const CliOptions& options, const std::function<void(loader::PortSettings&)>& adjust)
+    DeviceRun(const CliOptions& options, const std::function<void(loader::PortSettings&)>& adjust,
+              bool force)
         : options_(options),
           view_(ViewOptions{options.quiet, options.noProgress}),
           prompter_(options.yes),
           commands_(view_, prompter_, {port_, hid_, clock_}, Paths(options)) {
         commands_.SetSettingsOverride(adjust);
+        // A script cannot look at a half image the way a user at the window can.
+        using Unsound = loader::LoaderCommands::UnsoundImage;
+        commands_.SetUnsoundImage(force ? Unsound::kSend : Unsound::kRefuse,
+                                  "kavlo-cli download --force sends it anyway.");
     }
 
     int Run(DeviceCommand command, const std::string& file) {
@@ -107,10 +113,11 @@ public:
         }
         view_.Finish();
         // The command's reason; a search that found nothing says why in its message.
-        const std::string error =
-            !commands_.FailureReason().empty() || ok ? commands_.FailureReason() : message;
+        const std::string error = ok                                                   ? std::string()
+                                  : commands_.FailureReason().empty() && !message.empty() ? message
+                                                                                          : Reason();
         if (options_.json) {
-            PrintJson(JsonEnvelope(ok, error, {}, Json(command, result, message)));
+            PrintJson(JsonEnvelope(ok, error, commands_.Warnings(), Json(command, result, message)));
         } else if (!ok && !error.empty()) {
             std::cerr << "kavlo-cli: " << error << "\n";
         } else if (ok && command == DeviceCommand::kIdentify) {
@@ -121,18 +128,11 @@ public:
 
     // Finds the port of --port auto or usb:...; false (with the reason shown) when none fits.
     bool ChoosePort(const std::string& choice) {
-        commands_.LoadPortSettings();
-        std::string error;
-        const auto path =
-            ResolvePortChoice(choice, commands_.State().Settings, port_, clock_, error);
-        if (!path) {
-            Report("--port " + choice + ": " + error);
+        if (!commands_.ResolvePortTarget()) {
+            Report(commands_.FailureReason());
             return false;
         }
-        std::cerr << "Port " << choice << ": " << *path << "\n";
-        CliOptions chosen = options_;
-        chosen.port = *path;
-        commands_.SetSettingsOverride(PortOverrides(chosen));
+        std::cerr << "Port " << choice << ": " << commands_.State().Settings.Port().path << "\n";
         return true;
     }
 
@@ -187,6 +187,21 @@ public:
     }
 
 private:
+    // Why the command failed: the commands' own reason, else the last thing the log said, so
+    // that no failure ends without one.
+    std::string Reason() const {
+        if (!commands_.FailureReason().empty()) {
+            return commands_.FailureReason();
+        }
+        std::string log = view_.Text();
+        while (!log.empty() && (log.back() == '\n' || log.back() == '\r' || log.back() == ' ')) {
+            log.pop_back();
+        }
+        const size_t start = log.find_last_of("\r\n");
+        const std::string last = log.substr(start == std::string::npos ? 0 : start + 1);
+        return last.empty() ? "the command failed" : "failed at: " + last;
+    }
+
     void Report(const std::string& error) const {
         if (options_.json) {
             PrintJson(JsonEnvelope(false, error, {}));
@@ -270,17 +285,41 @@ private:
     std::optional<int64_t> expectedMs_, durationMs_;  // of the download's transfer
 };
 
+// Checks what only the named settings file can tell: that it is there, and that a COM number
+// beyond the default table has a device path in it.
+void CheckSettingsFile(const CliOptions& options, DeviceCommand command,
+                       const std::optional<loader::PortTarget>& target) {
+    const loader::LoaderPaths paths = Paths(options);
+    std::error_code error;
+    // search writes the file it names; everything else reads it.
+    if (!options.ini.empty() && command != DeviceCommand::kSearch &&
+        !std::filesystem::exists(options.ini, error)) {
+        throw UsageError{"--ini " + options.ini + ": not found"};
+    }
+    if (target && target->kind == loader::PortTarget::Kind::kComPort) {
+        loader::PortTarget port = *target;
+        loader::ResolveComPort(port, loader::LoadPortSettings(paths.iniPath).PortPaths);
+        if (port.path.empty()) {
+            throw UsageError{"--port " + target->given + ": " +
+                             loader::NoComPathText(target->comPort, paths.iniPath)};
+        }
+    }
+}
+
 int RunDevice(const CLI::App& app, const CliOptions& options, DeviceCommand command,
               const std::string& file, const RepeatCliOptions& repeat = {}) {
     // A port chosen by what answers or by its identity is looked for once the run starts.
     std::optional<std::string> choice;
     CliOptions fixed = options;
-    if (IsPortChoice(options.port)) {
-        choice = options.port;
-        fixed.port.reset();
-    }
     std::function<void(loader::PortSettings&)> adjust;
     try {
+        const std::optional<loader::PortTarget> target = PortTargetOption(options);
+        if (target && target->NeedsSearch()) {
+            choice = options.port;
+            if (repeat.repeat) {
+                fixed.port.reset();  // the station looks for each keypad itself
+            }
+        }
         adjust = PortOverrides(fixed);
         if (repeat.count && *repeat.count < 1) {
             throw UsageError{"--count takes a number of keypads, 1 or more"};
@@ -292,11 +331,12 @@ int RunDevice(const CLI::App& app, const CliOptions& options, DeviceCommand comm
             throw UsageError{"search looks on every port itself; --port " + *choice +
                              " has no use there"};
         }
+        CheckSettingsFile(options, command, target);
     } catch (const UsageError& e) {
         std::cerr << "kavlo-cli: " << e.message << "\n" << app.help("", CLI::AppFormatMode::Normal);
         return kExitUsage;
     }
-    auto run = std::make_unique<DeviceRun>(fixed, adjust);
+    auto run = std::make_unique<DeviceRun>(fixed, adjust, repeat.force);
     if (repeat.repeat) {
         // Each keypad may come back on another port: the choice is made for each one.
         return run->Repeat(file, repeat, choice);
@@ -326,6 +366,9 @@ void AddDeviceCommands(CLI::App& app, const CliOptions& options, int& exitCode) 
     CLI::App* download = app.add_subcommand(
         "download", "Open FILE, identify the device and download the file, as kavlo FILE does");
     download->add_option("FILE", *file, "A .hex .ckd .rom .upg or .scn file")->required();
+    download->add_flag("--force", repeat->force,
+                       "Send a .hex or .ckd image even when it is not a whole user definition "
+                       "(cut short, or no image at all), which is otherwise refused");
     download->add_flag("--repeat", repeat->repeat,
                        "Flash keypads one after another: wait for one, download, say \"done, "
                        "unplug\", wait until it is gone, go on; Ctrl+C ends after the current one");

@@ -212,8 +212,7 @@ bool CliUnitStation::Identify(loader::UnitRecord& unit) {
     }
     // Asked quietly: the wait for the next keypad asks again and again.
     loader::PortSettings probe = settings;
-    probe.ComPort = 1;
-    probe.PortPaths = {{1, path_}};
+    probe.Target = loader::PortTarget::DevicePath(path_);
     loader::DeviceIdentity identity;
     {
         loader::SerialTransport transport(port_, clock_, probe);
@@ -264,6 +263,7 @@ loader::UnitStation::Outcome CliUnitStation::Download(const loader::UnitRecord& 
         const loader::DownloadOutcome download = commands_.Download();
         outcome.result = download.result;
         outcome.expectedMs = download.expectedMs;
+        outcome.durationMs = download.durationMs;
     }
     if (!outcome.result) {
         outcome.reason = commands_.FailureReason();
@@ -339,6 +339,7 @@ std::string CliUnitStation::JsonLine(const loader::UnitRecord& unit) const {
     json["passed"] = unit.Passed();
     json["verdict"] = loader::VerdictText(unit);
     json["durationMs"] = unit.durationMs;
+    json["totalMs"] = unit.totalMs;
     json["expectedMs"] = unit.expectedMs ? nlohmann::ordered_json(*unit.expectedMs) : nullptr;
     return Dump(json);
 }

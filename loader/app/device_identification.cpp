@@ -38,6 +38,13 @@ std::string HidProblem(HidFindStatus status) {
 
 }  // namespace
 
+// The device answered, but with no connection type the loader knows.
+std::string LoaderCommands::UnknownConnectionText() const {
+    return "the device on " + state_.Settings.Port().Name() +
+           " answered the connection query with " + HexByte(state_.Identity.ConnectionLetter) +
+           "h, which is no known connection type";
+}
+
 bool LoaderCommands::Identify() {
     failure_.clear();
     DetectDevice();
@@ -52,11 +59,19 @@ bool LoaderCommands::Ping() {
 
 // A port that did not open looks like an absent device; say which and why.
 void LoaderCommands::LogPortProblem() {
+    const PortTarget port = state_.Settings.Port();
+    if (port.path.empty()) {
+        // A COM number beyond the default table that Kavlo.ini gives no path for.
+        const std::string problem = NoComPathText(port.comPort, paths_.iniPath);
+        log_.LogProgress("\r\n ===> " + problem + ".");
+        Fail(problem);
+        return;
+    }
     const int error = devices_.serialPort.LastOpenError();
-    const std::string path = transport_.PortName();
-    const std::string problem = "Cannot open \"" + path + "\": " + PortErrorText(error);
+    const std::string name = port.Name();
+    const std::string problem = "Cannot open " + name + ": " + PortErrorText(error);
     if (IsPortPermissionError(error)) {
-        log_.LogProgress("\r\n ===> Permission denied on " + path +
+        log_.LogProgress("\r\n ===> Permission denied on " + name +
                          ": add your user to the \"dialout\" group (sudo usermod -aG dialout "
                          "$USER), then log in again.");
     } else if (IsPortInUseError(error)) {
@@ -66,6 +81,13 @@ void LoaderCommands::LogPortProblem() {
         log_.LogProgress("\r\n ===> " + problem + ".");
     }
     Fail(problem);
+}
+
+DeviceLink& LoaderCommands::Link() {
+    if (state_.Settings.bBrontelK) {
+        return hidLink_;
+    }
+    return serialLink_;
 }
 
 void LoaderCommands::DetectDevice() {
@@ -85,9 +107,15 @@ void LoaderCommands::DetectDevice() {
             log_.LogProgress(kHidPermissionDeniedText);
         }
         Fail(HidProblem(hid_.LastFindStatus()));
-    } else if (s.ComPort != 0) {
-        log_.LogProgress("\r\n INI   : Found port setting (COM" + std::to_string(s.ComPort) +
-                         ", Baud=" + std::to_string(s.BaudRate) + ").");
+    } else if (s.HasPort()) {
+        if (!s.Target || s.Target->kind == PortTarget::Kind::kComPort) {
+            log_.LogProgress("\r\n INI   : Found port setting (COM" + std::to_string(s.ComPort) +
+                             ", Baud=" + std::to_string(s.BaudRate) + ").");
+        } else {
+            // A port named for this run by its path or identity has no COM number to show.
+            log_.LogProgress("\r\n PORT  : " + s.Target->Name() +
+                             ", Baud=" + std::to_string(s.BaudRate) + ".");
+        }
         if (s.DownloadDelay != 0) {
             log_.LogProgress("\r\n       : DownloadDelay = " + std::to_string(s.DownloadDelay));
         }
@@ -101,6 +129,9 @@ void LoaderCommands::DetectDevice() {
         IdentifyDevice();
         if (state_.Identity.ConnectionLetter != 0) {
             LogEchoRecovery();
+            if (state_.DeviceConnection == 0 && FailureReason().empty()) {
+                Fail(UnknownConnectionText());
+            }
             return;
         }
         log_.LogProgress("\r\n RS232 : ERROR! Brontel not found.");
@@ -108,8 +139,7 @@ void LoaderCommands::DetectDevice() {
         if (!state_.Identity.PortOpened) {
             LogPortProblem();
         } else {
-            Fail("no Brontel answered on COM" + std::to_string(s.ComPort) + " (" +
-                 transport_.PortName() + ")");
+            Fail("no Brontel answered on " + s.Port().Name());
         }
         LogEchoRecovery();
     } else {
@@ -133,12 +163,12 @@ void LoaderCommands::IdentifySerial() {
         return id.PortOpened &&
                (id.ConnectionLetter == cmd::kPrefix || id.BootloaderState == cmd::kPrefix);
     };
-    IdentifySerialDevice(transport_, false, id);
+    Link().Identify(id);
     if (!echoed()) {
         return;
     }
     devices_.clock.Sleep(kQuietForStalledTransferMs);
-    IdentifySerialDevice(transport_, false, id);
+    Link().Identify(id);
     echo_ = echoed() ? EchoRecovery::kStillEchoing : EchoRecovery::kRecovered;
 }
 
@@ -164,24 +194,24 @@ void LoaderCommands::IdentifyDevice() {
     if (s.bBrontelK) {
         SetBox(Box::kFilePort, "Keyboard Port (Brontel-K)");
     } else {
-        SetBox(Box::kFilePort, "Port = COM" + std::to_string(s.ComPort) + "  (" +
-                                   std::to_string(s.BaudRate) + " baud)");
+        const std::string port = !s.Target || s.Target->kind == PortTarget::Kind::kComPort
+                                     ? "COM" + std::to_string(s.ComPort)
+                                     : s.Target->Name();
+        SetBox(Box::kFilePort, "Port = " + port + "  (" + std::to_string(s.BaudRate) + " baud)");
     }
     state_.DeviceConnection = 0;
     id.ConnectionLetter = 0;
 
     SetBusy(true);
+    log_.LogProgress(s.bBrontelK ? "\r\n USB   : Contacting device. "
+                                 : "\r\n RS232 : Contacting device. ");
     if (s.bBrontelK) {
-        log_.LogProgress("\r\n USB   : Contacting device. ");
-        if (hid_.FindHidDevice()) {
-            id.ConnectionLetter = 'K';
-        }
+        Link().Identify(id);
     } else {
-        log_.LogProgress("\r\n RS232 : Contacting device. ");
         IdentifySerial();
-        if (!id.PortOpened) {
-            log_.LogProgress("Can't open COM. ");
-        }
+    }
+    if (!s.bBrontelK && !id.PortOpened) {
+        log_.LogProgress("Can't open COM. ");
     }
     SetBusy(false);
 
@@ -278,24 +308,13 @@ void LoaderCommands::ShowMemoryStates() {
 void LoaderCommands::ShowHidVersion() {
     DeviceIdentity& id = state_.Identity;
     log_.LogProgress("\r\n USB   : Getting version data. ");
-    std::optional<HidStatusReport> report = hid_.ReadHidStatus();
-    if (!report) {
-        id.FirmwareVersion = 0;
-        id.HardwareWord = 0;
+    if (!Link().ReadVersion(id).Succeeded()) {
         log_.LogProgress("Failed.");
         SetBox(Box::kBrontel, "Version = unknown");
         SetLabel(Label::kBrontel, LabelColor::kRed);
         return;
     }
-    id.FirmwareVersion = report->FirmwareVersion();
-    id.HardwareWord = report->HardwareWord();
-    if (report->BootloaderInstalled()) {
-        id.BootloaderState = 'Y';
-        SetBox(Box::kBootloader, "Yes");
-    } else {
-        id.BootloaderState = '?';
-        SetBox(Box::kBootloader, "?");
-    }
+    SetBox(Box::kBootloader, id.BootloaderState == 'Y' ? "Yes" : "?");
     log_.LogProgress("SUCCESS.");
     SetBox(Box::kFirmware, HexByte(id.FirmwareVersion));
     SetBox(Box::kModelNumber, FamilyLabel(id.HardwareWord));

@@ -213,6 +213,7 @@ bool LoaderCommands::RefuseUnreadFile() {
 
 DownloadOutcome LoaderCommands::Download() {
     failure_.clear();
+    warnings_.clear();
     if (state_.Settings.bBrontelK) {
         Refuse("Kavlo Command Rejected",
                "Brontel cannot be in HID (Brontel-K) mode for this operation.\r\nErase "
@@ -227,7 +228,7 @@ DownloadOutcome LoaderCommands::Download() {
         log_.LogProgress("\r\nDownload cancelled: no data file specified.");
         return {};
     }
-    if (RefuseUnreadFile()) {
+    if (RefuseUnreadFile() || !CheckWholeImage(type)) {
         return {};
     }
     bool go = false;
@@ -262,13 +263,14 @@ DownloadOutcome LoaderCommands::RunTransfer() {
     panel_.buttons.fill(false);
     ShowPanel();
     ClearLog();
-    log_.LogProgress(plan.firstLine);
-    // Logged before the bar counts: every progress call moves it.
+    // The estimate is shown by the view, outside the log: the transfer's first line may be
+    // continued by its failure ("...file:NV WRITE FAILURE").
     const std::optional<int64_t> expectedMs =
         ExpectedDownloadMs(state_.Files, state_.Settings, state_.Identity);
     if (expectedMs) {
-        log_.LogProgress("\r\n(expected to take about " + DurationText(*expectedMs) + ")");
+        view_.ShowEstimate(*expectedMs);
     }
+    log_.LogProgress(plan.firstLine);
     const int64_t startMs = devices_.clock.NowMs();
     bar_.expectedMs = expectedMs.value_or(0);
     bar_.startMs = startMs;
@@ -284,24 +286,24 @@ DownloadOutcome LoaderCommands::RunTransfer() {
     }
 
     SetBusy(true);
-    TransferResult result;
+    DeviceResult result;
     switch (type) {
         case kFileHex:
-            result = DownloadUserImage(transport_, log_, state_.Files.hexImage.data.data(),
-                                       state_.Files.hexImage.length);
+            result = Link().DownloadUserImage(log_, state_.Files.hexImage.data.data(),
+                                              state_.Files.hexImage.length);
             break;
         case kFileCkd:
-            result = DownloadUserImage(transport_, log_, state_.Files.ckdImage.data.data(),
-                                       state_.Files.ckdImage.length);
+            result = Link().DownloadUserImage(log_, state_.Files.ckdImage.data.data(),
+                                              state_.Files.ckdImage.length);
             break;
         case kFileRom:
-            result = DownloadRom(transport_, log_, state_.Files.romImage, v);
+            result = Link().DownloadRom(log_, state_.Files.romImage, v);
             break;
         case kFileUpg:
-            result = UpgradeFirmware(transport_, log_, state_.Files.upgradeImage, state_.Identity);
+            result = Link().UpgradeFirmware(log_, state_.Files.upgradeImage, state_.Identity);
             break;
         default:
-            result = TransferScannerConfig(transport_, log_, state_.Files.scannerBlock);
+            result = Link().TransferScanner(log_, state_.Files.scannerBlock);
     }
     SetBusy(false);
 
@@ -334,17 +336,18 @@ DownloadOutcome LoaderCommands::RunTransfer() {
     } else {
         const std::string failure = plan.failureLine + ErrorNumberText(result);
         log_.LogProgress(failure);
-        if (type == kFileRom && !PortWasNotAvailable(result)) {
+        if (type == kFileRom && !result.PortNotAvailable()) {
             log_.LogProgress("\r\n...Recommend \"Erase ROM\" to clear Brontel!");
         }
         if (scanner) {
             log_.LogProgress("\r\n...Please power-cycle the Brontel.");
         }
-        if (PortWasNotAvailable(result)) {
+        if (result.PortNotAvailable()) {
             log_.LogProgress(" Could not open COM port.");
             LogPortProblem();
         } else {
-            Fail(failure.substr(5));  // without "\r\n..."
+            // The log's line without "\r\n...", and what it means.
+            Fail(failure.substr(5) + ": " + result.reason);
         }
         if (type == kFileRom) {
             bar_.position = 0;

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "common/clock.h"
@@ -16,7 +16,9 @@
 #include "loader/link/device_protocol.h"
 #include "loader/link/device_search.h"
 #include "loader/link/hid_backend.h"
+#include "loader/link/hid_device_link.h"
 #include "loader/link/hid_link.h"
+#include "loader/link/serial_device_link.h"
 #include "loader/link/serial_transport.h"
 #include "wire/serial_port.h"
 
@@ -51,10 +53,6 @@ struct DownloadOutcome {
     bool Succeeded() const { return ResultNumber() == 0; }
 };
 
-// What an erase did: the serial erase's result, or the USB HID one's.
-using RomEraseResult = std::variant<EraseResult, HidLink::EraseRomResult>;
-using UserEraseResult = std::variant<EraseResult, HidLink::EraseUserResult>;
-
 // The loader's commands, once, for the window and for kavlo-cli. Each runs to completion on
 // the calling thread and reports through the view; the window's handlers and the CLI call
 // these verbs, never each other.
@@ -75,6 +73,9 @@ public:
     void SetSettingsOverride(std::function<void(PortSettings&)> adjust) {
         override_ = std::move(adjust);
     }
+    // Finds the port of a run's usb:... or auto target now, once; later loads carry what it
+    // found. True when there is nothing to find or it was found; false with the reason.
+    bool ResolvePortTarget();
 
     // Reads Kavlo.ini into the settings (with the override).
     void LoadPortSettings();
@@ -108,12 +109,24 @@ public:
     // Sends the file held to the device after the checks and questions of its kind.
     DownloadOutcome Download();
     // The erase operation's result, or nothing when it was not attempted.
-    std::optional<RomEraseResult> EraseRom();
-    std::optional<UserEraseResult> EraseUser();
+    std::optional<DeviceResult> EraseRom();
+    std::optional<DeviceResult> EraseUser();
 
     // The hidden diagnostics: empty the log and the bar; compare the .hex and .ckd images.
     void ClearLogAndBar();
     void CompareUserImages();
+
+    // What Download does with a user image that is not whole (cut short, or no user image at
+    // all): the window asks, kavlo-cli refuses it (hint: how to send it anyway) unless told to
+    // send it.
+    enum class UnsoundImage { kAsk, kRefuse, kSend };
+    void SetUnsoundImage(UnsoundImage policy, std::string hint = {}) {
+        unsoundImage_ = policy;
+        unsoundHint_ = std::move(hint);
+    }
+    // What the last Download went ahead despite (an image that is not whole, macros of a .ckd
+    // that its conversion leaves out), a sentence each: for kavlo-cli's JSON.
+    const std::vector<std::string>& Warnings() const { return warnings_; }
 
     // The folder the open dialog starts in: where the editor saves its definitions.
     std::string OpenDialogFolder() const;
@@ -152,7 +165,10 @@ private:
     bool ReadFile(const std::string& path, OpenOrigin origin);
     // Logs why the serial port did not open, and remembers it as the failure.
     void LogPortProblem();
-    void LogEraseFailure(int number, bool couldNotOpen, const char* failureLine);
+    // The device's link as the settings choose it: USB HID or the serial port.
+    DeviceLink& Link();
+    void LogEraseFailure(const DeviceResult& result, const char* failureLine);
+    std::string UnknownConnectionText() const;
     void EndErase();
     void Fail(const std::string& reason) { failure_ = reason; }
 
@@ -162,6 +178,9 @@ private:
     bool CheckUpgrade();
     bool CheckScanner();
     bool RefuseUnreadFile();
+    bool CheckWholeImage(int type);
+    bool ConfirmKeysLeftOut();
+    void NoteCkdKeysLeftOut(const std::string& path);
     DownloadOutcome RunTransfer();
     void Cancelled();
     void Refuse(const std::string& caption, const std::string& text, common::MessageIcon icon);
@@ -177,13 +196,21 @@ private:
     ProgressChannel log_;
     SerialTransport transport_;
     HidLink hid_;
+    SerialDeviceLink serialLink_{transport_};
+    HidDeviceLink hidLink_{hid_};
     std::function<void(PortSettings&)> override_;
+    std::optional<PortTarget> resolvedTarget_;  // what ResolvePortTarget found
     bool autoDownloadDone_ = false;
     // The keypad echoed the loader's bytes at the last identification: a download to it had
     // been cut off (see IdentifyDevice).
     enum class EchoRecovery { kNone, kRecovered, kStillEchoing } echo_ = EchoRecovery::kNone;
     int busyDepth_ = 0;
     std::string failure_;
+    UnsoundImage unsoundImage_ = UnsoundImage::kAsk;
+    std::string unsoundHint_;
+    std::vector<std::string> warnings_;
+    std::array<std::string, kFileScn + 1> readPath_;  // the file last read of each kind
+    std::vector<int> ckdKeysLeftOut_;                 // of the .ckd last read
 };
 
 // Two upper-case hexadecimal digits of a version byte, as the status panel shows it.

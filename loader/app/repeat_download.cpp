@@ -172,7 +172,8 @@ RepeatSummary RepeatDownload::Run(const RepeatOptions& options) {
         // Watched from the moment its port is free again: an unplug right after the download
         // must not slip by while the unit is recorded.
         station_.WatchPort(unit);
-        unit.durationMs = doneMs - start;
+        unit.totalMs = doneMs - start;
+        unit.durationMs = outcome.durationMs.value_or(0);
         unit.result = outcome.result;
         unit.expectedMs = outcome.expectedMs;
         unit.reason = outcome.reason;

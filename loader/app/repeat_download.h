@@ -20,7 +20,8 @@ struct UnitRecord {
     std::string cdcSerial;  // the USB serial number of the port's device, if any
     // nothing: the download was not attempted (refused, cancelled)
     std::optional<TransferResult> result;
-    int64_t durationMs = 0;  // of the download command
+    int64_t durationMs = 0;  // of the transfer: first byte sent to last reply
+    int64_t totalMs = 0;     // of the whole download command, identification included
     std::optional<int64_t> expectedMs;
     // Why it was not downloaded, when the command said (refused, cancelled, no answer).
     std::string reason;
@@ -41,7 +42,8 @@ public:
     struct Outcome {
         std::optional<TransferResult> result;
         std::optional<int64_t> expectedMs;
-        std::string reason;  // why nothing was sent, when nothing was
+        std::string reason;                 // why nothing was sent, when nothing was
+        std::optional<int64_t> durationMs;  // of the transfer, when one ran
     };
 
     virtual ~UnitStation() = default;

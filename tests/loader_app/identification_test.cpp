@@ -72,7 +72,8 @@ TEST(IdentificationTest, SerialRoads) {
              "\r\n RS232 : Contacting device. Can't open COM. Failed.\r\n RS232 : Getting "
              "version information. Failed." +
              kNotFound +
-             "\r\n ===> Cannot open \"/dev/ttyS2\": in use by another program. Close that program "
+             "\r\n ===> Cannot open COM3 (/dev/ttyS2): in use by another program. Close that "
+             "program "
              "(a terminal, another loader) and try again.",
          "Connection type = unknown", "Version = unknown", "", "Unknown", "n/a", false, false},
     };
@@ -219,13 +220,14 @@ TEST(IdentificationTest, PortThatWillNotOpenSaysWhy) {
         std::string tail;
     } cases[] = {
         {EACCES,
-         "adjust Port Setup.\r\n ===> Permission denied on /dev/ttyUSB0: add your user to the "
+         "adjust Port Setup.\r\n ===> Permission denied on COM5 (/dev/ttyUSB0): add your user to "
+         "the "
          "\"dialout\" group (sudo usermod -aG dialout $USER), then log in again."},
         {EBUSY,
-         "adjust Port Setup.\r\n ===> Cannot open \"/dev/ttyUSB0\": in use by another program. "
+         "adjust Port Setup.\r\n ===> Cannot open COM5 (/dev/ttyUSB0): in use by another program. "
          "Close that program (a terminal, another loader) and try again."},
         {ENOENT,
-         "adjust Port Setup.\r\n ===> Cannot open \"/dev/ttyUSB0\": No such file or directory."},
+         "adjust Port Setup.\r\n ===> Cannot open COM5 (/dev/ttyUSB0): No such file or directory."},
     };
     for (const auto& c : cases) {
         LoaderBench b;

@@ -53,9 +53,11 @@ public:
         if (onDownload_) {
             onDownload_();
         }
+        const int64_t start = clock_.NowMs();
         const UserDownloadResult result =
             DownloadUserImage(transport_, log_, image_.data(), static_cast<int>(image_.size()));
-        return {result, ExpectedUserImageMs(static_cast<int>(image_.size()), settings_), {}};
+        return {result, ExpectedUserImageMs(static_cast<int>(image_.size()), settings_), {},
+                clock_.NowMs() - start};
     }
     // The port's hang-up: any unplug since the watch began.
     void WatchPort(const UnitRecord&) override { watchedAt_ = unplugs_; }
@@ -124,6 +126,7 @@ TEST(RepeatDownload, FlashesEachKeypadOnceAsTheyArePluggedInOneAfterAnother) {
         EXPECT_EQ(unit.time, "t" + std::to_string(bench.downloadStarts_[i]));
         ASSERT_TRUE(unit.expectedMs);
         EXPECT_NEAR(unit.durationMs, *unit.expectedMs, 0.05 * *unit.expectedMs);
+        EXPECT_GE(unit.totalMs, unit.durationMs);
     }
     // Each next keypad arrives 6 s after the last "done": none was flashed twice meanwhile.
     EXPECT_GT(bench.downloadStarts_[1] - bench.downloadStarts_[0], 6000);
