@@ -166,10 +166,14 @@ void TerminalView::ShowProgress(const loader::ProgressBar& bar) {
 }
 
 void TerminalView::ShowEstimate(int64_t expectedMs) {
+    if (options_.quiet) {
+        return;
+    }
     EraseBar();
+    // A line of its own, never part of the log's text.
     const std::string line = "Expected to take about " + loader::DurationText(expectedMs) + ".";
-    pending_ += (column_ > 0 ? "\n" : "") + line;
-    column_ = static_cast<int>(line.size());
+    pending_ += (line_.empty() ? "" : "\n") + line;
+    line_ = line;
     Flush();
 }
 

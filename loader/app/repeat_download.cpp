@@ -14,21 +14,10 @@ std::string UnitName(int unit) {
 
 // What went wrong in a transfer, in words, with the number the log shows.
 std::string TransferReason(const TransferResult& result) {
-    const int number = ErrorNumber(result);
-    std::string words;
-    if (PortWasNotAvailable(result)) {
-        words = "the port did not open";
-    } else if (const auto* user = std::get_if<UserDownloadResult>(&result)) {
-        words = *user == UserDownloadResult::kNoEcho ? "the keypad stopped echoing the bytes sent"
-                                                     : "the keypad echoed a different byte";
-    } else if (std::holds_alternative<RomDownloadResult>(result)) {
-        words = "a ROM block was not written";
-    } else if (std::holds_alternative<UpgradeResult>(result)) {
-        words = "the firmware upgrade failed";
-    } else {
-        words = "the scanner settings were not taken";
-    }
-    return words + " (Error # : " + std::to_string(number) + ")";
+    const std::string words = result.PortNotAvailable() ? "the port did not open"
+                              : result.reason.empty()   ? "the transfer failed"
+                                                        : result.reason;
+    return words + " (Error # : " + std::to_string(ErrorNumber(result)) + ")";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -228,11 +229,16 @@ void WriteLongMacroHexFile(const fs::path& path, int keys) {
     for (int i = 0; i < 25; ++i) {
         image.push_back(0);
     }
-    for (int key = 0; key < keys; ++key) {
+    // Twenty key records make a whole image; the first `keys` hold long macros.
+    for (int key = 0; key < std::max(keys, 20); ++key) {
         for (int b : {0x1B, 2, key, 0, 0, key}) {
             image.push_back(b);
         }
         for (int level = 0; level < 2; ++level) {
+            if (key >= keys) {
+                image.push_back(0);
+                continue;
+            }
             image.push_back(100);
             for (int i = 0; i < 100; ++i) {
                 image.push_back('A' + (i % 26));
@@ -345,7 +351,7 @@ TEST_F(WorkbenchE2eTest, SoakEveryPlugIsFlashedOnceAtAnyGap) {
     ASSERT_TRUE(sim.Ready()) << sim.Errors();
     const fs::path ini = folder_ / "Kavlo.ini", log = folder_ / "units.jsonl";
     sim.WriteIni(ini);
-    WriteHexFile(folder_ / "defs.hex", 30);
+    WriteHexFile(folder_ / "defs.hex", 220);
     testsupport::Child cli(
         {KAVLO_CLI, "--ini", ini.string(), "download", (folder_ / "defs.hex").string(), "--repeat",
          "--count", std::to_string(plugs), "--log", log.string()},
@@ -429,7 +435,7 @@ TEST_F(WorkbenchE2eTest, TheBarFitsTheTerminalAndADumbOneGetsNoCodes) {
     ASSERT_TRUE(sim.Ready()) << sim.Errors();
     const fs::path ini = folder_ / "Kavlo.ini";
     sim.WriteIni(ini);
-    WriteHexFile(folder_ / "defs.hex", 120);
+    WriteHexFile(folder_ / "defs.hex", 220);
     const std::vector<std::string> download = {
         KAVLO_CLI, "--ini", ini.string(), "--yes", "download", (folder_ / "defs.hex").string()};
 

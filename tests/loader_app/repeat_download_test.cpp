@@ -160,7 +160,7 @@ public:
     Outcome Download(const UnitRecord&) override {
         downloads.push_back(clock_.NowMs());
         clock_.Sleep(5000);
-        return {UserDownloadResult::kOk, 5000, {}};
+        return {UserDownloadResult::kOk, 5000, {}, 5000};
     }
     // Gone once a span that held the watch's moment has ended.
     void WatchPort(const UnitRecord&) override { watchedAt = clock_.NowMs(); }
@@ -221,7 +221,7 @@ TEST(RepeatDownload, AFailedUnitIsRecordedAndTheRunGoesOnUnlessAskedToStop) {
         ASSERT_GE(bench.records_.size(), 2u);
         EXPECT_EQ(bench.records_[1].result, TransferResult(UserDownloadResult::kNoEcho));
         EXPECT_EQ(bench.said_[6],
-                  "Keypad 2: FAIL: the keypad stopped echoing the bytes sent (Error # : 1)");
+                  "Keypad 2: FAIL: the device stopped echoing the bytes sent (Error # : 1)");
         EXPECT_EQ(bench.said_[7], "\aKeypad 2: unplug");
         EXPECT_EQ(summary.passed, stopOnFailure ? 1 : 2) << stopOnFailure;
         EXPECT_EQ(summary.failed, 1);
