@@ -7,12 +7,19 @@
 #include "loader/link/device_protocol.h"
 #include "loader/link/firmware_capabilities.h"
 #include "loader/link/port_open_error.h"
+#include "wire/device_commands.h"
 
 namespace loader {
 
 namespace {
 
 const char* kNotFoundHint = "\r\n ===> Check your Brontel cable or adjust Port Setup.";
+
+// A keypad gives up a transfer that stalls this long (its echo mode ends at the next byte).
+constexpr int kKeypadGivesUpMs = 3000;
+// The quiet pause before asking a keypad again that was left in a transfer: past that time,
+// with room for a keypad that counts a little slowly.
+constexpr int kQuietForStalledTransferMs = kKeypadGivesUpMs + 1000;
 
 std::string FamilyLabel(uint16_t hardwareWord) {
     return (hardwareWord & 1) != 0 ? "712/716/717/718/721" : "711/715";
@@ -121,7 +128,8 @@ void LoaderCommands::DetectDevice() {
         log_.LogProgress("\r\nChecking for Brontel on COM port:");
         IdentifyDevice();
         if (state_.Identity.ConnectionLetter != 0) {
-            if (state_.DeviceConnection == 0) {
+            LogEchoRecovery();
+            if (state_.DeviceConnection == 0 && FailureReason().empty()) {
                 Fail(UnknownConnectionText());
             }
             return;
@@ -133,11 +141,51 @@ void LoaderCommands::DetectDevice() {
         } else {
             Fail("no Brontel answered on " + s.Port().Name());
         }
+        LogEchoRecovery();
     } else {
         log_.LogProgress("\r\nINI   : ERROR! No Kavlo.ini ComPort value.");
         log_.LogProgress("\r\n        Click on \"Port Setup\" to change port settings.");
         Fail("no COM port set in " + paths_.iniPath);
     }
+}
+
+// A keypad left in echo mode by a loader that stopped in the middle of a user image download
+// echoes the identification's own bytes: the replies to the one-byte queries start with the
+// command prefix (the connection type's may also be the late echo of the echo-off command's
+// last byte), and no keypad gives the prefix as its letter or its bootloader state. Such a
+// keypad ends the dead transfer once no byte has come for a while, and a quick retry would
+// only keep it alive: stay quiet past that time and ask once more. A keypad that answers
+// normally hears exactly the one identification as before.
+void LoaderCommands::IdentifySerial() {
+    DeviceIdentity& id = state_.Identity;
+    echo_ = EchoRecovery::kNone;
+    auto echoed = [&id] {
+        return id.PortOpened &&
+               (id.ConnectionLetter == cmd::kPrefix || id.BootloaderState == cmd::kPrefix);
+    };
+    Link().Identify(id);
+    if (!echoed()) {
+        return;
+    }
+    devices_.clock.Sleep(kQuietForStalledTransferMs);
+    Link().Identify(id);
+    echo_ = echoed() ? EchoRecovery::kStillEchoing : EchoRecovery::kRecovered;
+}
+
+// Our own lines, after the system's: what the keypad's echo meant and what to do.
+void LoaderCommands::LogEchoRecovery() {
+    if (echo_ == EchoRecovery::kRecovered) {
+        log_.LogProgress(
+            "\r\n ===> The keypad was still in a download that had been cut off; it was left "
+            "to give up, then asked again.");
+    } else if (echo_ == EchoRecovery::kStillEchoing) {
+        log_.LogProgress(
+            "\r\n ===> The keypad echoes what it is sent: it is still in a download that was "
+            "cut off. Unplug it (or switch it off and on), plug it in again and retry.");
+        Fail("the keypad on " + transport_.PortName() +
+             " is still in a download that was cut off; unplug it and plug it in again");
+    }
+    echo_ = EchoRecovery::kNone;
 }
 
 void LoaderCommands::IdentifyDevice() {
@@ -157,7 +205,11 @@ void LoaderCommands::IdentifyDevice() {
     SetBusy(true);
     log_.LogProgress(s.bBrontelK ? "\r\n USB   : Contacting device. "
                                  : "\r\n RS232 : Contacting device. ");
-    Link().Identify(id);
+    if (s.bBrontelK) {
+        Link().Identify(id);
+    } else {
+        IdentifySerial();
+    }
     if (!s.bBrontelK && !id.PortOpened) {
         log_.LogProgress("Can't open COM. ");
     }

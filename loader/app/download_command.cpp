@@ -163,10 +163,17 @@ bool LoaderCommands::CheckUpgrade() {
                           "UPG file too old for this Brontel! Must be v6.0+.");
         }
     }
-    if (prompter_.Question("Firmware Upgrade",
-                           "Flash update takes approximately 30 seconds. Do NOT disconnect or "
-                           "power down your Brontel while the flash programming is in progress!",
-                           MessageIcon::kWarning) != Answer::kOk) {
+    // The question's own time is the system's; what these settings make of it comes after.
+    const std::optional<int64_t> expectedMs =
+        ExpectedDownloadMs(state_.Files, state_.Settings, state_.Identity);
+    const std::string note = expectedMs ? "With these settings it is expected to take about " +
+                                              DurationText(*expectedMs) + "."
+                                        : std::string();
+    if (prompter_.QuestionWithNote(
+            "Firmware Upgrade",
+            "Flash update takes approximately 30 seconds. Do NOT disconnect or "
+            "power down your Brontel while the flash programming is in progress!",
+            note, MessageIcon::kWarning) != Answer::kOk) {
         Cancelled();
         return false;
     }

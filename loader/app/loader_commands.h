@@ -153,6 +153,8 @@ private:
 
     void DetectDevice();
     void IdentifyDevice();
+    void IdentifySerial();
+    void LogEchoRecovery();
     void ShowConnection();
     void ShowMemoryStates();
     void ShowHidVersion();
@@ -199,6 +201,9 @@ private:
     std::function<void(PortSettings&)> override_;
     std::optional<PortTarget> resolvedTarget_;  // what ResolvePortTarget found
     bool autoDownloadDone_ = false;
+    // The keypad echoed the loader's bytes at the last identification: a download to it had
+    // been cut off (see IdentifyDevice).
+    enum class EchoRecovery { kNone, kRecovered, kStillEchoing } echo_ = EchoRecovery::kNone;
     int busyDepth_ = 0;
     std::string failure_;
     UnsoundImage unsoundImage_ = UnsoundImage::kAsk;

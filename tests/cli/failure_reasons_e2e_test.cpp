@@ -16,6 +16,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/sim_program.h"
+#include "tests/support/user_images.h"
 
 namespace {
 
@@ -105,11 +106,8 @@ TEST(FailureReasonsE2eTest, EveryFailedRunSaysWhy) {
             held = open(device.Tty().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
             ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
         }
-        std::string hex;
-        for (int i = 0; i < 24; ++i) {
-            hex += i == 18 ? "\"00\"\r\n" : "\"4" + std::to_string(i % 10) + "\"\r\n";
-        }
-        std::ofstream(folder / "defs.hex") << hex;
+        std::ofstream(folder / "defs.hex", std::ios::binary)
+            << testsupport::HexFileText(testsupport::WholeUserImage(220));
         std::vector<std::string> args = {KAVLO_CLI, "--ini", (folder / "Kavlo.ini").string(),
                                          "--yes", c.command};
         if (c.command == "download") {

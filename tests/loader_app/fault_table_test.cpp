@@ -50,7 +50,7 @@ std::optional<int> RunCommand(LoaderBench& b, Command command) {
         case Command::kIdentify:
             return 0;
         case Command::kDownloadHex:
-            b.HoldUserImage(kFileHex, 0x00, 8);
+            b.HoldUserImage(kFileHex, 0x00);
             result = b.commands.Download().result;
             break;
         case Command::kDownloadRom:
