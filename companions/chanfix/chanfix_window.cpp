@@ -59,6 +59,12 @@ ChanfixWindow::ChanfixWindow(std::string iniPath, QWidget* parent)
     ports_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     ports_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ports_->setTextElideMode(Qt::ElideMiddle);
+    // The chosen port's row: white on navy reads in any desktop palette (the light one's
+    // selection blue does not, at 3.3:1).
+    QPalette selection = ports_->palette();
+    selection.setColor(QPalette::Highlight, QColor(0x1C, 0x3F, 0x8C));
+    selection.setColor(QPalette::HighlightedText, Qt::white);
+    ports_->setPalette(selection);
     ports_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     ports_->horizontalHeader()->setStretchLastSection(false);
     ports_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
@@ -159,8 +165,8 @@ QSize ChanfixWindow::IdealSize() const {
     // Wide enough for every column's text, at any font size, within the screen.
     int columns = 0;
     for (int c = 0; c < kColumns; ++c) {
-        columns +=
-            std::max(ports_->sizeHintForColumn(c), ports_->horizontalHeader()->sectionSizeHint(c));
+        columns += std::max(static_cast<const QAbstractItemView*>(ports_)->sizeHintForColumn(c),
+                            ports_->horizontalHeader()->sectionSizeHint(c));
     }
     const int table =
         columns + ports_->verticalScrollBar()->sizeHint().width() + 2 * ports_->frameWidth() + 4;
@@ -183,7 +189,8 @@ void ChanfixWindow::FitColumns() {
     // tooltip giving it whole.
     QHeaderView* header = ports_->horizontalHeader();
     auto natural = [&](int c) {
-        return std::max(ports_->sizeHintForColumn(c), header->sectionSizeHint(c));
+        return std::max(static_cast<const QAbstractItemView*>(ports_)->sizeHintForColumn(c),
+                        header->sectionSizeHint(c));
     };
     header->resizeSection(kPort, natural(kPort));
     header->resizeSection(kState, natural(kState));

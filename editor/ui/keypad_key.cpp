@@ -67,6 +67,10 @@ void DrawRim(QPainter& p, const QRectF& r, qreal rim, const QColor& colour) {
 
 }  // namespace
 
+KeypadKey::KeypadKey(QWidget* parent) : QToolButton(parent) {
+    Describe();
+}
+
 void KeypadKey::SetFace(bool holdsMacro, const QString& summary) {
     if (holdsMacro == holdsMacro_ && summary == summary_) {
         return;

@@ -22,7 +22,7 @@ public:
     static inline const QColor kCheckedMacroText{0xff, 0xd7, 0x5e};
     static inline const QColor kDiffersMark{0xd0, 0x10, 0x10};
 
-    explicit KeypadKey(QWidget* parent = nullptr) : QToolButton(parent) {}
+    explicit KeypadKey(QWidget* parent = nullptr);
 
     // What the key holds on the level shown: whether a macro, and its short text.
     void SetFace(bool holdsMacro, const QString& summary);

@@ -24,7 +24,7 @@ std::string UnlistedIdentity(const PortInventory& inventory, const std::string& 
     const std::string real = fs::canonical(node, ec).string();
     const std::string pts = fs::path(inventory.Root() + "/dev/pts/").lexically_normal().string();
     if (path.rfind("/dev/pts/", 0) == 0 || (!ec && real.rfind(pts, 0) == 0)) {
-        return "pseudo-terminal (a simulated keypad or a virtual port)";
+        return "pseudo-terminal (virtual port)";
     }
     return "a device without a USB identity";
 }

@@ -143,14 +143,18 @@ private slots:
                 }
                 // The port and its state always whole; the identity too at the normal size.
                 for (int c : {0, 2}) {
-                    QVERIFY2(header->sectionSize(c) >= ports->sizeHintForColumn(c),
+                    QVERIFY2(header->sectionSize(c) >=
+                                 static_cast<QAbstractItemView*>(ports)->sizeHintForColumn(c),
                              qPrintable(what));
                 }
                 if (scale == 1.0) {
-                    QVERIFY2(header->sectionSize(3) >= ports->sizeHintForColumn(3),
-                             qPrintable(QString("identity %1 < %2")
-                                            .arg(header->sectionSize(3))
-                                            .arg(ports->sizeHintForColumn(3))));
+                    QVERIFY2(header->sectionSize(3) >=
+                                 static_cast<QAbstractItemView*>(ports)->sizeHintForColumn(3),
+                             qPrintable(
+                                 QString("identity %1 < %2")
+                                     .arg(header->sectionSize(3))
+                                     .arg(static_cast<QAbstractItemView*>(ports)->sizeHintForColumn(
+                                         3))));
                 }
                 QVERIFY2(ports->viewport()->height() >= 16 * ports->rowHeight(0),
                          qPrintable(what + ": not all ports in view"));

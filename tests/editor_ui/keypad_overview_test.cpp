@@ -79,7 +79,7 @@ private slots:
             QCOMPARE(filled.pixelColor(5, 5), KeypadKey::kMacroFace);
             QCOMPARE(empty.pixelColor(5, 5), KeypadKey::kFace);
             for (int key : {3, 7}) {  // key 8 is the selected one
-                const KeypadKey* k = w->KeypadButton(key);
+                KeypadKey* k = w->KeypadButton(key);
                 const double contrast =
                     ui::test::TextContrast(k->grab().toImage(), k->SummaryRect());
                 QVERIFY2(contrast >= 4.5,

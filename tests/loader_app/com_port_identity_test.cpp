@@ -51,7 +51,7 @@ TEST(ComPortIdentity, PathsSetByHandSayWhatIsThere) {
     settings.PortPaths[3] = "/dev/keypad-link";
     const std::vector<ComPortIdentity> coms =
         DescribeComPorts(PortInventory(tree.Root()), settings, 0);
-    EXPECT_EQ(coms[0].identity, "pseudo-terminal (a simulated keypad or a virtual port)");
+    EXPECT_EQ(coms[0].identity, "pseudo-terminal (virtual port)");
     EXPECT_EQ(coms[1].identity, "");
     EXPECT_EQ(coms[2].identity, "a device without a USB identity");
     EXPECT_FALSE(coms[0].CanUseStableName());
