@@ -28,8 +28,9 @@ namespace {
 
 enum class DeviceCommand { kIdentify, kDownload, kEraseRom, kEraseUser, kSearch };
 
-// download --repeat and its options.
+// download --repeat and its options, and --force.
 struct RepeatCliOptions {
+    bool force = false;  // send a user image that is not whole
     bool repeat = false;
     int count = 0;
     std::string log;
@@ -62,11 +63,16 @@ loader::LoaderPaths Paths(const CliOptions& options) {
 // calls too.
 class DeviceRun {
 public:
-    DeviceRun(const CliOptions& options, const std::function<void(loader::PortSettings&)>& adjust)
+    DeviceRun(const CliOptions& options, const std::function<void(loader::PortSettings&)>& adjust,
+              bool force)
         : options_(options),
           prompter_(options.yes),
           commands_(view_, prompter_, {port_, hid_, clock_}, Paths(options)) {
         commands_.SetSettingsOverride(adjust);
+        // A script cannot look at a half image the way a user at the window can.
+        using Unsound = loader::LoaderCommands::UnsoundImage;
+        commands_.SetUnsoundImage(force ? Unsound::kSend : Unsound::kRefuse,
+                                  "kavlo-cli download --force sends it anyway.");
     }
 
     int Run(DeviceCommand command, const std::string& file) {
@@ -242,6 +248,9 @@ private:
         } else if (result) {
             json["result"] = *result;
         }
+        if (command == DeviceCommand::kDownload) {
+            json["warnings"] = commands_.Warnings();
+        }
         if (expectedMs_) {
             json["expectedMs"] = *expectedMs_;
             json["durationMs"] = durationMs_.value_or(0);
@@ -285,7 +294,7 @@ int RunDevice(const CLI::App& app, const CliOptions& options, DeviceCommand comm
         std::cerr << "kavlo-cli: " << e.message << "\n" << app.help("", CLI::AppFormatMode::Normal);
         return kExitUsage;
     }
-    auto run = std::make_unique<DeviceRun>(fixed, adjust);
+    auto run = std::make_unique<DeviceRun>(fixed, adjust, repeat.force);
     if (repeat.repeat) {
         // Each keypad may come back on another port: the choice is made for each one.
         return run->Repeat(file, repeat, choice);
@@ -315,6 +324,9 @@ void AddDeviceCommands(CLI::App& app, const CliOptions& options, int& exitCode) 
     CLI::App* download = app.add_subcommand(
         "download", "Open FILE, identify the device and download the file, as kavlo FILE does");
     download->add_option("FILE", *file, "A .hex .ckd .rom .upg or .scn file")->required();
+    download->add_flag("--force", repeat->force,
+                       "Send a .hex or .ckd image even when it is not a whole user definition "
+                       "(cut short, or no image at all), which is otherwise refused");
     download->add_flag("--repeat", repeat->repeat,
                        "Flash keypads one after another: wait for one, download, say \"done, "
                        "unplug\", wait until it is gone, go on; Ctrl+C ends after the current one");

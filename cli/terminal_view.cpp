@@ -56,6 +56,14 @@ void TerminalView::ShowProgress(const loader::ProgressBar& bar) {
     Flush();
 }
 
+void TerminalView::ShowEstimate(int64_t expectedMs) {
+    EraseBar();
+    const std::string line = "Expected to take about " + loader::DurationText(expectedMs) + ".";
+    pending_ += (column_ > 0 ? "\n" : "") + line;
+    column_ = static_cast<int>(line.size());
+    Flush();
+}
+
 void TerminalView::Finish() {
     EraseBar();
     if (!text_.empty()) {

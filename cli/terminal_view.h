@@ -17,6 +17,8 @@ public:
 
     void LogProgress(const std::string& text) override;
     void ShowProgress(const loader::ProgressBar& bar) override;
+    // A line of its own, not part of the log text: "Expected to take about 6 s."
+    void ShowEstimate(int64_t expectedMs) override;
 
     const std::string& Text() const { return text_; }
     // Ends the log's last line so what follows starts on its own.

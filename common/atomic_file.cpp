@@ -222,49 +222,92 @@ bool ReadWholeFile(const std::string& path, std::string& contents, int* error) {
     return ReadFileInto(path, contents, error) == FileReadStatus::kOk;
 }
 
-void WriteFileAtomically(const std::string& path, const std::string& contents) {
-    Target target;
-    if (const int err = ResolveTarget(path, target); err != 0) {
-        throw FileError(err, FileErrorMessage("Cannot write", path, err));
-    }
-    struct stat st {};
-    const bool exists = stat(target.path.c_str(), &st) == 0;
-    if (exists && IsReadOnly(target.path, st)) {
-        throw FileError(EACCES, "Cannot write \"" + path + "\": the file is read-only");
+namespace {
+
+// One file's replacement: its contents written in full to a temporary file beside it, which
+// Commit renames over the file. Removed again when not committed.
+class Replacement {
+public:
+    Replacement(const std::string& path, const std::string& contents) : path_(path) {
+        Target target;
+        if (const int err = ResolveTarget(path, target); err != 0) {
+            throw FileError(err, FileErrorMessage("Cannot write", path, err));
+        }
+        target_ = target.path;
+        struct stat st {};
+        const bool exists = stat(target.path.c_str(), &st) == 0;
+        if (exists && IsReadOnly(target.path, st)) {
+            throw FileError(EACCES, "Cannot write \"" + path + "\": the file is read-only");
+        }
+        const std::string prefix = TempPrefix(target);
+        RemoveStaleTemporaries(target, prefix);
+        temp_ = std::make_unique<TempFile>(target.folder + "/" + prefix + std::to_string(getpid()) +
+                                           "-XXXXXX");
+        if (temp_->Fd() < 0) {
+            Fail(errno);
+        }
+        // Keep the permissions and, where allowed, the owner of the file being replaced; a
+        // new file gets the usual 0666 & ~umask.
+        if (exists) {
+            fchmod(temp_->Fd(), st.st_mode & 07777);
+            if (fchown(temp_->Fd(), st.st_uid, st.st_gid) != 0) {
+                // Only root may give a file away; the replacement is then the writer's own.
+            }
+        } else {
+            const mode_t mask = umask(0);
+            umask(mask);
+            fchmod(temp_->Fd(), 0666 & ~mask);
+        }
+        if (const int err = WriteAll(temp_->Fd(), contents); err != 0) {
+            Fail(err);
+        }
+        if (fsync(temp_->Fd()) != 0 || temp_->Close() != 0) {
+            Fail(errno);
+        }
     }
 
-    const SignalHold hold;
-    const std::string prefix = TempPrefix(target);
-    RemoveStaleTemporaries(target, prefix);
-    TempFile temp(target.folder + "/" + prefix + std::to_string(getpid()) + "-XXXXXX");
-    auto fail = [&path](int err) {
-        throw FileError(err, FileErrorMessage("Cannot write", path, err));
-    };
-    if (temp.Fd() < 0) {
-        fail(errno);
-    }
-    // Keep the permissions and, where allowed, the owner of the file being replaced; a new
-    // file gets the usual 0666 & ~umask.
-    if (exists) {
-        fchmod(temp.Fd(), st.st_mode & 07777);
-        if (fchown(temp.Fd(), st.st_uid, st.st_gid) != 0) {
-            // Only root may give a file away; the replacement is then the writer's own.
+    const std::string& Path() const { return path_; }
+
+    void Commit() {
+        if (rename(temp_->Path().c_str(), target_.c_str()) != 0) {
+            Fail(errno);
         }
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        fchmod(temp.Fd(), 0666 & ~mask);
+        temp_->Release();
     }
-    if (const int err = WriteAll(temp.Fd(), contents); err != 0) {
-        fail(err);
+
+private:
+    [[noreturn]] void Fail(int err) const {
+        throw FileError(err, FileErrorMessage("Cannot write", path_, err));
     }
-    if (fsync(temp.Fd()) != 0 || temp.Close() != 0) {
-        fail(errno);
+
+    std::string path_;
+    std::string target_;
+    std::unique_ptr<TempFile> temp_;
+};
+
+}  // namespace
+
+void WriteFileAtomically(const std::string& path, const std::string& contents) {
+    WriteFilesAtomically({{path, contents}});
+}
+
+void WriteFilesAtomically(const std::vector<FileContents>& files) {
+    const SignalHold hold;
+    std::vector<std::unique_ptr<Replacement>> replacements;
+    replacements.reserve(files.size());
+    for (const FileContents& file : files) {
+        replacements.push_back(std::make_unique<Replacement>(file.path, file.contents));
     }
-    if (rename(temp.Path().c_str(), target.path.c_str()) != 0) {
-        fail(errno);
+    std::vector<std::string> replaced;
+    for (const auto& replacement : replacements) {
+        try {
+            replacement->Commit();
+        } catch (FileError& e) {
+            e.SetReplacedBefore(replaced);
+            throw;
+        }
+        replaced.push_back(replacement->Path());
     }
-    temp.Release();
 }
 
 }  // namespace common

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace common {
 
@@ -13,8 +14,14 @@ public:
     FileError(int err, std::string message);
     const char* what() const noexcept override { return message_.c_str(); }
 
+    // WriteFilesAtomically: the files already renamed into place when a later one failed
+    // (empty when none was changed).
+    const std::vector<std::string>& ReplacedBefore() const { return replacedBefore_; }
+    void SetReplacedBefore(std::vector<std::string> paths) { replacedBefore_ = std::move(paths); }
+
 private:
     std::string message_;
+    std::vector<std::string> replacedBefore_;
 };
 
 // "<action> \"<path>\": <the system's text for err>", e.g. Cannot write "a.ckd": No space
@@ -33,5 +40,18 @@ bool ReadWholeFile(const std::string& path, std::string& contents, int* error = 
 // temporary files of NAME whose writer is gone are removed first. Throws FileError naming the
 // file when the platform refuses.
 void WriteFileAtomically(const std::string& path, const std::string& contents);
+
+struct FileContents {
+    std::string path;
+    std::string contents;
+};
+
+// Replaces files that belong together (a definition and its download file): each is written
+// in full to its own temporary file as WriteFileAtomically does, and only when all of them are
+// complete are they renamed into place, in the order given. A failure up to then (a full
+// disk, a read-only file) leaves every file as it was and throws FileError naming the file
+// that could not be written. A rename that fails after others succeeded (which a full disk
+// cannot cause) throws with ReplacedBefore() naming the files already replaced.
+void WriteFilesAtomically(const std::vector<FileContents>& files);
 
 }  // namespace common

@@ -6,6 +6,7 @@
 #include "common/atomic_file.h"
 #include "editor/app/editor_document.h"
 #include "editor/files/definition_file.h"
+#include "editor/files/definition_pair.h"
 #include "editor/files/download_file.h"
 
 namespace editor {
@@ -65,18 +66,16 @@ CompileOutcome CompileDefinition(const CompileRequest& request) {
     CompileOutcome outcome;
     AddWarnings(outcome, request.input, loaded);
 
+    // With --save-ckd the definition and its download file are one pair: both or neither.
+    FileResult written;
     if (!request.saveCkd.empty()) {
-        FileResult saved = SaveDefinitionFile(model, request.saveCkd);
-        if (!saved.Ok()) {
-            return Outcome(CompileOutcome::kFailed, saved.message);
-        }
+        written = SaveDefinitionPair(model, request.saveCkd, hexPath, std::string());
     } else {
         model.ComputeLevelSwitchSlots();
+        written = ExportDownloadFile(model, hexPath, std::string());
     }
-
-    FileResult exported = ExportDownloadFile(model, hexPath, std::string());
-    if (!exported.Ok()) {
-        return Outcome(CompileOutcome::kFailed, exported.message);
+    if (!written.Ok()) {
+        return Outcome(CompileOutcome::kFailed, written.message);
     }
     outcome.hexPath = hexPath;
     outcome.length = BuildUserImage(model).size();

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "editor/files/definition_file.h"
+#include "editor/files/definition_pair.h"
 #include "editor/files/download_file.h"
 
 namespace editor {
@@ -88,15 +89,16 @@ SaveOutcome EditorDocument::SaveAs(const std::string& path, const std::string& k
             "definition under a name ending in .ckd.";
         return outcome;
     }
-    outcome.definition = SaveDefinitionFile(model_, path);
-    if (!outcome.definition.Ok()) {
+    // Both files or neither: a definition beside an older download file would have Download
+    // send the old image.
+    FileResult pair = SaveDefinitionPair(model_, path, hex, kavloIniPath);
+    if (!pair.Ok()) {
+        outcome.definition = std::move(pair);
         return outcome;
     }
     changesPending_ = false;
-    outcome.download = ExportDownloadFile(model_, hex, kavloIniPath);
-    // Without its download file, Download must not hand on an older file that no longer
-    // matches the definition.
-    downloadPath_ = outcome.download.Ok() ? hex : std::string();
+    outcome.download.warnings = std::move(pair.warnings);
+    downloadPath_ = hex;
     return outcome;
 }
 

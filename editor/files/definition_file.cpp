@@ -170,15 +170,18 @@ FileResult LoadDefinitionFile(TKeypadClass& model, const std::string& path) {
                                       std::to_string(*key) + " (keys are numbered 0 to 23).");
             continue;
         }
-        // Two sections for one key ([KEY1] and [KEY01]) would merge their macros past the
-        // budget, and the saved file would read back differently: the first one counts.
+        // Every section for a key is read, in file order, as the format has always been read;
+        // a second one ([KEY1] after [KEY01]) is worth a word, since the save keeps only one.
         std::string& first = readFrom[static_cast<size_t>(*key)];
-        if (!first.empty()) {
-            result.warnings.push_back("[" + section + "] was skipped: key " + std::to_string(*key) +
-                                      " was already read from [" + first + "].");
-            continue;
+        if (first.empty()) {
+            first = section;
+        } else {
+            result.warnings.push_back("[" + section + "] names key " + std::to_string(*key) +
+                                      " as [" + first +
+                                      "] does: both were read in file order; the later one's "
+                                      "type, names and auto-repeat flags replace the earlier "
+                                      "ones, and its codes go in front.");
         }
-        first = section;
         ReadKeySection(ini, section, *key, loaded, result.warnings, nullptr, &result.notes);
         definitionFound = true;
     }
@@ -194,6 +197,20 @@ FileResult LoadDefinitionFile(TKeypadClass& model, const std::string& path) {
 }
 
 FileResult SaveDefinitionFile(TKeypadClass& model, const std::string& path) {
+    std::string text;
+    FileResult result = DefinitionFileText(model, path, text);
+    if (!result.Ok()) {
+        return result;
+    }
+    try {
+        common::WriteFileAtomically(path, text);
+    } catch (const std::system_error& e) {
+        return Failure(e.what());
+    }
+    return result;
+}
+
+FileResult DefinitionFileText(TKeypadClass& model, const std::string& path, std::string& text) {
     common::ProfileFile ini(path);
     if (FileExists(path) && !ini.Exists()) {
         // Writing over a file we could not read would lose whatever else it holds.
@@ -235,11 +252,7 @@ FileResult SaveDefinitionFile(TKeypadClass& model, const std::string& path) {
         model.RecordLevelSwitchKey(static_cast<uint8_t>(key));
     }
 
-    try {
-        ini.Save();
-    } catch (const std::system_error& e) {
-        return Failure(e.what());
-    }
+    text = ini.Text();
     return {};
 }
 

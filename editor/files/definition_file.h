@@ -25,6 +25,11 @@ FileResult LoadDefinitionFile(TKeypadClass& model, const std::string& path);
 // whole and gives Failed with the platform's message naming the file.
 FileResult SaveDefinitionFile(TKeypadClass& model, const std::string& path);
 
+// What SaveDefinitionFile would write to path, into text, without writing it (the level-switch
+// key slots are recomputed all the same). Fails as the save does, before any write, when the
+// file there cannot be read or is UTF-16 text.
+FileResult DefinitionFileText(TKeypadClass& model, const std::string& path, std::string& text);
+
 // Appends the entries of a codes text to the current macro, inserting at the front position
 // moving on; entries that do not fit are dropped. Returns false when the text was not sound
 // throughout (a character that is not a hexadecimal digit, an odd digit at the end, a delay or

@@ -116,25 +116,21 @@ uint8_t HexPairValue(const std::string& text) {
                                 std::max(common::HexDigitValue(text[1]), 0));
 }
 
-FileResult ExportDownloadFile(const TKeypadClass& model, const std::string& path,
-                              const std::string& kavloIniPath) {
+std::string DownloadFileText(const TKeypadClass& model) {
     // The model's 100-byte budget keeps every level far below the 255 bytes a block can
     // describe and the image below the loader's 8192 bytes, so there is nothing to refuse.
-    FileResult result;
     const std::vector<uint8_t> image = BuildUserImage(model);
     std::string text;
     text.reserve(image.size() * 6);
     for (uint8_t byte : image) {
         WriteHexByte(text, byte);
     }
-    try {
-        common::WriteFileAtomically(path, text);
-    } catch (const std::system_error& e) {
-        result.status = FileResult::kFailed;
-        result.message = e.what();
-        return result;
-    }
+    return text;
+}
 
+std::vector<std::string> StoreDownloadDelay(const TKeypadClass& model,
+                                            const std::string& kavloIniPath) {
+    std::vector<std::string> warnings;
     // The loader downloads with the editor's delay, but only where a port is configured;
     // an absent Kavlo.ini is not created.
     if (!kavloIniPath.empty()) {
@@ -144,20 +140,34 @@ FileResult ExportDownloadFile(const TKeypadClass& model, const std::string& path
             // definition beyond them is stored as the loader would use it.
             const int delay = common::ClampDownloadDelay(model.DownloadDelay());
             if (delay != model.DownloadDelay()) {
-                result.warnings.push_back(
-                    "The download delay of " + std::to_string(model.DownloadDelay()) +
-                    " ms is outside " + common::kDownloadDelayRangeText + "; the loader gets " +
-                    std::to_string(delay) + " ms. Set it in Properties.");
+                warnings.push_back("The download delay of " +
+                                   std::to_string(model.DownloadDelay()) + " ms is outside " +
+                                   common::kDownloadDelayRangeText + "; the loader gets " +
+                                   std::to_string(delay) + " ms. Set it in Properties.");
             }
             ini.WriteInteger(ki::kPortSection, ki::kDownloadDelay, delay);
             try {
                 ini.Save();
             } catch (const std::system_error& e) {
-                result.warnings.push_back(std::string(e.what()) +
-                                          ": the download delay was not stored for the loader.");
+                warnings.push_back(std::string(e.what()) +
+                                   ": the download delay was not stored for the loader.");
             }
         }
     }
+    return warnings;
+}
+
+FileResult ExportDownloadFile(const TKeypadClass& model, const std::string& path,
+                              const std::string& kavloIniPath) {
+    FileResult result;
+    try {
+        common::WriteFileAtomically(path, DownloadFileText(model));
+    } catch (const std::system_error& e) {
+        result.status = FileResult::kFailed;
+        result.message = e.what();
+        return result;
+    }
+    result.warnings = StoreDownloadDelay(model, kavloIniPath);
     return result;
 }
 

@@ -30,6 +30,16 @@ uint8_t HexPairValue(const std::string& text);
 FileResult ExportDownloadFile(const TKeypadClass& model, const std::string& path,
                               const std::string& kavloIniPath);
 
+// The download file's text for the model, one line per image byte. Like ExportDownloadFile it
+// must follow SaveDefinitionFile or DefinitionFileText (the level-switch key slots).
+std::string DownloadFileText(const TKeypadClass& model);
+
+// Stores the model's DownloadDelay in the loader's INI file at kavloIniPath when that file
+// holds "ComPort" in "Com Port Configuration" (the last step of an export). Returns warnings:
+// a delay the loader clamps, an INI file that could not be written.
+std::vector<std::string> StoreDownloadDelay(const TKeypadClass& model,
+                                            const std::string& kavloIniPath);
+
 // The download file path of a saved definition: the path with its last three characters
 // replaced by "hex".
 std::string DownloadPathFor(const std::string& definitionPath);

@@ -88,12 +88,41 @@ MacroCodes ReadMacroCodes(const std::string& text, uint8_t prefix) {
     return out;
 }
 
+namespace {
+
+// Whether the current macro, written out and read again in its own order, keeps every entry.
+// The budget counts a delay, beep or command as one byte when it goes in, so the same entries
+// can fit in one order and not in another.
+bool ReadsBackWhole(const TKeypadClass& model) {
+    TKeypadClass scratch;
+    scratch.SetCmdPrefix(model.CmdPrefix());
+    int32_t position = 0;
+    for (int32_t entry : model.MacroEntries()) {
+        if (!scratch.InsertByte(position, entry)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 bool ParseMacroCodes(TKeypadClass& model, const std::string& text, int* dropped) {
     const MacroCodes codes = ReadMacroCodes(text, model.CmdPrefix());
     int32_t position = 0;
     // A refused insert (macro full) drops the entry; reading goes on.
     for (int32_t entry : codes.entries) {
-        if (!model.InsertByte(position, entry) && dropped != nullptr) {
+        // Entries already behind the position (a second section for the key) must still be
+        // read back from the saved file: an insert in front of them that would push one of
+        // them past the budget on the next load does not fit either.
+        const bool inFront = position < model.NumOfElements();
+        bool kept = model.InsertByte(position, entry);
+        if (kept && inFront && !ReadsBackWhole(model)) {
+            --position;
+            model.RemoveKey(static_cast<uint8_t>(position));
+            kept = false;
+        }
+        if (!kept && dropped != nullptr) {
             ++*dropped;
         }
     }

@@ -206,6 +206,7 @@ bool LoaderCommands::RefuseUnreadFile() {
 
 DownloadOutcome LoaderCommands::Download() {
     failure_.clear();
+    warnings_.clear();
     if (state_.Settings.bBrontelK) {
         Refuse("Kavlo Command Rejected",
                "Brontel cannot be in HID (Brontel-K) mode for this operation.\r\nErase "
@@ -220,7 +221,7 @@ DownloadOutcome LoaderCommands::Download() {
         log_.LogProgress("\r\nDownload cancelled: no data file specified.");
         return {};
     }
-    if (RefuseUnreadFile()) {
+    if (RefuseUnreadFile() || !CheckWholeImage(type)) {
         return {};
     }
     bool go = false;
@@ -255,13 +256,14 @@ DownloadOutcome LoaderCommands::RunTransfer() {
     panel_.buttons.fill(false);
     ShowPanel();
     ClearLog();
-    log_.LogProgress(plan.firstLine);
-    // Logged before the bar counts: every progress call moves it.
+    // The estimate is shown by the view, outside the log: the transfer's first line may be
+    // continued by its failure ("...file:NV WRITE FAILURE").
     const std::optional<int64_t> expectedMs =
         ExpectedDownloadMs(state_.Files, state_.Settings, state_.Identity);
     if (expectedMs) {
-        log_.LogProgress("\r\n(expected to take about " + DurationText(*expectedMs) + ")");
+        view_.ShowEstimate(*expectedMs);
     }
+    log_.LogProgress(plan.firstLine);
     const int64_t startMs = devices_.clock.NowMs();
     bar_.expectedMs = expectedMs.value_or(0);
     bar_.startMs = startMs;

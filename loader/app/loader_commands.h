@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -115,6 +116,18 @@ public:
     void ClearLogAndBar();
     void CompareUserImages();
 
+    // What Download does with a user image that is not whole (cut short, or no user image at
+    // all): the window asks, kavlo-cli refuses it (hint: how to send it anyway) unless told to
+    // send it.
+    enum class UnsoundImage { kAsk, kRefuse, kSend };
+    void SetUnsoundImage(UnsoundImage policy, std::string hint = {}) {
+        unsoundImage_ = policy;
+        unsoundHint_ = std::move(hint);
+    }
+    // What the last Download went ahead despite (an image that is not whole, macros of a .ckd
+    // that its conversion leaves out), a sentence each: for kavlo-cli's JSON.
+    const std::vector<std::string>& Warnings() const { return warnings_; }
+
     // The folder the open dialog starts in: where the editor saves its definitions.
     std::string OpenDialogFolder() const;
     // Why the last command did not succeed, in a few words for a script or a status line
@@ -160,6 +173,9 @@ private:
     bool CheckUpgrade();
     bool CheckScanner();
     bool RefuseUnreadFile();
+    bool CheckWholeImage(int type);
+    bool ConfirmKeysLeftOut();
+    void NoteCkdKeysLeftOut(const std::string& path);
     DownloadOutcome RunTransfer();
     void Cancelled();
     void Refuse(const std::string& caption, const std::string& text, common::MessageIcon icon);
@@ -179,6 +195,11 @@ private:
     bool autoDownloadDone_ = false;
     int busyDepth_ = 0;
     std::string failure_;
+    UnsoundImage unsoundImage_ = UnsoundImage::kAsk;
+    std::string unsoundHint_;
+    std::vector<std::string> warnings_;
+    std::array<std::string, kFileScn + 1> readPath_;  // the file last read of each kind
+    std::vector<int> ckdKeysLeftOut_;                 // of the .ckd last read
 };
 
 // Two upper-case hexadecimal digits of a version byte, as the status panel shows it.

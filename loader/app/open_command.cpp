@@ -18,6 +18,10 @@ bool LoaderCommands::ReadFile(const std::string& path, OpenOrigin origin) {
     }
     state_.ReadOk[outcome.fileType] = outcome.Succeeded();
     state_.ReadProblem[outcome.fileType] = outcome.problem;
+    readPath_[outcome.fileType] = path;
+    if (outcome.fileType == kFileCkd && outcome.Succeeded()) {
+        NoteCkdKeysLeftOut(path);
+    }
     SetFileLabels(outcome.Succeeded() ? LabelColor::kGreen : LabelColor::kRed);
     return outcome.Succeeded();
 }

@@ -431,16 +431,35 @@ void TfrmMain::LogProgress(const std::string& text) {
     Repaint();
 }
 
-void TfrmMain::ShowProgress(const ProgressBar& bar) {
-    // The time taken and left, while a transfer runs; the last stays until the next one. It
-    // changes once a second, so it is painted at once.
-    if (bar.enabled) {
-        const QString time = QString::fromStdString(TimeText(bar));
-        if (time != lblTime->text()) {
-            lblTime->setText(time);
-            lblTime->repaint();
+void TfrmMain::SetTimeText(const QString& text) {
+    if (text == lblTime->text()) {
+        return;
+    }
+    lblTime->setText(text);
+    // During a transfer no event loop redoes the layout, so a label laid out for a shorter
+    // text (or none, in a freshly started loader) would show only its first characters:
+    // widen it now. It keeps that width, so the bar does not jump at every second.
+    const int needed = lblTime->sizeHint().width();
+    if (lblTime->width() < needed) {
+        lblTime->setMinimumWidth(needed);
+        QWidget* row = lblTime->parentWidget();
+        if (row != nullptr && row->layout() != nullptr) {
+            row->layout()->activate();
+            row->repaint();
+            return;
         }
     }
+    lblTime->repaint();
+}
+
+void TfrmMain::ShowEstimate(int64_t expectedMs) {
+    SetTimeText(QString::fromStdString("about " + DurationText(expectedMs)));
+}
+
+void TfrmMain::ShowProgress(const ProgressBar& bar) {
+    // The time taken and left while a transfer runs, once a second, painted at once; gone
+    // with the bar's end, when "about 2 s left" would no longer be true.
+    SetTimeText(bar.enabled ? QString::fromStdString(TimeText(bar)) : QString());
     // A transfer steps the bar once per byte, thousands of times; only a step that changes the
     // painted fill, the range or the state is passed on (each one is painted at once).
     const int fill = bar.maximum > 0 ? static_cast<int>(static_cast<int64_t>(bar.position) *

@@ -60,6 +60,7 @@ public:
     // WindowView
     void LogProgress(const std::string& text) override;
     void ShowProgress(const ProgressBar& bar) override;
+    void ShowEstimate(int64_t expectedMs) override;
     void ClearLog() override;
     void ShowPanel(const TargetPanel& panel) override;
 
@@ -103,6 +104,8 @@ private:
     LoaderCommands::FileChooser fileChooser_;
     bool busy_ = false;
     int shownFill_ = -1;  // the progress bar's filled pixels as last shown
+    // Shows text beside the bar, whole, at once (the thread may be busy with the device).
+    void SetTimeText(const QString& text);
 
     std::array<QLineEdit*, kBoxCount> boxes_{};
     std::array<QLabel*, kLabelCount> labels_{};

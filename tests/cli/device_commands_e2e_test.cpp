@@ -23,6 +23,7 @@
 #include "common/profile_file.h"
 #include "tests/support/child_process.h"
 #include "tests/support/sim_program.h"
+#include "tests/support/user_images.h"
 
 namespace {
 
@@ -35,21 +36,17 @@ using SimulatedDevice = testsupport::SimProgram;
 
 class DeviceCommandsE2eTest : public ::testing::Test {
 protected:
-    // A download file of n bytes; returns the bytes as upper-case hex, as the device saves.
+    // A download file of a whole image of n bytes; returns the bytes as upper-case hex, as
+    // the device saves.
     std::string WriteHexFile(const fs::path& path, int n) {
-        std::string file;
+        const std::vector<uint8_t> image = testsupport::WholeUserImage(n);
+        std::ofstream(path, std::ios::binary) << testsupport::HexFileText(image);
         std::string hex;
         const char* digits = "0123456789ABCDEF";
-        for (int i = 0; i < n; ++i) {
-            uint8_t b = static_cast<uint8_t>(i * 13 + 5);
-            if (i == 18) {
-                b = 0;  // operating mode: no USB setting, no question
-            }
-            std::string two{digits[b >> 4], digits[b & 15]};
-            file += "\"" + two + "\"\r\n";
-            hex += two;
+        for (uint8_t b : image) {
+            hex += digits[b >> 4];
+            hex += digits[b & 15];
         }
-        std::ofstream(path, std::ios::binary) << file;
         return hex;
     }
 
@@ -61,7 +58,7 @@ TEST_F(DeviceCommandsE2eTest, CliDownloadPutsTheImageIntoTheDevice) {
     SimulatedDevice device(folder_);
     ASSERT_TRUE(device.Ready()) << ReadText(folder_ / "sim.err");
     device.WriteIni(folder_ / "Kavlo.ini");
-    const std::string expected = WriteHexFile(folder_ / "defs.hex", 80);
+    const std::string expected = WriteHexFile(folder_ / "defs.hex", 220);
 
     Child cli({KAVLO_CLI, "--ini", (folder_ / "Kavlo.ini").string(), "--json", "download",
                (folder_ / "defs.hex").string()},
@@ -72,10 +69,9 @@ TEST_F(DeviceCommandsE2eTest, CliDownloadPutsTheImageIntoTheDevice) {
     EXPECT_EQ(json["result"], 0);
     const std::string log = json["log"];
     EXPECT_NE(log.find("\r\nStarting download. Please wait.\r\nDownloading USER HEX file:\r\n"
-                       "(expected to take about "),
+                       "...USER BURN SUCCESS!"),
               std::string::npos)
         << log;
-    EXPECT_NE(log.find(" s)\r\n...USER BURN SUCCESS!"), std::string::npos) << log;
     // The transfer's estimate and what it took (checked against each other elsewhere).
     EXPECT_GT(json["expectedMs"].get<int>(), 0);
     EXPECT_GT(json["durationMs"].get<int>(), 0);
@@ -248,7 +244,7 @@ TEST_F(DeviceCommandsE2eTest, KavloWithAFileDownloadsAndExits) {
     device.WriteIni(data / "Kavlo.ini");
     const fs::path file = folder_ / "My Keys" / "defs.hex";
     fs::create_directories(file.parent_path());
-    const std::string expected = WriteHexFile(file, 120);
+    const std::string expected = WriteHexFile(file, 240);
     // A window program keeps its runtime files there (or else in a folder it makes in TMPDIR).
     const fs::path runtime = folder_ / "runtime";
     fs::create_directories(runtime);
@@ -269,7 +265,7 @@ TEST_F(DeviceCommandsE2eTest, CliExitStatusWithoutDeviceAndOnUsageErrors) {
     std::ofstream(folder_ / "Kavlo.ini")
         << "[Com Port Configuration]\r\nComPort=3\r\n[Port Paths]\r\nCOM3="
         << (folder_ / "absent").string() << "\r\n";
-    WriteHexFile(folder_ / "defs.hex", 40);
+    WriteHexFile(folder_ / "defs.hex", 220);
     Child cli({KAVLO_CLI, "--ini", (folder_ / "Kavlo.ini").string(), "--json", "download",
                (folder_ / "defs.hex").string()},
               folder_ / "cli.out", folder_ / "cli.err");

@@ -16,6 +16,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/sim_program.h"
+#include "tests/support/user_images.h"
 
 namespace {
 
@@ -128,15 +129,10 @@ TEST_F(WorkbenchE2eTest, DoctorFindsAFreshHomeWantingAndPassesOnceSetUp) {
 
 namespace {
 
-// A small user image the keypad takes without a question.
+// A small whole user image the keypad takes without a question.
 void WriteHexFile(const fs::path& path, int n) {
-    std::ofstream file(path, std::ios::binary);
-    for (int i = 0; i < n; ++i) {
-        const int b = i == 18 ? 0 : (i * 13 + 5) & 0xFF;  // byte 18: no USB setting
-        char two[3];
-        std::snprintf(two, sizeof two, "%02X", b);
-        file << "\"" << two << "\"\r\n";
-    }
+    std::ofstream(path, std::ios::binary)
+        << testsupport::HexFileText(testsupport::WholeUserImage(n));
 }
 
 std::vector<nlohmann::json> JsonLines(const fs::path& path) {
@@ -171,7 +167,7 @@ TEST_F(WorkbenchE2eTest, RepeatFlashesEachKeypadOnceAndWaitsForTheUnplug) {
     const fs::path ini = folder_ / "Kavlo.ini", log = folder_ / "units.jsonl";
     std::ofstream(ini) << "[Com Port Configuration]\r\nComPort=3\r\n[Port Paths]\r\nCOM3="
                        << tty.string() << "\r\n";
-    WriteHexFile(folder_ / "defs.hex", 60);
+    WriteHexFile(folder_ / "defs.hex", 220);
 
     testsupport::Child cli(
         {KAVLO_CLI, "--ini", ini.string(), "download", (folder_ / "defs.hex").string(), "--repeat",

@@ -78,8 +78,8 @@ TEST(EditorDocument, AFailedOpenChangesNothing) {
 }
 
 // A name whose download file is the definition itself is refused before anything is written;
-// a download file that cannot be written leaves the definition saved but no download file.
-TEST(EditorDocument, SaveAsRefusesItsOwnDownloadFileAndForgetsAFailedExport) {
+// a download file that cannot be written leaves the definition unwritten too.
+TEST(EditorDocument, SaveAsRefusesItsOwnDownloadFileAndWritesBothOrNeither) {
     testsupport::TempFolder folder;
     TKeypadClass model;
     EditorDocument document(model);
@@ -94,12 +94,19 @@ TEST(EditorDocument, SaveAsRefusesItsOwnDownloadFileAndForgetsAFailedExport) {
 
     fs::create_directory(folder.File("blocked.hex"));  // the export cannot replace a folder
     const SaveOutcome halfway = document.SaveAs(folder.File("blocked.ckd"), "");
-    EXPECT_TRUE(halfway.Saved());
-    EXPECT_FALSE(halfway.download.Ok());
-    EXPECT_FALSE(halfway.download.message.empty());
-    EXPECT_TRUE(fs::is_regular_file(folder.File("blocked.ckd")));
-    EXPECT_FALSE(document.ChangesPending());
+    EXPECT_FALSE(halfway.Saved());
+    EXPECT_NE(halfway.definition.message.find("\"" + folder.File("blocked.hex") + "\""),
+              std::string::npos)
+        << halfway.definition.message;
+    EXPECT_NE(halfway.definition.message.find("Neither blocked.ckd nor blocked.hex was changed."),
+              std::string::npos)
+        << halfway.definition.message;
+    EXPECT_FALSE(fs::exists(folder.File("blocked.ckd")));
+    EXPECT_TRUE(fs::is_directory(folder.File("blocked.hex")));
+    EXPECT_TRUE(document.ChangesPending());
     EXPECT_TRUE(document.DownloadPath().empty());
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1)
+        << "temporary files left behind";
 }
 
 TEST(EditorDocument, ReplacesDefinitionSeesEveryNameOfTheSameFile) {

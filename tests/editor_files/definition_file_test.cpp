@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/profile_file.h"
+#include "editor/files/download_file.h"
 #include "editor/model/macro_entry.h"
 #include "tests/editor_model/macro_entries.h"
 #include "tests/support/temp_folder.h"
@@ -177,25 +178,84 @@ TEST(DefinitionFile, SectionsOutsideTheKeysAreSkipped) {
     }
 }
 
-TEST(DefinitionFile, ASecondSectionForAKeyIsSkippedSoASaveReadsBackTheSame) {
-    TempFolder folder;
-    const std::string path = folder.File("twice.ckd");
-    // 98 bytes, then a second section for key 1 whose macro would go in front of them.
-    WriteText(path, "[KEY1]\nLevel_1_Codes=" + std::string(196, '4') +
-                        "\n[KEY01]\nLevel_1_Codes=" + "61626364\nKeyType=2\n");
-    TKeypadClass model;
-    const FileResult result = LoadDefinitionFile(model, path);
-    ASSERT_TRUE(result.Ok());
-    ASSERT_EQ(result.warnings.size(), 1u);
-    EXPECT_EQ(result.warnings[0], "[KEY01] was skipped: key 1 was already read from [KEY1].");
-    EXPECT_EQ(Entries(model, 1, 0), std::vector<int32_t>(98, 0x44));
-    EXPECT_EQ(model.KeyTypeAt(1), ktNormal);
+// Every section that names a key is read: its type, names and auto-repeat flags replace the
+// earlier ones, its codes go in front of theirs, and what does not fit is dropped -- also an
+// entry that fits only in front and would push the entries behind it out on the next load.
+TEST(DefinitionFile, SectionsNamingOneKeyAreAllReadAndASaveReadsBackTheSame) {
+    const int32_t delay = kDelayBit + 5;
+    struct Case {
+        const char* name;
+        std::string text;
+        TKeyType type;
+        std::vector<int32_t> level1;
+        std::string level1Name;
+    };
+    std::vector<int32_t> bcdAnd98 = {'b', 'c'};
+    bcdAnd98.insert(bcdAnd98.end(), 98, 0x44);
+    const std::vector<Case> cases = {
+        {"type in one, codes in the other",
+         "[keY6]\nKeyType=1\n[KEY06]\nLevel_1_Codes=41\n",
+         ktNormal,
+         {'A'},
+         ""},
+        {"codes go in front, the rest is dropped",
+         "[KEY6]\nLevel_1_Codes=" + std::string(196, '4') +
+             "\nLevel_1_Name=first\n[KEY06]\nLevel_1_Codes=62636465\nKeyType=2\n",
+         ktToggle, bcdAnd98, ""},
+        {"a delay that would push the rest out",
+         "[KEY6]\nLevel_1_Codes=" + std::string(198, '4') +
+             "\n[KEY06]\nLevel_1_Codes=400105\nLevel_1_Name=second\n",
+         ktNormal, std::vector<int32_t>(99, 0x44), "second"},
+        {"a delay that fits in front",
+         "[KEY6]\nLevel_1_Codes=4142\n[KEY06]\nLevel_1_Codes=400105\n",
+         ktNormal,
+         {delay, 'A', 'B'},
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::string path = folder.File("twice.ckd");
+        WriteText(path, c.text);
+        TKeypadClass model;
+        const FileResult result = LoadDefinitionFile(model, path);
+        ASSERT_TRUE(result.Ok());
+        ASSERT_EQ(result.warnings.size(), 1u);
+        EXPECT_NE(result.warnings[0].find("] names key 6 as ["), std::string::npos);
+        EXPECT_EQ(model.KeyTypeAt(6), c.type);
+        EXPECT_EQ(Entries(model, 6, 0), c.level1);
+        EXPECT_EQ(model.MacroAt(6, 0).Name, c.level1Name);
 
-    const std::string saved = folder.File("saved.ckd");
-    ASSERT_TRUE(SaveDefinitionFile(model, saved).Ok());
-    TKeypadClass reloaded;
-    ASSERT_TRUE(LoadDefinitionFile(reloaded, saved).Ok());
-    ExpectSameDefinition(model, reloaded);
+        const std::string saved = folder.File("saved.ckd");
+        ASSERT_TRUE(SaveDefinitionFile(model, saved).Ok());
+        TKeypadClass reloaded;
+        ASSERT_TRUE(LoadDefinitionFile(reloaded, saved).Ok());
+        ExpectSameDefinition(model, reloaded);
+    }
+}
+
+// The reader's corpus, findings included: whatever loads is saved and loads back the same.
+TEST(DefinitionFile, EveryCorpusFileThatLoadsReadsBackTheSameAfterASave) {
+    const std::filesystem::path corpus =
+        std::filesystem::path(BRONTEL_SOURCE_DIR) / "fuzz/corpus/definition_file";
+    int loaded = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        TKeypadClass model;
+        if (!LoadDefinitionFile(model, entry.path().string()).Ok()) {
+            continue;
+        }
+        ++loaded;
+        TempFolder folder;
+        const std::string saved = folder.File("saved.ckd");
+        ASSERT_TRUE(SaveDefinitionFile(model, saved).Ok());
+        TKeypadClass reloaded;
+        ASSERT_TRUE(LoadDefinitionFile(reloaded, saved).Ok());
+        ExpectSameDefinition(model, reloaded);
+        reloaded.ComputeLevelSwitchSlots();
+        EXPECT_EQ(BuildUserImage(reloaded), BuildUserImage(model));
+    }
+    EXPECT_GE(loaded, 5);
 }
 
 TEST(DefinitionFile, UnsoundCodesAreReadAsFarAsTheyGoWithAWarning) {

@@ -293,15 +293,18 @@ private slots:
         QVERIFY(w->windowTitle().endsWith('*'));
         QVERIFY(!QFile::exists(f.Path("no/such/folder/x.hex")));
 
-        // The definition saved but its download file refused: Download has nothing to send.
+        // The download file refused: the definition is not written either (both or neither),
+        // and Download still means the file that matches what is on disk.
         QDir().mkpath(f.Path("d.hex"));
         f.dialogs.Push(f.Path("d.ckd"));
-        QVERIFY(w->ToolBtnSaveAsClick());
-        QVERIFY(QFile::exists(f.Path("d.ckd")));
+        QVERIFY(!w->ToolBtnSaveAsClick());
+        QVERIFY(!QFile::exists(f.Path("d.ckd")));
         QCOMPARE(f.prompter.Records().size(), size_t{3});
         QCOMPARE(f.prompter.Records()[2].icon, common::MessageIcon::kError);
-        QVERIFY(!w->IsChangesPending());
-        QVERIFY(w->DownloadPath().empty());
+        QVERIFY(f.prompter.Records()[2].text.find("Neither d.ckd nor d.hex was changed.") !=
+                std::string::npos);
+        QVERIFY(w->IsChangesPending());
+        QCOMPARE(w->DownloadPath(), download);
 
         // A name ending in "hex" would be its own download file: the definition would be lost.
         QTest::keyClick(w->Grid, 'c');
@@ -323,8 +326,8 @@ private slots:
         f.dialogs.Push(f.Path("no/such/folder/x.ckd"));  // the definition is refused
         QVERIFY(!w.ToolBtnSaveAsClick());
         QDir().mkpath(f.Path("d.hex"));
-        f.dialogs.Push(f.Path("d.ckd"));  // the download file is refused
-        QVERIFY(w.ToolBtnSaveAsClick());
+        f.dialogs.Push(f.Path("d.ckd"));  // the download file is refused, so neither is written
+        QVERIFY(!w.ToolBtnSaveAsClick());
         QCOMPARE(prompter.busy, (std::vector<bool>{false, false}));
         QVERIFY(QApplication::overrideCursor() == nullptr);
     }

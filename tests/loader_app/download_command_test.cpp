@@ -62,15 +62,14 @@ TEST(DownloadCommandTest, UserImageMainRoadSendsTheImageAndReportsSuccess) {
     const DownloadOutcome outcome = b.commands.Download();
     EXPECT_EQ(outcome.ResultNumber(), 0);
     EXPECT_FALSE(outcome.closeLoader);
-    EXPECT_EQ(b.view.log,
-              "\r\nDownloading USER HEX file:\r\n(expected to take about 6 s)\r\n"
-              "...USER BURN SUCCESS!");
+    EXPECT_EQ(b.view.log, "\r\nDownloading USER HEX file:\r\n...USER BURN SUCCESS!");
     EXPECT_EQ(b.device.LastImage(), bytes);
     EXPECT_TRUE(b.prompter.Records().empty());
     // The estimate holds on the simulated device, and the bar carried it with the time taken.
     ASSERT_TRUE(outcome.expectedMs && outcome.durationMs);
     EXPECT_NEAR(*outcome.durationMs, *outcome.expectedMs, *outcome.expectedMs * 0.05);
     EXPECT_EQ(b.view.bar.expectedMs, *outcome.expectedMs);
+    EXPECT_EQ(b.view.estimateMs, outcome.expectedMs);
     EXPECT_GT(b.view.bar.elapsedMs, *outcome.durationMs / 2);
     // One bar step per byte (and one for the success line, logged before the bar is
     // switched off); all six buttons were off meanwhile.
@@ -346,8 +345,7 @@ TEST(DownloadCommandTest, RomFailures) {
         b.port.SetBusy(true);
         EXPECT_EQ(b.commands.Download().ResultNumber(), -1);
         EXPECT_EQ(b.view.log,
-                  "\r\nDownloading ROM file:\r\n(expected to take about 13 s)\r\n"
-                  "...ROM BURN FAIL! Error # : -1 Could not open "
+                  "\r\nDownloading ROM file:\r\n...ROM BURN FAIL! Error # : -1 Could not open "
                   "COM port.\r\n ===> Cannot open \"/dev/ttyS2\": in use by another program. Close "
                   "that program (a terminal, another loader) and try again.");
         EXPECT_FALSE(b.view.bar.enabled);
@@ -403,8 +401,9 @@ TEST(DownloadCommandTest, UpgradeRunsThroughTheBootloaderAndEmptiesThePanel) {
     image.version = 0x64;
     b.prompter.Push(Answer::kOk);
     EXPECT_EQ(b.commands.Download().ResultNumber(), 0);
-    EXPECT_EQ(b.view.log.rfind("\r\nUpgrading Flash Firmware:\r\n(expected to take about ", 0), 0u);
-    EXPECT_NE(b.view.log.find(" s)\r\n...Switching to bootloader."), std::string::npos);
+    EXPECT_EQ(b.view.log.rfind("\r\nUpgrading Flash Firmware:\r\n...Switching to bootloader.", 0),
+              0u);
+    EXPECT_GT(b.view.estimateMs.value_or(0), 0);
     EXPECT_EQ(b.view.log.substr(b.view.log.rfind("\r\n")), "\r\n...FLASH UPGRADE SUCCESS!");
     EXPECT_EQ(b.view.bar.maximum, 708);
     EXPECT_EQ(b.view.progressSteps, 707 + 1);
@@ -424,7 +423,7 @@ TEST(DownloadCommandTest, ScannerLeavesTheBarAloneAndAsksForAPowerCycle) {
     const DownloadOutcome outcome = b.commands.Download();
     EXPECT_EQ(outcome.ResultNumber(), 0);
     EXPECT_EQ(b.view.log,
-              "\r\nUpgrading scanner settings:\r\n(expected to take about 2 s)\r\n...Send data to "
+              "\r\nUpgrading scanner settings:\r\n...Send data to "
               "Brontel\r\n...Verify sent "
               "data\r\n...Burn scanner settings\r\n...SCANNER CONFIGURATION SUCCESS!\r\n...Please "
               "power-cycle the Brontel.");
@@ -435,7 +434,7 @@ TEST(DownloadCommandTest, ScannerLeavesTheBarAloneAndAsksForAPowerCycle) {
     b.port.SetBusy(true);
     EXPECT_EQ(b.commands.Download().ResultNumber(), -1);
     EXPECT_EQ(b.view.log,
-              "\r\nUpgrading scanner settings:\r\n(expected to take about 2 s)\r\n...SCANNER "
+              "\r\nUpgrading scanner settings:\r\n...SCANNER "
               "CONFIGURATION FAIL! Error # : -1"
               "\r\n...Please power-cycle the Brontel. Could not open COM port."
               "\r\n ===> Cannot open \"/dev/ttyS2\": in use by another program. Close that program "

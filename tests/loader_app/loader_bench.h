@@ -20,6 +20,7 @@
 #include "tests/support/fakes/recording_view.h"
 #include "tests/support/fakes/scripted_prompter.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/user_images.h"
 
 namespace loader {
 
@@ -67,14 +68,10 @@ public:
         WriteFile(name, text);
         return Path(name);
     }
-    // A user image of length bytes whose operating-mode byte is mode.
-    static std::vector<uint8_t> UserImageBytes(uint8_t mode, int length = 64) {
-        std::vector<uint8_t> bytes(length);
-        for (int i = 0; i < length; ++i) {
-            bytes[i] = static_cast<uint8_t>(i * 7 + 1);
-        }
-        bytes[18] = mode;
-        return bytes;
+    // A whole user image of length bytes whose operating-mode byte is mode (see
+    // testsupport::WholeUserImage).
+    static std::vector<uint8_t> UserImageBytes(uint8_t mode, int length = 220) {
+        return testsupport::WholeUserImage(length, mode);
     }
     // The open dialog: answers fileToChoose and remembers where it started.
     LoaderCommands::FileChooser Chooser() {
@@ -91,7 +88,7 @@ public:
         state.ReadOk[type] = true;
     }
     // A user image held as if read from a file of this kind.
-    void HoldUserImage(FileType type, uint8_t mode, int length = 64) {
+    void HoldUserImage(FileType type, uint8_t mode, int length = 220) {
         UserImage& image = type == kFileHex ? state.Files.hexImage : state.Files.ckdImage;
         std::vector<uint8_t> bytes = UserImageBytes(mode, length);
         std::copy(bytes.begin(), bytes.end(), image.data.begin());

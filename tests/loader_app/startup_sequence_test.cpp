@@ -14,7 +14,7 @@ const std::string kFound =
 TEST(StartupSequenceTest, HexFileIsDownloadedAndTheLoaderCloses) {
     LoaderBench b;
     b.WriteIniPort(3);
-    std::vector<uint8_t> bytes = LoaderBench::UserImageBytes(0, 120);
+    std::vector<uint8_t> bytes = LoaderBench::UserImageBytes(0, 240);
     ASSERT_TRUE(b.commands.OpenCommandLine({b.WriteHex("defs.hex", bytes)}));
     ASSERT_TRUE(b.commands.IdentifyAtStartup());
     // The identification continues the file line directly: it has no leading line end.
@@ -26,9 +26,7 @@ TEST(StartupSequenceTest, HexFileIsDownloadedAndTheLoaderCloses) {
     const DownloadOutcome outcome = b.commands.AutoDownload();
     EXPECT_EQ(outcome.ResultNumber(), 0);
     EXPECT_TRUE(outcome.closeLoader);
-    EXPECT_EQ(b.view.log,
-              "\r\nDownloading USER HEX file:\r\n(expected to take about 4 s)\r\n"
-              "...USER BURN SUCCESS!");
+    EXPECT_EQ(b.view.log, "\r\nDownloading USER HEX file:\r\n...USER BURN SUCCESS!");
     EXPECT_EQ(b.device.LastImage(), bytes);
     EXPECT_TRUE(b.state.AutoDownload);
     // It acts once per run.
@@ -40,7 +38,7 @@ TEST(StartupSequenceTest, HexFileIsDownloadedAndTheLoaderCloses) {
 TEST(StartupSequenceTest, StartWithFileRunsTheStepsAndStopsAtAnUnreadableFile) {
     LoaderBench b;
     b.WriteIniPort(3);
-    std::vector<uint8_t> bytes = LoaderBench::UserImageBytes(0, 50);
+    std::vector<uint8_t> bytes = LoaderBench::UserImageBytes(0, 200);
     const DownloadOutcome done = b.commands.StartWithFile(b.WriteHex("defs.hex", bytes));
     EXPECT_TRUE(done.Succeeded());
     EXPECT_EQ(b.device.LastImage(), bytes);
@@ -94,8 +92,7 @@ TEST(StartupSequenceTest, ScannerDownloadKeepsTheWindowOpen) {
     EXPECT_EQ(scanner.ResultNumber(), 0);
     EXPECT_FALSE(scanner.closeLoader);
     // Later downloads by hand close the window: the flag stays for the run.
-    b.Hold(kFileHex);
-    b.state.Files.hexImage.length = 10;
+    b.HoldUserImage(kFileHex, 0);
     EXPECT_TRUE(b.commands.Download().closeLoader);
 }
 

@@ -36,6 +36,7 @@
 #include "tests/support/fakes/scripted_prompter.h"
 #include "tests/support/qt/qt_test.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/user_images.h"
 
 namespace loader {
 
@@ -279,6 +280,33 @@ private slots:
         QVERIFY(bar->isEnabled());
     }
 
+    void timeBesideTheBarShowsWholeAndClears() {
+        // As in a freshly started loader: the label was laid out empty, and a transfer keeps
+        // the event loop away while its text grows.
+        Rig r;
+        r.main->FormCreate({});
+        r.main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(r.main.get()));
+        auto* time = r.Find<QLabel>("lblTime");
+        auto* bar = r.Find<QProgressBar>("ProgressBar1");
+        auto shownWhole = [&] {
+            return time->width() >= time->sizeHint().width() &&
+                   time->geometry().left() >= bar->geometry().right();
+        };
+        r.main->ShowEstimate(6000);
+        QCOMPARE(time->text(), QString("about 6 s"));
+        QVERIFY(shownWhole());
+        ProgressBar progress{100, 50, true};
+        progress.elapsedMs = 65'000;
+        progress.expectedMs = 200'000;
+        r.main->ShowProgress(progress);
+        QCOMPARE(time->text(), QString("1 min 05 s, about 2 min 15 s left"));
+        QVERIFY(shownWhole());
+        progress.enabled = false;
+        r.main->ShowProgress(progress);
+        QVERIFY(time->text().isEmpty());
+    }
+
     void paintsAtOnceOnlyDuringDeviceWork() {
         // While device work blocks the thread the window paints each change at once (the
         // hourglass is up then); the changes after it wait for the event loop and are
@@ -312,7 +340,8 @@ private slots:
     void buttonsFollowIdentificationAndTransfer() {
         Rig r;
         r.WriteIni("[Com Port Configuration]\r\nComPort=3\r\n");
-        std::ofstream(r.folder / "defs.hex") << std::string("\"00\"\r\n\"01\"\r\n\"02\"\r\n");
+        std::ofstream(r.folder / "defs.hex")
+            << testsupport::HexFileText(testsupport::WholeUserImage(220));
         r.main->FormCreate({(r.folder / "defs.hex").string()});
         r.main->Commands().Identify();
         QVERIFY(r.Find<QToolButton>("btnEraseRom")->isEnabled());
@@ -346,7 +375,8 @@ private slots:
     void inputDuringATransferIsDiscarded() {
         Rig r;
         r.WriteIni("[Com Port Configuration]\r\nComPort=3\r\n");
-        std::ofstream(r.folder / "defs.hex") << std::string("\"00\"\r\n\"01\"\r\n\"02\"\r\n");
+        std::ofstream(r.folder / "defs.hex")
+            << testsupport::HexFileText(testsupport::WholeUserImage(220));
         r.main->FormCreate({(r.folder / "defs.hex").string()});
         // The start-up identification and automatic download run on real timers; on a busy
         // machine they would fire in the middle of this test and add a second transfer.

@@ -13,10 +13,11 @@ namespace testsupport {
 // A window without pixels: keeps what the commands show.
 class RecordingView : public loader::WindowView {
 public:
-    std::string log;            // the memo's text
-    loader::TargetPanel panel;  // as last shown
-    loader::ProgressBar bar;    // as last shown
-    int progressSteps = 0;      // progress calls while the bar was enabled
+    std::string log;                    // the memo's text
+    loader::TargetPanel panel;          // as last shown
+    loader::ProgressBar bar;            // as last shown
+    std::optional<int64_t> estimateMs;  // the last transfer's estimate, as shown
+    int progressSteps = 0;              // progress calls while the bar was enabled
     // With a clock: when the last text was logged.
     const common::Clock* clock = nullptr;
     int64_t lastTextAtMs = -1;
@@ -37,6 +38,7 @@ public:
         }
     }
     void ShowProgress(const loader::ProgressBar& shown) override { bar = shown; }
+    void ShowEstimate(int64_t expectedMs) override { estimateMs = expectedMs; }
     void ClearLog() override { log.clear(); }
     void ShowPanel(const loader::TargetPanel& shown) override {
         if (clock != nullptr && shown.busy && !panel.busy) {
