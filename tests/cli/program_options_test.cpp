@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/support/child_process.h"
@@ -56,6 +57,14 @@ TEST(ProgramOptions, VersionAndHelpWithoutADisplay) {
     cases.push_back(
         {PADWRIGHT317, "padwright317", "--version", "padwright317 " BRONTEL_VERSION "\n"});
     cases.push_back({PADWRIGHT317, "padwright317", "-h", "Usage: padwright317 [DEFINITION.ckd]\n"});
+#endif
+#ifdef PYX
+    for (const auto& [program, name, usage] : {std::tuple{PYX, "pyx", "Usage: pyx [N]"},
+                                               std::tuple{TAPCHECK, "tapcheck", "Usage: tapcheck"},
+                                               std::tuple{CHANFIX, "chanfix", "Usage: chanfix"}}) {
+        cases.push_back({program, name, "--version", std::string(name) + " " BRONTEL_VERSION "\n"});
+        cases.push_back({program, name, "--help", usage});
+    }
 #endif
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name + " " + c.option);
