@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "common/data_folder.h"
+#include "common/program_info.h"
 #include "companions/core/expected_output.h"
 #include "companions/tester/event_table.h"
 #include "companions/tester/key_event_text.h"
@@ -219,6 +220,7 @@ int RunTester(int argc, char** argv, TesterSource::Kind kind) {
     QApplication app(argc, argv);
     const bool serial = kind == TesterSource::kSerial;
     QApplication::setApplicationName(serial ? "pyx" : "tapcheck");
+    QApplication::setApplicationVersion(common::ProgramVersion());
     QCommandLineParser parser;
     parser.setApplicationDescription(
         serial ? "Serial key test: shows every byte the keypad sends on COM N, and checks a "
@@ -226,6 +228,7 @@ int RunTester(int argc, char** argv, TesterSource::Kind kind) {
                : "Keyboard key test: shows every keystroke the keypad types, and checks a "
                  "definition key by key.");
     parser.addHelpOption();
+    parser.addVersionOption();
     QCommandLineOption definition("definition", "Definition (.ckd) to verify.", "FILE");
     QCommandLineOption ini("ini", "Port settings file instead of Kavlo.ini in the data folder.",
                            "FILE");
