@@ -78,17 +78,20 @@ DeviceMemory::DeviceMemory() {
 void DeviceMemory::EraseBlock(int block) {
     if (block >= 0 && block < kFlashBlocks) {
         std::fill_n(flash_.begin() + block * kFlashBlockSize, kFlashBlockSize, 0xFF);
+        ++revision_;
     }
 }
 
 void DeviceMemory::EraseFlash() {
     flash_.fill(0xFF);
+    ++revision_;
 }
 
 void DeviceMemory::Program(int address, const uint8_t* data, int count) {
     for (int i = 0; i < count && address + i < kFlashSize; ++i) {
         flash_[address + i] &= data[i];
     }
+    ++revision_;
 }
 
 bool DeviceMemory::BlockBlank(int block) const {
@@ -101,6 +104,7 @@ void DeviceMemory::SetUser(std::vector<uint8_t> image) {
         image.resize(kUserAreaSize);
     }
     user_ = std::move(image);
+    ++revision_;
 }
 
 void DeviceMemory::SetScanner(std::vector<uint8_t> settings) {
@@ -108,6 +112,7 @@ void DeviceMemory::SetScanner(std::vector<uint8_t> settings) {
         settings.resize(kScannerAreaSize);
     }
     scanner_ = std::move(settings);
+    ++revision_;
 }
 
 void DeviceMemory::Save(const std::string& path) const {
@@ -129,7 +134,10 @@ void DeviceMemory::Save(const std::string& path) const {
 }
 
 bool DeviceMemory::Load(const std::string& path, std::string& error) {
+    // Whatever the outcome, the memories change: the count goes on from where it was.
+    const uint64_t revision = revision_ + 1;
     *this = DeviceMemory();
+    revision_ = revision;
     common::ProfileFile file(path);
     if (!file.Exists()) {
         error = "cannot read " + path;
@@ -156,6 +164,7 @@ bool DeviceMemory::Load(const std::string& path, std::string& error) {
         return false;
     }
     *this = std::move(loaded);
+    revision_ = revision;
     return true;
 }
 

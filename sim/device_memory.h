@@ -36,6 +36,10 @@ public:
     const std::vector<uint8_t>& Scanner() const { return scanner_; }
     void SetScanner(std::vector<uint8_t> settings);
 
+    // Counts the changes made through the operations above, so whoever keeps a copy of the
+    // memories knows when it is out of date. Writes through Flash() are not counted.
+    uint64_t Revision() const { return revision_; }
+
     // Writes the memories as an INI text file (replaced atomically): [User] and [Scanner]
     // with Length and Data, [Flash] with one BlockNN key per block that is not blank, data in
     // upper-case hexadecimal. Throws std::system_error when the file cannot be written.
@@ -48,6 +52,7 @@ private:
     std::array<uint8_t, kFlashSize> flash_;
     std::vector<uint8_t> user_;
     std::vector<uint8_t> scanner_;
+    uint64_t revision_ = 0;
 };
 
 }  // namespace sim

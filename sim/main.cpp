@@ -19,6 +19,9 @@
 
 namespace {
 
+// Long enough that a transfer in progress is not held up by saving its parts.
+constexpr int kSaveAfterQuietMs = 300;
+
 int g_stopPipe[2] = {-1, -1};
 // SIGUSR1 and SIGUSR2 arrive here as the bytes 'u' (unplug) and 'p' (plug in).
 int g_plugPipe[2] = {-1, -1};
@@ -110,6 +113,22 @@ int main(int argc, char** argv) {
     sim::PtyDevice pty(device);
     if (options.verbose) {
         pty.SetTrace(&std::cerr);
+    }
+    // The state file follows the memories while the device runs, so whoever looks at it
+    // (a demo, a script) sees what arrived without stopping the device first.
+    uint64_t savedRevision = device.Memory().Revision();
+    if (!options.statePath.empty()) {
+        pty.SetQuietHook(kSaveAfterQuietMs, [&] {
+            if (device.Memory().Revision() == savedRevision) {
+                return;
+            }
+            try {
+                device.Memory().Save(options.statePath);
+                savedRevision = device.Memory().Revision();
+            } catch (const std::system_error& e) {
+                std::cerr << "brontel-sim: " << e.what() << "\n";
+            }
+        });
     }
     // Where the device is now, for whoever reads our output: one line per plugging in.
     auto plugIn = [&](std::string& error) {

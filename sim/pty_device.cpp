@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -240,6 +241,26 @@ void PtyDevice::HostGone() {
     pending_.clear();
 }
 
+void PtyDevice::Busy(int64_t nowUs) {
+    busyUs_ = nowUs;
+    quietDue_ = true;
+}
+
+// Runs the quiet hook when its time has come; otherwise how long poll may sleep before it
+// comes (-1: no hook is due).
+int PtyDevice::QuietTimeoutMs(int64_t nowUs) {
+    if (!quietHook_ || !quietDue_ || !pending_.empty()) {
+        return -1;
+    }
+    const int64_t dueUs = busyUs_ + int64_t{quietAfterMs_} * 1000;
+    if (nowUs < dueUs) {
+        return static_cast<int>((dueUs - nowUs + 999) / 1000);
+    }
+    quietDue_ = false;
+    quietHook_();
+    return -1;
+}
+
 PtyDevice::StopReason PtyDevice::Run(int stopFd, const std::vector<Watch>& watches) {
     std::array<uint8_t, 4096> buffer;
     std::vector<pollfd> fds;
@@ -249,7 +270,9 @@ PtyDevice::StopReason PtyDevice::Run(int stopFd, const std::vector<Watch>& watch
         // signal; nothing else wakes an idle device.
         int timeoutMs = -1;
         if (master_ >= 0) {
-            SendDue(now);
+            if (SendDue(now)) {
+                Busy(now);
+            }
             if (device_.HungUp()) {
                 HangUp();
                 return StopReason::kHungUp;
@@ -258,6 +281,9 @@ PtyDevice::StopReason PtyDevice::Run(int stopFd, const std::vector<Watch>& watch
                 int64_t waitUs = pending_.front().atUs - now;
                 timeoutMs = static_cast<int>(std::max<int64_t>(0, (waitUs + 999) / 1000));
             }
+        }
+        if (int quietMs = QuietTimeoutMs(now); quietMs >= 0) {
+            timeoutMs = timeoutMs < 0 ? quietMs : std::min(timeoutMs, quietMs);
         }
         fds.assign({{stopFd, POLLIN, 0}, {master_, POLLIN, 0}, {openers_.EventFd(), POLLIN, 0}});
         for (const Watch& watch : watches) {
@@ -278,6 +304,7 @@ PtyDevice::StopReason PtyDevice::Run(int stopFd, const std::vector<Watch>& watch
             if (fds[i + 3].revents != 0) {
                 watches[i].onReadable();
                 watched = true;
+                Busy(NowUs());
             }
         }
         if (fds[2].revents != 0 && openers_.TakeEvents()) {
@@ -294,6 +321,7 @@ PtyDevice::StopReason PtyDevice::Run(int stopFd, const std::vector<Watch>& watch
             ssize_t n = read(master_, buffer.data(), buffer.size());
             if (n > 0) {
                 hostGone_ = false;
+                Busy(NowUs());
                 HandlePacket(buffer.data(), static_cast<int>(n), NowUs());
                 continue;
             }

@@ -46,6 +46,13 @@ public:
     // closed, so the host sees the line drop) or the pseudo-terminal fails. Watches are
     // served all along, also while the device is unplugged.
     StopReason Run(int stopFd, const std::vector<Watch>& watches = {});
+    // Run calls hook once the line has been quiet (nothing received, sent or waiting, no
+    // watch fired) for afterMs since it was last busy: the moment to save what a transfer
+    // changed without holding up the transfer itself.
+    void SetQuietHook(int afterMs, std::function<void()> hook) {
+        quietAfterMs_ = afterMs;
+        quietHook_ = std::move(hook);
+    }
     // Received and sent bytes in hexadecimal, one line per burst, and the host's purges and
     // closes.
     void SetTrace(std::ostream* trace) { trace_ = trace; }
@@ -62,6 +69,8 @@ private:
     void HangUp();
     void HostGone();
     void Trace(const char* what, const uint8_t* data, size_t count);
+    void Busy(int64_t nowUs);
+    int QuietTimeoutMs(int64_t nowUs);
 
     DeviceModel& device_;
     int master_ = -1;
@@ -71,6 +80,10 @@ private:
     SlaveOpeners openers_;   // clears exclusive mode when the last host goes away
     bool hostGone_ = false;  // the slave was closed and not reopened yet
     std::ostream* trace_ = nullptr;
+    int quietAfterMs_ = 0;
+    std::function<void()> quietHook_;
+    int64_t busyUs_ = 0;
+    bool quietDue_ = false;  // busy since the hook last ran
 };
 
 }  // namespace sim

@@ -68,7 +68,9 @@ How the simulated device behaves where the loader's protocol leaves it open:
             device clears exclusive mode (TIOCEXCL) on it, so the next ordinary user can
             open it even after a host that was killed before it could.
   State     --state FILE: the memories are read from FILE at start when it exists, and
-            written to it at start and at exit, also on SIGTERM, SIGINT and SIGHUP.
+            written to it at start, whenever they have changed and the line has then been
+            quiet for 0.3 s (so a transfer is never held up by it), and at exit, also on
+            SIGTERM, SIGINT and SIGHUP. A failed write in between is reported on stderr.
             INI text: [User] and [Scanner] with Length and Data, [Flash] with BlockNN for
             each block that is not blank; data in hexadecimal.
   Faults    TARGET is a command code in hexadecimal (13, 0x13) or echo (the bytes received
@@ -126,7 +128,8 @@ int ParseSimOptions(int argc, char** argv, SimOptions& options) {
     std::vector<std::string> noReply, wrongReply, shortReply, splitReply, lateReply, hangUp;
 
     app.add_option("--link", options.linkPath, "Also make a symbolic link to the slave here");
-    app.add_option("--state", options.statePath, "Read the memories from FILE, save them at exit")
+    app.add_option("--state", options.statePath,
+                   "Read the memories from FILE, save them as they change")
         ->type_name("FILE");
     app.add_option("--control", options.controlPath,
                    "Make a named pipe here and read control commands from it")

@@ -103,6 +103,30 @@ TEST_F(PtyEndToEnd, UserImageDownloadArrivesIntact) {
     EXPECT_EQ(StoppedMemory().User(), image);
 }
 
+// Whoever looks at the state file while the device runs (the demo's user) sees what
+// arrived, without stopping the device first.
+TEST_F(PtyEndToEnd, TheStateFileFollowsTheMemoriesWhileTheDeviceRuns) {
+    Start({});
+    std::vector<uint8_t> image = {0x40, 1, 25};
+    image.resize(28, 0);
+    const uint8_t key[] = {0x40, 2, 0, 0, 1, 0, 2, 'k', 0, 0};
+    image.insert(image.end(), std::begin(key), std::end(key));
+    ASSERT_EQ(
+        loader::DownloadUserImage(transport_, log_, image.data(), static_cast<int>(image.size())),
+        loader::UserDownloadResult::kOk);
+    DeviceMemory saved;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+        std::string error;
+        if (saved.Load(sim_->StatePath(), error) && saved.User() == image) {
+            break;
+        }
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the state file never held it";
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(StoppedMemory().User(), image);
+}
+
 // The system clock, keeping count of how much later than asked its sleeps end.
 class LatenessClock : public common::Clock {
 public:
