@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName("chanfix");
+    QApplication::setApplicationVersion(common::ProgramVersion());
     QCommandLineParser parser;
     QCommandLineOption ini("ini", "Port settings file instead of Kavlo.ini in the data folder.",
                            "FILE");

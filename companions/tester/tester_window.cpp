@@ -267,6 +267,7 @@ int RunTester(int argc, char** argv, TesterSource::Kind kind) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(serial ? "pyx" : "tapcheck");
+    QApplication::setApplicationVersion(common::ProgramVersion());
     QCommandLineParser parser;
     QCommandLineOption definition("definition", "Definition (.ckd) to verify.", "FILE");
     QCommandLineOption ini("ini", "Port settings file instead of Kavlo.ini in the data folder.",
