@@ -15,6 +15,8 @@ struct CliOptions {
     bool hid = false;                 // --hid
     bool yes = false;                 // --yes: answer OK to every question
     bool json = false;                // --json: one JSON object on stdout at the end
+    bool quiet = false;               // --quiet: the log's last line and errors only
+    bool noProgress = false;          // --no-progress: no progress bar
 };
 
 // Exit status of every command.

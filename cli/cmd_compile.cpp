@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/commands.h"
+#include "cli/json_output.h"
 #include "editor/app/compile_definition.h"
 
 namespace cli {
@@ -33,16 +34,13 @@ int RunCompile(const editor::CompileRequest& request, bool json, const CLI::App&
             std::cerr << cmd.help();
         }
         if (json) {
-            std::cout << nlohmann::json{{"ok", false}, {"error", outcome.message}}.dump() << "\n";
+            PrintJson(JsonEnvelope(false, outcome.message, outcome.warnings));
         }
         return outcome.status == editor::CompileOutcome::kBadArguments ? kExitUsage : kExitFailed;
     }
     if (json) {
-        std::cout << nlohmann::json{{"ok", true},
-                                    {"hex", outcome.hexPath},
-                                    {"length", outcome.length}}
-                         .dump()
-                  << "\n";
+        PrintJson(JsonEnvelope(true, "", outcome.warnings,
+                               {{"hex", outcome.hexPath}, {"length", outcome.length}}));
     } else {
         std::cout << outcome.hexPath << ": " << outcome.length << " bytes\n";
     }

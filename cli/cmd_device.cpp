@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -10,16 +13,20 @@
 #include <system_error>
 
 #include "cli/commands.h"
-#include "cli/port_choice.h"
+#include "cli/identity_json.h"
+#include "cli/json_output.h"
 #include "cli/port_option.h"
 #include "cli/terminal_view.h"
 #include "cli/unit_station.h"
 #include "common/clock.h"
 #include "common/data_folder.h"
+#include "common/sha256.h"
 #include "loader/app/identity_summary.h"
 #include "loader/app/loader_commands.h"
+#include "loader/files/held_image.h"
 #include "loader/link/com_port_path.h"
 #include "loader/link/hid_hidapi_backend.h"
+#include "loader/link/port_settings.h"
 #include "loader/link/serial_port_posix.h"
 
 namespace cli {
@@ -32,14 +39,10 @@ enum class DeviceCommand { kIdentify, kDownload, kEraseRom, kEraseUser, kSearch 
 struct RepeatCliOptions {
     bool force = false;  // send a user image that is not whole
     bool repeat = false;
-    int count = 0;
+    std::optional<int> count;
     std::string log;
     bool stopOnFailure = false;
 };
-
-std::string Letter(uint8_t letter) {
-    return letter == 0 ? "" : std::string(1, char(letter));
-}
 
 // The number of an erase's result, as the log knows it; nothing when no erase was tried.
 template <typename Result>
@@ -47,8 +50,11 @@ std::optional<int> ErasedNumber(const std::optional<Result>& result) {
     return result ? std::optional<int>(loader::ErrorNumber(*result)) : std::nullopt;
 }
 
-void PrintJson(const nlohmann::ordered_json& json) {
-    std::cout << json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+// The digest of a file's bytes; empty when it cannot be read.
+std::string FileSha256(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return in || in.eof() ? common::Sha256Hex(bytes) : std::string();
 }
 
 loader::LoaderPaths Paths(const CliOptions& options) {
@@ -66,6 +72,7 @@ public:
     DeviceRun(const CliOptions& options, const std::function<void(loader::PortSettings&)>& adjust,
               bool force)
         : options_(options),
+          view_(ViewOptions{options.quiet, options.noProgress}),
           prompter_(options.yes),
           commands_(view_, prompter_, {port_, hid_, clock_}, Paths(options)) {
         commands_.SetSettingsOverride(adjust);
@@ -106,13 +113,12 @@ public:
                 break;
         }
         view_.Finish();
-        const std::string& error = commands_.FailureReason();
+        // The command's reason; a search that found nothing says why in its message.
+        const std::string error = ok                                                   ? std::string()
+                                  : commands_.FailureReason().empty() && !message.empty() ? message
+                                                                                          : Reason();
         if (options_.json) {
-            nlohmann::ordered_json json = Json(command, result, message);
-            if (!ok && !error.empty()) {
-                json["error"] = error;
-            }
-            PrintJson(json);
+            PrintJson(JsonEnvelope(ok, error, commands_.Warnings(), Json(command, result, message)));
         } else if (!ok && !error.empty()) {
             std::cerr << "kavlo-cli: " << error << "\n";
         } else if (ok && command == DeviceCommand::kIdentify) {
@@ -123,18 +129,11 @@ public:
 
     // Finds the port of --port auto or usb:...; false (with the reason shown) when none fits.
     bool ChoosePort(const std::string& choice) {
-        commands_.LoadPortSettings();
-        std::string error;
-        const auto path =
-            ResolvePortChoice(choice, commands_.State().Settings, port_, clock_, error);
-        if (!path) {
-            Report("--port " + choice + ": " + error);
+        if (!commands_.ResolvePortTarget()) {
+            Report(commands_.FailureReason());
             return false;
         }
-        std::cerr << "Port " << choice << ": " << *path << "\n";
-        CliOptions chosen = options_;
-        chosen.port = *path;
-        commands_.SetSettingsOverride(PortOverrides(chosen));
+        std::cerr << "Port " << choice << ": " << commands_.State().Settings.Port().path << "\n";
         return true;
     }
 
@@ -151,36 +150,62 @@ public:
             Report(commands_.FailureReason());
             return kExitFailed;
         }
-        std::ofstream log;
+        int logFd = -1;
         if (!repeat.log.empty()) {
-            log.open(repeat.log, std::ios::app);
-            if (!log) {
+            logFd = ::open(repeat.log.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+            if (logFd < 0) {
                 Report("Cannot write \"" + repeat.log +
                        "\": " + std::error_code(errno, std::generic_category()).message());
                 return kExitFailed;
             }
         }
-        CliUnitStation station(commands_, port_, clock_, options_, std::move(choice),
-                               repeat.log.empty() ? nullptr : &log);
-        CliUnitStation::CatchInterrupt();
-        std::cerr << "\nFlashing keypads with " << file << "; Ctrl+C ends after the current one.\n";
-        loader::RepeatOptions run;
-        run.count = repeat.count;
-        run.stopOnFailure = repeat.stopOnFailure;
-        const loader::RepeatSummary summary = loader::RepeatDownload(station, clock_).Run(run);
-        std::cerr << loader::SummaryText(summary) << "\n";
-        if (options_.json) {
-            PrintJson({{"passed", summary.passed},
-                       {"failed", summary.failed},
-                       {"stopped", summary.stopped}});
+        StationRun described;
+        described.file = file;
+        described.fileSha256 = FileSha256(file);
+        const std::vector<uint8_t> image = loader::HeldImageBytes(commands_.State().Files);
+        described.imageSha256 = common::Sha256Hex(image.data(), image.size());
+        described.portGiven = choice
+                                  ? *choice
+                                  : options_.port.value_or(
+                                        "COM" + std::to_string(commands_.State().Settings.ComPort));
+        loader::RepeatSummary summary;
+        {
+            CliUnitStation station(commands_, port_, clock_, view_, options_, std::move(choice),
+                                   std::move(described), logFd);
+            CliUnitStation::CatchInterrupt();
+            std::cerr << "\nFlashing keypads with " << file
+                      << "; Ctrl+C ends after the current one.\n";
+            loader::RepeatOptions run;
+            run.count = repeat.count.value_or(0);
+            run.stopOnFailure = repeat.stopOnFailure;
+            summary = loader::RepeatDownload(station, clock_).Run(run);
+            station.Summarise(summary);
+        }
+        if (logFd >= 0) {
+            ::close(logFd);
         }
         return summary.failed == 0 ? kExitOk : kExitFailed;
     }
 
 private:
+    // Why the command failed: the commands' own reason, else the last thing the log said, so
+    // that no failure ends without one.
+    std::string Reason() const {
+        if (!commands_.FailureReason().empty()) {
+            return commands_.FailureReason();
+        }
+        std::string log = view_.Text();
+        while (!log.empty() && (log.back() == '\n' || log.back() == '\r' || log.back() == ' ')) {
+            log.pop_back();
+        }
+        const size_t start = log.find_last_of("\r\n");
+        const std::string last = log.substr(start == std::string::npos ? 0 : start + 1);
+        return last.empty() ? "the command failed" : "failed at: " + last;
+    }
+
     void Report(const std::string& error) const {
         if (options_.json) {
-            PrintJson({{"error", error}});
+            PrintJson(JsonEnvelope(false, error, {}));
         } else {
             std::cerr << "kavlo-cli: " << error << "\n";
         }
@@ -237,20 +262,9 @@ private:
         if (command == DeviceCommand::kIdentify) {
             const loader::DeviceIdentity& id = commands_.State().Identity;
             json["found"] = commands_.State().DeviceConnection != 0;
-            json["identity"] = {{"portOpened", id.PortOpened},
-                                {"connectionLetter", Letter(id.ConnectionLetter)},
-                                {"versionText", id.VersionText},
-                                {"infoText", id.InfoText},
-                                {"firmwareVersion", id.FirmwareVersion},
-                                {"hardwareWord", id.HardwareWord},
-                                {"bootloaderState", Letter(id.BootloaderState)},
-                                {"statusFlags", id.StatusFlags},
-                                {"suffixText", id.SuffixText}};
+            json["identity"] = IdentityJson(id);
         } else if (result) {
             json["result"] = *result;
-        }
-        if (command == DeviceCommand::kDownload) {
-            json["warnings"] = commands_.Warnings();
         }
         if (expectedMs_) {
             json["expectedMs"] = *expectedMs_;
@@ -272,25 +286,53 @@ private:
     std::optional<int64_t> expectedMs_, durationMs_;  // of the download's transfer
 };
 
+// Checks what only the named settings file can tell: that it is there, and that a COM number
+// beyond the default table has a device path in it.
+void CheckSettingsFile(const CliOptions& options, DeviceCommand command,
+                       const std::optional<loader::PortTarget>& target) {
+    const loader::LoaderPaths paths = Paths(options);
+    std::error_code error;
+    // search writes the file it names; everything else reads it.
+    if (!options.ini.empty() && command != DeviceCommand::kSearch &&
+        !std::filesystem::exists(options.ini, error)) {
+        throw UsageError{"--ini " + options.ini + ": not found"};
+    }
+    if (target && target->kind == loader::PortTarget::Kind::kComPort) {
+        loader::PortTarget port = *target;
+        loader::ResolveComPort(port, loader::LoadPortSettings(paths.iniPath).PortPaths);
+        if (port.path.empty()) {
+            throw UsageError{"--port " + target->given + ": " +
+                             loader::NoComPathText(target->comPort, paths.iniPath)};
+        }
+    }
+}
+
 int RunDevice(const CLI::App& app, const CliOptions& options, DeviceCommand command,
               const std::string& file, const RepeatCliOptions& repeat = {}) {
     // A port chosen by what answers or by its identity is looked for once the run starts.
     std::optional<std::string> choice;
     CliOptions fixed = options;
-    if (IsPortChoice(options.port)) {
-        choice = options.port;
-        fixed.port.reset();
-    }
     std::function<void(loader::PortSettings&)> adjust;
     try {
+        const std::optional<loader::PortTarget> target = PortTargetOption(options);
+        if (target && target->NeedsSearch()) {
+            choice = options.port;
+            if (repeat.repeat) {
+                fixed.port.reset();  // the station looks for each keypad itself
+            }
+        }
         adjust = PortOverrides(fixed);
-        if (repeat.count < 0) {
+        if (repeat.count && *repeat.count < 1) {
             throw UsageError{"--count takes a number of keypads, 1 or more"};
+        }
+        if (options.hid && options.port) {
+            throw UsageError{"--hid and --port name two different ways to the device; give one"};
         }
         if (command == DeviceCommand::kSearch && choice) {
             throw UsageError{"search looks on every port itself; --port " + *choice +
                              " has no use there"};
         }
+        CheckSettingsFile(options, command, target);
     } catch (const UsageError& e) {
         std::cerr << "kavlo-cli: " << e.message << "\n" << app.help("", CLI::AppFormatMode::Normal);
         return kExitUsage;
@@ -337,8 +379,7 @@ void AddDeviceCommands(CLI::App& app, const CliOptions& options, int& exitCode) 
     download->add_flag("--stop-on-failure", repeat->stopOnFailure,
                        "With --repeat: end the run at the first keypad that fails");
     download->callback([&app, &options, &exitCode, file, repeat] {
-        if (!repeat->repeat &&
-            (repeat->count != 0 || !repeat->log.empty() || repeat->stopOnFailure)) {
+        if (!repeat->repeat && (repeat->count || !repeat->log.empty() || repeat->stopOnFailure)) {
             std::cerr << "kavlo-cli: --count, --log and --stop-on-failure go with --repeat\n";
             exitCode = kExitUsage;
             return;

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 
 #include "cli/commands.h"
+#include "cli/json_output.h"
 #include "common/atomic_file.h"
 #include "loader/files/firmware_hex.h"
 #include "loader/files/upgrade_file_writer.h"
@@ -19,34 +21,48 @@ struct PackArgs {
     std::string output;
 };
 
-int RunPackUpg(const PackArgs& args) {
+// The reason it failed, or nothing; usage is set for an argument the command refuses.
+std::optional<std::string> PackUpg(const PackArgs& args, size_t& written, bool& usage) {
     if (auto problem = loader::UpgradeTitleProblem(args.title)) {
-        std::cerr << "kavlo-cli pack-upg: " << *problem << "\n";
-        return kExitUsage;
+        usage = true;
+        return *problem;
     }
     std::string text;
     if (!common::ReadWholeFile(args.firmware, text)) {
-        std::cerr << "kavlo-cli pack-upg: cannot read \"" << args.firmware << "\"\n";
-        return kExitFailed;
+        return "cannot read \"" + args.firmware + "\"";
     }
     auto firmware = std::make_unique<loader::FirmwareImage>();
     std::string error;
     if (!loader::ParseFirmwareHex(text, *firmware, error)) {
-        std::cerr << "kavlo-cli pack-upg: \"" << args.firmware << "\" " << error << "\n";
-        return kExitFailed;
+        return "\"" + args.firmware + "\" " + error;
     }
     try {
-        common::WriteFileAtomically(args.output, loader::BuildUpgradeFile(*firmware, args.title));
+        const std::string upgrade = loader::BuildUpgradeFile(*firmware, args.title);
+        common::WriteFileAtomically(args.output, upgrade);
+        written = upgrade.size();
     } catch (const std::system_error& e) {
-        std::cerr << "kavlo-cli pack-upg: " << e.what() << "\n";
-        return kExitFailed;
+        return std::string(e.what());
     }
-    return kExitOk;
+    return std::nullopt;
+}
+
+int RunPackUpg(const PackArgs& args, bool json) {
+    size_t written = 0;
+    bool usage = false;
+    const std::optional<std::string> problem = PackUpg(args, written, usage);
+    if (problem) {
+        std::cerr << "kavlo-cli pack-upg: " << *problem << "\n";
+    }
+    if (json) {
+        PrintJson(JsonEnvelope(!problem, problem.value_or(""), {},
+                               {{"upg", args.output}, {"length", written}}));
+    }
+    return !problem ? kExitOk : usage ? kExitUsage : kExitFailed;
 }
 
 }  // namespace
 
-void AddPackUpgCommand(CLI::App& app, const CliOptions& /*options*/, int& exitCode) {
+void AddPackUpgCommand(CLI::App& app, const CliOptions& options, int& exitCode) {
     auto args = std::make_shared<PackArgs>();
     CLI::App* cmd = app.add_subcommand(
         "pack-upg", "Build a firmware upgrade file (.upg) from an Intel HEX firmware image");
@@ -54,7 +70,7 @@ void AddPackUpgCommand(CLI::App& app, const CliOptions& /*options*/, int& exitCo
         ->required();
     cmd->add_option("--title", args->title, "Title line of the upgrade file")->required();
     cmd->add_option("-o,--output", args->output, "The upgrade file to write")->required();
-    cmd->callback([args, &exitCode] { exitCode = RunPackUpg(*args); });
+    cmd->callback([args, &options, &exitCode] { exitCode = RunPackUpg(*args, options.json); });
 }
 
 }  // namespace cli

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/commands.h"
+#include "cli/json_output.h"
 #include "common/clock.h"
 #include "common/data_folder.h"
 #include "loader/app/system_setup_probe.h"
@@ -156,7 +157,7 @@ int RunPorts(const CliOptions& options, bool all) {
         if (all) {
             AddInventoryJson(TakeInventory(settings), json);
         }
-        std::cout << json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+        PrintJson(JsonEnvelope(true, "", {}, json));
         return kExitOk;
     }
 

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/json_output.h"
 #include "loader/files/device_file_reader.h"
+#include "loader/files/held_image.h"
 
 namespace cli {
 
@@ -36,18 +38,37 @@ std::string HexBytes(std::span<const uint8_t> bytes) {
     return out;
 }
 
+// The kind's name, as its extension without the dot; "" for none.
+const char* FileTypeName(loader::FileType type) {
+    switch (type) {
+        case loader::kFileHex:
+            return "hex";
+        case loader::kFileRom:
+            return "rom";
+        case loader::kFileCkd:
+            return "ckd";
+        case loader::kFileUpg:
+            return "upg";
+        case loader::kFileScn:
+            return "scn";
+        default:
+            return "";
+    }
+}
+
 nlohmann::ordered_json ReadJson(const loader::OpenFileOutcome& outcome,
                                 const loader::DeviceFiles& files, const std::string& log) {
     nlohmann::ordered_json json;
     json["fileType"] = static_cast<int>(files.fileType);
+    json["fileTypeName"] = FileTypeName(files.fileType);
     if (outcome.result) {
         json["result"] = loader::ErrorNumber(*outcome.result);
     }
     json["log"] = log;
     if (!outcome.Succeeded()) {
-        json["error"] = outcome.problem;
         return json;
     }
+    json["bytes"] = loader::HeldImageBytes(files).size();
     auto image = [](const loader::UserImage& i) {
         return HexBytes(std::span(i.data.data(), static_cast<size_t>(i.length)));
     };
@@ -96,9 +117,8 @@ int RunRead(const std::string& path, bool json) {
     }
     if (json) {
         // The log is 8-bit text; bytes that are not UTF-8 (a title line, say) become U+FFFD.
-        std::cout << ReadJson(outcome, *files, log.Text())
-                         .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
-                  << "\n";
+        PrintJson(JsonEnvelope(outcome.Succeeded(), outcome.problem, {},
+                               ReadJson(outcome, *files, log.Text())));
     }
     return outcome.Succeeded() ? kExitOk : kExitFailed;
 }

@@ -57,6 +57,44 @@ std::string CommandList(const CLI::App& app) {
     return list;
 }
 
+// Every command's own options, so that --help (and the manual page made from it) lists all.
+std::string CommandOptions(const CLI::App& app) {
+    std::string text = "Options of the commands:\n";
+    for (const CLI::App* sub : Commands(app)) {
+        for (const CLI::Option* option : sub->get_options()) {
+            if (option->get_positional() || option->get_name() == "--help") {
+                continue;
+            }
+            std::string name = sub->get_name() + " " + option->get_name(false, true);
+            if (option->get_type_size() != 0) {
+                name += " " + option->get_type_name();
+            }
+            text += "  " + name + std::string(name.size() < 34 ? 34 - name.size() : 1, ' ') +
+                    option->get_description() + "\n";
+        }
+    }
+    return text;
+}
+
+const char* const kExitAndExamples = R"(
+Exit status:
+  0    success (doctor: nothing fails)
+  1    the operation failed, was refused or was cancelled (download --repeat: a keypad failed)
+  2    usage error: a one-line message and the usage
+  130  stopped by Ctrl+C (SIGINT); the port is released, "...Transfer interrupted." logged
+  143  stopped by SIGTERM, likewise
+
+Examples:
+  kavlo-cli compile keys.ckd
+  kavlo-cli --json read keys.hex
+  kavlo-cli --port COM3 identify
+  kavlo-cli --port /dev/ttyUSB1 --yes download keys.hex
+  kavlo-cli --yes download keys.hex --repeat --log units.jsonl
+  kavlo-cli --yes download keys.hex --repeat --count 10 --stop-on-failure
+  kavlo-cli ports --all
+  kavlo-cli doctor
+  kavlo-cli pack-upg firmware.hex --title "Firmware 6.2" -o firmware.upg)";
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,6 +117,9 @@ int main(int argc, char** argv) {
     app.add_flag("--hid", options.hid, "Use the USB HID device for this run");
     app.add_flag("--yes", options.yes, "Answer OK to every question");
     app.add_flag("--json", options.json, "Print one JSON object on stdout at the end");
+    app.add_flag("--quiet", options.quiet,
+                 "Write only the log's last line and errors on stderr (no log, no bar)");
+    app.add_flag("--no-progress", options.noProgress, "Draw no progress bar");
 
     cli::AddCompileCommand(app, options, exitCode);
     cli::AddReadCommand(app, options, exitCode);
@@ -89,6 +130,8 @@ int main(int argc, char** argv) {
     cli::AddShowCommand(app, options, exitCode);
     cli::AddDiffCommand(app, options, exitCode);
     cli::AddHistoryCommand(app, options, exitCode);
+
+    app.footer([&app] { return CommandOptions(app) + kExitAndExamples; });
 
     const std::string_view command = CommandWord(argc, argv);
     if (!command.empty() && !IsCommand(app, command)) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "cli/cli_options.h"
@@ -14,9 +15,13 @@ struct UsageError {
     std::string message;
 };
 
+// --port read once, as the user gave it: COMn, n, a device path (a relative one is taken from
+// the working folder), auto or usb:VID:PID[:SERIAL]. Nothing without --port; throws
+// UsageError for a bad value.
+std::optional<loader::PortTarget> PortTargetOption(const CliOptions& options);
+
 // The run-only overrides of --port, --baud, --delay and --hid, applied to the settings after
-// every load; Kavlo.ini is never written with them. --port takes COMn, n, or a device path
-// (a relative one is taken from the working folder). Throws UsageError for a bad value.
+// every load; Kavlo.ini is never written with them. Throws UsageError for a bad value.
 std::function<void(loader::PortSettings&)> PortOverrides(const CliOptions& options);
 
 }  // namespace cli

@@ -8,12 +8,18 @@
 
 namespace cli {
 
+// How much the terminal view shows on stderr.
+struct ViewOptions {
+    bool quiet = false;       // only the log's last line (and errors, which others print)
+    bool noProgress = false;  // no bar, even on a terminal
+};
+
 // The loader's log on a terminal: lines on stderr as the window shows them, and a progress
-// bar below the log while a transfer runs, when stderr is a terminal. Keeps the whole run's
-// text for --json.
+// bar below the log while a transfer runs, when stderr is a terminal that understands cursor
+// codes. Keeps the whole run's text for --json.
 class TerminalView : public loader::LoaderView {
 public:
-    TerminalView();
+    explicit TerminalView(ViewOptions options = {});
 
     void LogProgress(const std::string& text) override;
     void ShowProgress(const loader::ProgressBar& bar) override;
@@ -21,20 +27,32 @@ public:
     void ShowEstimate(int64_t expectedMs) override;
 
     const std::string& Text() const { return text_; }
-    // Ends the log's last line so what follows starts on its own.
+    // Ends the log's last line so what follows starts on its own; with --quiet, writes the
+    // log's last line.
     void Finish();
 
+    // stderr is a terminal and not a dumb one: cursor codes and the bell may go there.
+    static bool Interactive();
+
+    // The bar line for a terminal width: never longer than width - 1, so it never wraps.
+    // While the transfer runs it shows at most 99 % (the closing steps after the last step
+    // take time too), and at least 1 % once a step is made.
+    static std::string BarLine(const loader::ProgressBar& bar, int width, bool finished);
+
 private:
-    void DrawBar();
+    void DrawBar(bool finished);
     void EraseBar();
     void Flush();
+    int Width();
 
+    ViewOptions options_;
     bool drawBar_;
     loader::ProgressBar bar_;
     bool barShown_ = false;
-    int shownFilled_ = -1;
-    std::string shownTime_;
-    int column_ = 0;
+    bool barKept_ = false;  // the finished bar stays on its own line
+    std::string shownBar_;
+    int width_ = 0;
+    std::string line_;  // the log's current line as shown, to redraw it above the bar
     std::string text_;
     std::string pending_;  // what the next write to stderr carries
 };
@@ -51,6 +69,8 @@ public:
                             common::MessageIcon icon) override;
     common::Answer YesNoCancel(const std::string& caption, const std::string& text,
                                common::MessageIcon icon) override;
+    common::Answer QuestionWithNote(const std::string& caption, const std::string& text,
+                                    const std::string& note, common::MessageIcon icon) override;
 
 private:
     bool yes_;

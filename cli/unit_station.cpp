@@ -1,12 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/unit_station.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <ctime>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "cli/identity_json.h"
+#include "cli/json_output.h"
 #include "cli/port_option.h"
+#include "cli/terminal_view.h"
 #include "loader/app/port_selection.h"
 #include "loader/link/com_port_path.h"
 #include "loader/link/device_protocol.h"
@@ -17,34 +26,139 @@ namespace cli {
 
 namespace {
 
-volatile std::sig_atomic_t stopRequested = 0;
+// What the interrupt handler may touch: flags and text prepared beforehand, since nothing
+// can be formatted or allocated inside a handler.
+volatile std::sig_atomic_t interrupts = 0;
+volatile std::sig_atomic_t unitUnderWay = 0;
 struct sigaction previousAction {};
 
-void OnInterrupt(int signal) {
-    if (stopRequested != 0) {
-        // Asked twice: stop now, releasing the port as any interrupt does.
-        sigaction(signal, &previousAction, nullptr);
-        std::raise(signal);
-        return;
+constexpr size_t kTextMax = 16384;
+struct PreparedText {
+    char text[kTextMax];
+    size_t size = 0;
+    void Set(const std::string& value) {
+        size = std::min(value.size(), kTextMax);
+        value.copy(text, size);
     }
-    stopRequested = 1;
+};
+// The interrupted unit's line is split where its duration goes.
+PreparedText lineHead, lineTail, summaryText, summaryJson;
+int lineLogFd = -1;
+bool lineToStdout = false;
+timespec unitStart{};
+
+constexpr int64_t kDurationMark = -987654321;  // stands for the duration while preparing
+
+void WriteAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = write(fd, data, size);
+        if (n <= 0) {
+            return;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
 }
 
-std::string Letter(uint8_t letter) {
-    return letter == 0 ? "" : std::string(1, char(letter));
+void WriteNumber(int fd, int64_t value) {
+    char digits[24];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0 && n < 23);
+    char text[24];
+    for (int i = 0; i < n; ++i) {
+        text[i] = digits[n - 1 - i];
+    }
+    WriteAll(fd, text, static_cast<size_t>(n));
+}
+
+void WriteInterruptedLine(int fd) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const int64_t ms =
+        (now.tv_sec - unitStart.tv_sec) * 1000 + (now.tv_nsec - unitStart.tv_nsec) / 1000000;
+    WriteAll(fd, lineHead.text, lineHead.size);
+    WriteNumber(fd, ms < 0 ? 0 : ms);
+    WriteAll(fd, lineTail.text, lineTail.size);
+}
+
+void OnInterrupt(int signal) {
+    if (interrupts == 0) {
+        interrupts = 1;
+        static constexpr char kFirst[] = "\nstopping after this keypad; Ctrl+C again to stop now\n";
+        static constexpr char kWaiting[] = "\nstopping\n";
+        if (unitUnderWay != 0) {
+            WriteAll(STDERR_FILENO, kFirst, sizeof kFirst - 1);
+        } else {
+            WriteAll(STDERR_FILENO, kWaiting, sizeof kWaiting - 1);
+        }
+        return;
+    }
+    // Asked twice: record what was cut off, then stop now, releasing the port as any
+    // interrupt does.
+    if (unitUnderWay != 0) {
+        if (lineLogFd >= 0) {
+            WriteInterruptedLine(lineLogFd);
+        }
+        if (lineToStdout) {
+            WriteInterruptedLine(STDOUT_FILENO);
+        }
+    }
+    WriteAll(STDERR_FILENO, summaryText.text, summaryText.size);
+    if (lineToStdout) {
+        WriteAll(STDOUT_FILENO, summaryJson.text, summaryJson.size);
+    }
+    sigaction(signal, &previousAction, nullptr);
+    std::raise(signal);
+}
+
+std::string Dump(const nlohmann::ordered_json& json) {
+    return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+nlohmann::ordered_json SummaryJson(const loader::RepeatSummary& summary) {
+    const bool ok = summary.failed == 0 && summary.interrupted == 0;
+    std::string error;
+    if (summary.failed > 0) {
+        error = std::to_string(summary.failed) + " of " + std::to_string(summary.Units()) +
+                " keypads failed";
+    } else if (summary.interrupted > 0) {
+        error = "interrupted during a download";
+    }
+    return JsonEnvelope(ok, error, {},
+                        {{"passed", summary.passed},
+                         {"failed", summary.failed},
+                         {"interrupted", summary.interrupted},
+                         {"stopped", summary.stopped}});
+}
+
+bool NodeGone(int error) {
+    return error == ENOENT || error == ENXIO || error == ENODEV || error == EIO;
 }
 
 }  // namespace
 
 CliUnitStation::CliUnitStation(loader::LoaderCommands& commands, loader::SerialPort& port,
-                               common::Clock& clock, const CliOptions& options,
-                               std::optional<std::string> choice, std::ostream* log)
+                               common::Clock& clock, TerminalView& view, const CliOptions& options,
+                               std::optional<std::string> choice, StationRun run, int logFd)
     : commands_(commands),
       port_(port),
       clock_(clock),
+      view_(view),
       options_(options),
       choice_(std::move(choice)),
-      log_(log) {}
+      run_(std::move(run)),
+      logFd_(logFd) {
+    lineLogFd = logFd_;
+    lineToStdout = options_.json;
+}
+
+CliUnitStation::~CliUnitStation() {
+    StopWatching();
+    unitUnderWay = 0;
+}
 
 void CliUnitStation::CatchInterrupt() {
     struct sigaction action {};
@@ -96,10 +210,9 @@ bool CliUnitStation::Identify(loader::UnitRecord& unit) {
         }
         path_ = pick.path;
     }
-    // Asked quietly: the wait for the next keypad asks several times a second.
+    // Asked quietly: the wait for the next keypad asks again and again.
     loader::PortSettings probe = settings;
-    probe.ComPort = 1;
-    probe.PortPaths = {{1, path_}};
+    probe.Target = loader::PortTarget::DevicePath(path_);
     loader::DeviceIdentity identity;
     {
         loader::SerialTransport transport(port_, clock_, probe);
@@ -113,41 +226,148 @@ bool CliUnitStation::Identify(loader::UnitRecord& unit) {
     }
     unit.port = path_;
     unit.identity = identity;
-    if (const auto device = loader::PortInventory().FindSerialDevice(path_);
-        device && device->usb) {
-        unit.cdcSerial = device->usb->serial;
+    if (const auto device = loader::PortInventory().FindSerialDevice(path_)) {
+        if (device->usb) {
+            unit.cdcSerial = device->usb->serial;
+        }
+        // The keypad's own USB port (not an adapter's) goes while the keypad restarts.
+        unit.restartsOffBus = device->driver == "cdc_acm";
     }
     return true;
 }
 
-loader::UnitStation::Outcome CliUnitStation::Download() {
+loader::UnitStation::Outcome CliUnitStation::Download(const loader::UnitRecord& unit) {
+    // Prepared for a second Ctrl+C during the download.
+    loader::UnitRecord cut = unit;
+    cut.durationMs = kDurationMark;
+    std::string line = JsonLine(cut);
+    const std::string mark = std::to_string(kDurationMark);
+    nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(line);
+    parsed["result"] = "interrupted";
+    parsed["verdict"] = "FAIL: interrupted";
+    line = Dump(parsed) + "\n";
+    const size_t at = line.find(mark);
+    lineHead.Set(line.substr(0, at));
+    lineTail.Set(at == std::string::npos ? "" : line.substr(at + mark.size()));
+    loader::RepeatSummary ifCut = soFar_;
+    ifCut.interrupted = 1;
+    ifCut.stopped = true;
+    summaryText.Set("\n" + loader::SummaryText(ifCut) + "\n");
+    summaryJson.Set(Dump(SummaryJson(ifCut)) + "\n");
+    clock_gettime(CLOCK_MONOTONIC, &unitStart);
+    unitUnderWay = 1;
+
     Outcome outcome;
     Settings();
-    if (!commands_.Identify()) {
-        return outcome;
+    if (commands_.Identify()) {
+        const loader::DownloadOutcome download = commands_.Download();
+        outcome.result = download.result;
+        outcome.expectedMs = download.expectedMs;
+        outcome.durationMs = download.durationMs;
     }
-    const loader::DownloadOutcome download = commands_.Download();
-    outcome.result = download.result;
-    outcome.expectedMs = download.expectedMs;
-    std::cerr << "\n";
+    if (!outcome.result) {
+        outcome.reason = commands_.FailureReason();
+    }
+    unitUnderWay = 0;
+    view_.Finish();
     return outcome;
 }
 
+void CliUnitStation::StopWatching() {
+    if (watchFd_ >= 0) {
+        close(watchFd_);
+    }
+    watchFd_ = -1;
+    watchGone_ = false;
+}
+
+// Held open without a byte sent and without taking it from the loader (no lock, no
+// exclusive mode): the system hangs up a descriptor whose device goes, so an unplug is seen
+// however quickly another keypad follows.
+void CliUnitStation::WatchPort(const loader::UnitRecord& unit) {
+    StopWatching();
+    watchPath_ = unit.port;
+    watchFd_ = open(watchPath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (watchFd_ < 0) {
+        watchGone_ = NodeGone(errno);
+        return;
+    }
+    // The modem lines stay as the loader leaves them: DTR and RTS off.
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    ioctl(watchFd_, TIOCMBIC, &lines);
+}
+
+bool CliUnitStation::PortGone() {
+    if (watchGone_) {
+        return true;
+    }
+    if (watchFd_ >= 0) {
+        pollfd watched{watchFd_, 0, 0};
+        if (poll(&watched, 1, 0) > 0 && (watched.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+            watchGone_ = true;
+            return true;
+        }
+        struct stat held {
+        }, now{};
+        if (fstat(watchFd_, &held) == 0 &&
+            (stat(watchPath_.c_str(), &now) != 0 || now.st_rdev != held.st_rdev)) {
+            watchGone_ = true;  // the node vanished, or its name leads to another device now
+        }
+    } else if (access(watchPath_.c_str(), F_OK) != 0) {
+        watchGone_ = true;
+    }
+    return watchGone_;
+}
+
 void CliUnitStation::Say(const std::string& text, bool bell) {
-    std::cerr << (bell ? "\a" : "") << text << "\n" << std::flush;
+    std::cerr << (bell && TerminalView::Interactive() ? "\a" : "") << text << "\n" << std::flush;
+}
+
+std::string CliUnitStation::JsonLine(const loader::UnitRecord& unit) const {
+    nlohmann::ordered_json json;
+    json["time"] = unit.time;
+    json["unit"] = unit.unit;
+    json["file"] = run_.file;
+    json["fileSha256"] = run_.fileSha256;
+    json["imageSha256"] = run_.imageSha256;
+    json["portGiven"] = run_.portGiven;
+    json["port"] = unit.port;
+    json["identity"] = IdentityJson(unit.identity);
+    json["cdcSerial"] = unit.cdcSerial;
+    json["result"] =
+        unit.result ? nlohmann::ordered_json(loader::ErrorNumber(*unit.result)) : nullptr;
+    json["passed"] = unit.Passed();
+    json["verdict"] = loader::VerdictText(unit);
+    json["durationMs"] = unit.durationMs;
+    json["totalMs"] = unit.totalMs;
+    json["expectedMs"] = unit.expectedMs ? nlohmann::ordered_json(*unit.expectedMs) : nullptr;
+    return Dump(json);
+}
+
+void CliUnitStation::WriteLine(const std::string& line) const {
+    const std::string withEnd = line + "\n";
+    if (logFd_ >= 0) {
+        WriteAll(logFd_, withEnd.data(), withEnd.size());
+    }
+    if (options_.json) {
+        std::cout << withEnd << std::flush;
+    }
 }
 
 void CliUnitStation::Record(const loader::UnitRecord& unit) {
-    if (log_ != nullptr) {
-        *log_ << UnitJsonLine(unit) << "\n" << std::flush;
-    }
+    WriteLine(JsonLine(unit));
+    ++(unit.Passed() ? soFar_.passed : soFar_.failed);
+}
+
+void CliUnitStation::Summarise(const loader::RepeatSummary& summary) {
+    std::cerr << loader::SummaryText(summary) << "\n" << std::flush;
     if (options_.json) {
-        std::cout << UnitJsonLine(unit) << "\n" << std::flush;
+        std::cout << Dump(SummaryJson(summary)) << "\n" << std::flush;
     }
 }
 
 bool CliUnitStation::StopRequested() {
-    return stopRequested != 0;
+    return interrupts != 0;
 }
 
 std::string CliUnitStation::WallTime() {
@@ -157,24 +377,6 @@ std::string CliUnitStation::WallTime() {
     char text[40];
     std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local);
     return text;
-}
-
-std::string UnitJsonLine(const loader::UnitRecord& unit) {
-    nlohmann::ordered_json json;
-    json["time"] = unit.time;
-    json["unit"] = unit.unit;
-    json["port"] = unit.port;
-    json["connectionLetter"] = Letter(unit.identity.ConnectionLetter);
-    json["versionText"] = unit.identity.VersionText;
-    json["infoText"] = unit.identity.InfoText;
-    json["suffixText"] = unit.identity.SuffixText;
-    json["cdcSerial"] = unit.cdcSerial;
-    json["result"] =
-        unit.result ? nlohmann::ordered_json(loader::ErrorNumber(*unit.result)) : nullptr;
-    json["passed"] = unit.Passed();
-    json["durationMs"] = unit.durationMs;
-    json["expectedMs"] = unit.expectedMs ? nlohmann::ordered_json(*unit.expectedMs) : nullptr;
-    return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace cli

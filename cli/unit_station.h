@@ -2,52 +2,78 @@
 #pragma once
 
 #include <optional>
-#include <ostream>
 #include <string>
 
 #include "cli/cli_options.h"
+#include "cli/terminal_view.h"
 #include "common/clock.h"
 #include "loader/app/loader_commands.h"
 #include "loader/app/repeat_download.h"
 
 namespace cli {
 
+// What every unit's JSON line says about the run: the file and the port as the user gave them.
+struct StationRun {
+    std::string file;         // as given on the command line
+    std::string fileSha256;   // of the file's bytes
+    std::string imageSha256;  // of the image the download sends
+    std::string portGiven;    // --port as given, or "COMn" of Kavlo.ini
+};
+
 // The workbench for download --repeat on the real ports: a keypad is there when its port
-// opens and it answers; each unit goes through the loader's own
-// identify and download.
+// opens and it answers; each unit goes through the loader's own identify and download.
 class CliUnitStation : public loader::UnitStation {
 public:
     // options: the run's options without a port choice; choice: --port auto or usb:..., if
-    // given. log: where each unit's JSON line goes, if anywhere.
+    // given. logFd: the --log file opened for appending, or -1.
     CliUnitStation(loader::LoaderCommands& commands, loader::SerialPort& port, common::Clock& clock,
-                   const CliOptions& options, std::optional<std::string> choice, std::ostream* log);
+                   TerminalView& view, const CliOptions& options, std::optional<std::string> choice,
+                   StationRun run, int logFd);
+    ~CliUnitStation() override;
+    CliUnitStation(const CliUnitStation&) = delete;
+    CliUnitStation& operator=(const CliUnitStation&) = delete;
 
     bool Present() override;
     bool Identify(loader::UnitRecord& unit) override;
-    Outcome Download() override;
+    Outcome Download(const loader::UnitRecord& unit) override;
+    void WatchPort(const loader::UnitRecord& unit) override;
+    bool PortGone() override;
     void Say(const std::string& text, bool bell) override;
     void Record(const loader::UnitRecord& unit) override;
     bool StopRequested() override;
     std::string WallTime() override;
 
-    // Ctrl+C from now on asks the run to stop after the current unit; a second one stops at
-    // once as elsewhere.
+    // The run's summary on stderr (and stdout with --json); also what a second Ctrl+C writes.
+    void Summarise(const loader::RepeatSummary& summary);
+
+    // Ctrl+C from now on: the first asks the run to stop after the current keypad and says so
+    // at once; a second stops now, after writing the interrupted keypad's JSON line and the
+    // summary.
     static void CatchInterrupt();
+
+    // One unit as a JSON line (the --log file, and stdout with --json).
+    std::string JsonLine(const loader::UnitRecord& unit) const;
 
 private:
     // The settings of Kavlo.ini with the run's overrides and the port found, if any.
     loader::PortSettings Settings();
+    void StopWatching();
+    void WriteLine(const std::string& line) const;
 
     loader::LoaderCommands& commands_;
     loader::SerialPort& port_;
     common::Clock& clock_;
+    TerminalView& view_;
     const CliOptions& options_;
     std::optional<std::string> choice_;
-    std::ostream* log_;
+    StationRun run_;
+    int logFd_;
     std::string path_;  // the keypad's port as last found
-};
+    loader::RepeatSummary soFar_;
 
-// One unit as a JSON line for the --log file.
-std::string UnitJsonLine(const loader::UnitRecord& unit);
+    int watchFd_ = -1;  // the watched port, held open without a byte sent
+    std::string watchPath_;
+    bool watchGone_ = false;
+};
 
 }  // namespace cli

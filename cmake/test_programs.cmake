@@ -38,8 +38,12 @@ endfunction()
 # runs, and -O1 takes a sixth less compile time than -O2. The code under test keeps the
 # build's own level (it is built in its own libraries), and -O1 still defines __OPTIMIZE__,
 # so the precompiled headers made at -O2 stay valid.
+# Their debug information is line tables only (-g1): backtraces, sanitizer reports and
+# breakpoints by line still work, and compiling a test file takes about a quarter less than
+# with full -g (variables are not described; a Debug build keeps everything).
 function(brontel_test_optimisation target)
-  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>
+                                           $<$<CONFIG:RelWithDebInfo>:-g1>)
 endfunction()
 
 # brontel_gtest(target [TIMEOUT seconds]): one ctest entry per GoogleTest test of target.

@@ -20,6 +20,13 @@ public:
     // Yes, No and Cancel; returns Answer::kYes, Answer::kNo or Answer::kCancel.
     virtual Answer YesNoCancel(const std::string& caption, const std::string& text,
                                MessageIcon icon) = 0;
+    // A question with a line of our own after its text (what a command expects, say), shown
+    // apart from it; a prompter that has no place for it asks the question alone.
+    virtual Answer QuestionWithNote(const std::string& caption, const std::string& text,
+                                    const std::string& note, MessageIcon icon) {
+        (void)note;
+        return Question(caption, text, icon);
+    }
 };
 
 }  // namespace common

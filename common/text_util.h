@@ -11,7 +11,6 @@ std::string Trim(std::string_view text);
 std::string_view TrimView(std::string_view text);
 std::string ToUpperAscii(std::string_view text);
 bool EqualsNoCase(std::string_view a, std::string_view b);
-bool EndsWithNoCase(std::string_view text, std::string_view suffix);
 // Value of a hexadecimal digit (either case); -1 for any other character.
 int HexDigitValue(char c);
 

@@ -9,7 +9,7 @@
 
 namespace sim {
 
-namespace cmd = loader::cmd;
+namespace cmd = wire::cmd;
 
 namespace {
 

@@ -33,7 +33,6 @@ class FaultPlan {
 public:
     void Add(const Fault& fault) { faults_.push_back(fault); }
     bool Empty() const { return faults_.empty(); }
-    const std::vector<Fault>& Faults() const { return faults_; }
 
     // The first fault for the n-th command with this code, if any.
     const Fault* ForCommand(uint8_t code, int occurrence) const;

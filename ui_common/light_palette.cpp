@@ -2,8 +2,33 @@
 #include "ui_common/light_palette.h"
 
 #include <QWidget>
+#include <cmath>
 
 namespace ui {
+
+namespace {
+
+const QColor kLightGreen(0x6C, 0xD8, 0x6C);
+const QColor kLightRed(0xFF, 0x8A, 0x8A);
+
+double Channel(double c) {
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double Luminance(const QColor& c) {
+    return 0.2126 * Channel(c.redF()) + 0.7152 * Channel(c.greenF()) + 0.0722 * Channel(c.blueF());
+}
+
+}  // namespace
+
+QColor StateColour(bool ok, const QColor& background) {
+    // Below this luminance light text reads better than dark.
+    constexpr double kDarkGround = 0.18;
+    if (Luminance(background) < kDarkGround) {
+        return ok ? kLightGreen : kLightRed;
+    }
+    return ok ? kReadableGreen : kReadableRed;
+}
 
 QPalette LightPalette(const QColor& window) {
     // Built from a light button and window colour, Qt derives black text, white fields and

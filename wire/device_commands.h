@@ -7,7 +7,7 @@
 
 // The serial command set shared by the loader and the simulated device. A command is the
 // prefix byte, a command code and the command's argument bytes; no length, no checksum.
-namespace loader::cmd {
+namespace wire::cmd {
 
 inline constexpr uint8_t kPrefix = 0x40;  // '@'
 
@@ -72,4 +72,9 @@ inline constexpr std::string_view kTextLoadComplete = "Load Complete!";
 inline constexpr std::string_view kRomBanner{"@CROM:             \x40\x50\x05", 22};
 inline constexpr uint8_t kSectionMark = 0xFF;
 
-}  // namespace loader::cmd
+}  // namespace wire::cmd
+
+// The loader speaks these commands as its own.
+namespace loader {
+namespace cmd = wire::cmd;
+}  // namespace loader

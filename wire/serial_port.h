@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace loader {
+namespace wire {
 
 // Line settings for one open; stop bits and parity are the line codes of the port settings
 // (stop bits: 0 one, 2 two; parity: 0 none, 1 odd, 2 even, 3 mark, 4 space).
@@ -46,4 +46,10 @@ public:
     virtual void Flush() = 0;
 };
 
+}  // namespace wire
+
+// The loader's serial layers speak of the port as their own.
+namespace loader {
+using wire::LineSettings;
+using wire::SerialPort;
 }  // namespace loader

@@ -6,16 +6,20 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
-#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTableWidget>
 #include <QThread>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <system_error>
 
 #include "common/clock.h"
@@ -24,15 +28,13 @@
 #include "loader/link/device_search.h"
 #include "loader/link/hid_hidapi_backend.h"
 #include "loader/link/serial_port_posix.h"
+#include "ui_common/light_palette.h"
 
 namespace companions {
 
 namespace {
 
 const int kBaudRates[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
-const QColor kFreeColour(0, 128, 0);
-const QColor kProblemColour(200, 0, 0);
-
 enum Column { kPort, kPath, kState, kIdentity, kColumns };
 
 }  // namespace
@@ -53,10 +55,23 @@ ChanfixWindow::ChanfixWindow(std::string iniPath, QWidget* parent)
     ports_->setSelectionBehavior(QAbstractItemView::SelectRows);
     ports_->setSelectionMode(QAbstractItemView::SingleSelection);
     ports_->verticalHeader()->setVisible(false);
-    // All sixteen ports in view.
+    // All sixteen ports in view, and every column (FitColumns).
     ports_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    ports_->horizontalHeader()->setSectionResizeMode(kPath, QHeaderView::ResizeToContents);
+    ports_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ports_->setTextElideMode(Qt::ElideMiddle);
+    // The chosen port's row: white on navy reads in any desktop palette (the light one's
+    // selection blue does not, at 3.3:1).
+    QPalette selection = ports_->palette();
+    selection.setColor(QPalette::Highlight, QColor(0x1C, 0x3F, 0x8C));
+    selection.setColor(QPalette::HighlightedText, Qt::white);
+    ports_->setPalette(selection);
+    ports_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ports_->horizontalHeader()->setStretchLastSection(false);
+    ports_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     ports_->horizontalHeader()->setSectionResizeMode(kIdentity, QHeaderView::Stretch);
+    ports_->setMinimumHeight(ports_->horizontalHeader()->sizeHint().height() +
+                             loader::kMaxComPort * ports_->verticalHeader()->defaultSectionSize() +
+                             2 * ports_->frameWidth());
 
     baud_ = new QComboBox(this);
     for (int rate : kBaudRates) {
@@ -70,12 +85,21 @@ ChanfixWindow::ChanfixWindow(std::string iniPath, QWidget* parent)
     dataBits_->addItems({"7", "8"});
     stopBits_ = new QComboBox(this);
     stopBits_->addItems({"1", "2"});
+    // The line settings in one row under the table, which so keeps the window's whole width.
     auto* line = new QGroupBox("Line settings", this);
-    auto* form = new QFormLayout(line);
-    form->addRow("Baud rate:", baud_);
-    form->addRow("Parity:", parity_);
-    form->addRow("Data bits:", dataBits_);
-    form->addRow("Stop bits:", stopBits_);
+    auto* form = new QHBoxLayout(line);
+    const std::pair<const char*, QComboBox*> lists[] = {{"Baud rate:", baud_},
+                                                        {"Parity:", parity_},
+                                                        {"Data bits:", dataBits_},
+                                                        {"Stop bits:", stopBits_}};
+    for (const auto& [text, list] : lists) {
+        auto* label = new QLabel(text, line);
+        label->setBuddy(list);
+        form->addWidget(label);
+        form->addWidget(list);
+        form->addSpacing(fontMetrics().averageCharWidth() * 2);
+    }
+    form->addStretch(1);
     hid_ = new QCheckBox("The keypad is a USB keyboard (Brontel-K over USB HID)", this);
 
     status_ = new QLabel(this);
@@ -92,13 +116,6 @@ ChanfixWindow::ChanfixWindow(std::string iniPath, QWidget* parent)
     ok_->setDefault(true);
     cancel_ = new QPushButton("&Cancel", this);
 
-    auto* side = new QVBoxLayout;
-    side->addWidget(line);
-    side->addWidget(hid_);
-    side->addStretch(1);
-    auto* middle = new QHBoxLayout;
-    middle->addWidget(ports_, 1);
-    middle->addLayout(side);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(refresh_);
     buttons->addWidget(search_);
@@ -108,10 +125,11 @@ ChanfixWindow::ChanfixWindow(std::string iniPath, QWidget* parent)
     buttons->addWidget(cancel_);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(intro);
-    layout->addLayout(middle, 1);
+    layout->addWidget(ports_, 1);
+    layout->addWidget(line);
+    layout->addWidget(hid_);
     layout->addWidget(status_);
     layout->addLayout(buttons);
-    resize(760, 560);
 
     connect(refresh_, &QPushButton::clicked, this, &ChanfixWindow::Refresh);
     connect(search_, &QPushButton::clicked, this, &ChanfixWindow::Search);
@@ -134,6 +152,56 @@ ChanfixWindow::ChanfixWindow(std::string iniPath, QWidget* parent)
     Refresh();
 }
 
+void ChanfixWindow::showEvent(QShowEvent* e) {
+    if (!sized_) {
+        // Sized to what the table shows when it is first shown.
+        sized_ = true;
+        resize(IdealSize());
+    }
+    QDialog::showEvent(e);
+}
+
+QSize ChanfixWindow::IdealSize() const {
+    // Wide enough for every column's text, at any font size, within the screen.
+    int columns = 0;
+    for (int c = 0; c < kColumns; ++c) {
+        columns += std::max(static_cast<const QAbstractItemView*>(ports_)->sizeHintForColumn(c),
+                            ports_->horizontalHeader()->sectionSizeHint(c));
+    }
+    const int table =
+        columns + ports_->verticalScrollBar()->sizeHint().width() + 2 * ports_->frameWidth() + 4;
+    const QMargins margins = layout()->contentsMargins();
+    QSize size = sizeHint().expandedTo(QSize(table + margins.left() + margins.right(), 0));
+    if (const QScreen* s = screen()) {
+        size = size.boundedTo(s->availableGeometry().size() * 0.95);
+    }
+    return size;
+}
+
+void ChanfixWindow::resizeEvent(QResizeEvent* e) {
+    QDialog::resizeEvent(e);
+    FitColumns();
+}
+
+void ChanfixWindow::FitColumns() {
+    // The port and its state always whole, then the identity; the device path takes what is
+    // left (at least the width of a short /dev name) and is shortened in the middle, its
+    // tooltip giving it whole.
+    QHeaderView* header = ports_->horizontalHeader();
+    auto natural = [&](int c) {
+        return std::max(static_cast<const QAbstractItemView*>(ports_)->sizeHintForColumn(c),
+                        header->sectionSizeHint(c));
+    };
+    header->resizeSection(kPort, natural(kPort));
+    header->resizeSection(kState, natural(kState));
+    const int room = ports_->viewport()->width() - natural(kPort) - natural(kState);
+    const int shortPath = ports_->fontMetrics().horizontalAdvance("/dev/ttyUSB10") +
+                          2 * ports_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
+    const int path =
+        std::clamp(room - natural(kIdentity), std::min(shortPath, natural(kPath)), natural(kPath));
+    header->resizeSection(kPath, path);
+}
+
 void ChanfixWindow::ShowSettings() {
     baud_->setCurrentIndex(baud_->findData(settings_.BaudRate));
     parity_->setCurrentIndex(parity_->findData(settings_.Parity));
@@ -147,12 +215,13 @@ void ChanfixWindow::Refresh() {
     for (const PortRow& row : ListPorts(port, settings_)) {
         const int r = row.comPort - 1;
         ports_->setItem(r, kPort, new QTableWidgetItem("COM" + QString::number(row.comPort)));
-        ports_->setItem(r, kPath, new QTableWidgetItem(QString::fromStdString(row.path)));
+        auto* path = new QTableWidgetItem(QString::fromStdString(row.path));
+        path->setToolTip(path->text());  // shortened when the column is narrow
+        ports_->setItem(r, kPath, path);
         auto* state = new QTableWidgetItem(PortStateName(row.state));
-        if (row.state == PortState::kFree) {
-            state->setForeground(kFreeColour);
-        } else if (row.state != PortState::kMissing) {
-            state->setForeground(kProblemColour);
+        if (row.state != PortState::kMissing) {
+            state->setForeground(ui::StateColour(row.state == PortState::kFree,
+                                                 ports_->palette().color(QPalette::Base)));
         }
         if (row.state == PortState::kNoPermission) {
             state->setToolTip(
@@ -166,13 +235,16 @@ void ChanfixWindow::Refresh() {
     identities_ = loader::DescribeComPorts(inventory_, settings_, 0);
     for (const loader::ComPortIdentity& com : identities_) {
         auto* identity = new QTableWidgetItem(QString::fromStdString(com.identity));
+        identity->setToolTip(identity->text());
         if (!com.stablePath.empty()) {
-            identity->setToolTip(QString::fromStdString("Stable name: " + com.stablePath));
+            identity->setToolTip(identity->text() +
+                                 QString::fromStdString("\nStable name: " + com.stablePath));
         }
         ports_->setItem(com.comPort - 1, kIdentity, identity);
     }
     SelectPort(settings_.ComPort);
     UpdateStableNameButton();
+    FitColumns();
 }
 
 void ChanfixWindow::SetInventory(loader::PortInventory inventory) {

@@ -41,10 +41,16 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void reject() override;
 
 private:
     void ShowSettings();
+    // The size that shows every column whole, within the screen.
+    QSize IdealSize() const;
+    // Port and state as wide as their texts, the identity next, the path what is left.
+    void FitColumns();
     void SearchDone(int outcome, int comPort, uint8_t letter, const loader::PortSettings& found,
                     const std::string& message);
     void SetBusy(bool busy);
@@ -57,6 +63,7 @@ private:
     int foundPort_ = 0;        // where the last search heard the device
     uint8_t foundLetter_ = 0;  // and its connection letter
     bool searching_ = false;
+    bool sized_ = false;
     loader::PortInventory inventory_;
     std::vector<loader::ComPortIdentity> identities_;
     QTableWidget* ports_ = nullptr;

@@ -8,6 +8,7 @@
 
 #include "loader/link/com_port_path.h"
 #include "loader/link/device_search_ports.h"
+#include "loader/link/port_open_error.h"
 
 namespace companions {
 
@@ -23,23 +24,20 @@ PortState PortStateOf(bool opened, int error) {
     if (opened) {
         return PortState::kFree;
     }
-    switch (error) {
-        case EBUSY:
+    switch (loader::ClassifyPortError(error)) {
+        case loader::PortErrorKind::kBusy:
             return PortState::kBusy;
-        case EACCES:
-        case EPERM:
+        case loader::PortErrorKind::kNoPermission:
             return PortState::kNoPermission;
-        case 0:  // no path for the number
-        case ENOENT:
-        case ENXIO:
-        case ENODEV:
-        case EIO:  // a serial port without hardware behind it
+        case loader::PortErrorKind::kNone:  // no path for the number
+        case loader::PortErrorKind::kMissing:
             return PortState::kMissing;
-        case ENOTTY:
+        case loader::PortErrorKind::kNotSerial:
             return PortState::kNotSerial;
-        default:
-            return PortState::kUnknown;
+        case loader::PortErrorKind::kOther:
+            break;
     }
+    return PortState::kUnknown;
 }
 
 const char* PortStateName(PortState state) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "loader/link/com_port_path.h"
+#include "loader/link/port_open_error.h"
 
 namespace companions {
 
@@ -41,24 +42,19 @@ std::string PortOpenFailureText(const SerialTarget& target, int error) {
         return "Cannot open " + port + ": there is no device path for it. Give one as \"" + port +
                "=/dev/...\" in section [Port Paths] of Kavlo.ini.";
     }
-    std::string text = "Cannot open " + port + " (" + target.path + "): " + std::strerror(error);
-    switch (error) {
-        case EACCES:
-        case EPERM:
+    std::string text =
+        "Cannot open " + port + " (" + target.path + "): " + loader::PortErrorText(error);
+    switch (loader::ClassifyPortError(error)) {
+        case loader::PortErrorKind::kNoPermission:
             text +=
                 ". Serial ports belong to the \"dialout\" group: sudo usermod -aG dialout $USER, "
                 "then log in again.";
             break;
-        case EBUSY:
-            text += ". Another program (the loader?) has it open; close it and try again.";
+        case loader::PortErrorKind::kBusy:
+            text += ". Close that program (the loader?) and try again.";
             break;
-        case ENOENT:
-        case ENXIO:
-        case ENODEV:
+        case loader::PortErrorKind::kMissing:
             text += ". Is the keypad plugged in? The port setter (chanfix) lists the ports.";
-            break;
-        case ENOTTY:
-            text += ". That path is not a serial device.";
             break;
         default:
             text += ".";

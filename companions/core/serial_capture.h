@@ -39,7 +39,6 @@ public:
 
     void Start();
     void Stop();  // waits for the thread; the port stays open
-    bool Running() const { return thread_.joinable(); }
     // The bytes read since the last call.
     std::vector<ReceivedByte> Take();
 

@@ -12,20 +12,22 @@
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cstdio>
+#include <optional>
 
 #include "common/data_folder.h"
+#include "common/program_info.h"
 #include "companions/core/expected_output.h"
 #include "companions/tester/event_table.h"
 #include "companions/tester/key_event_text.h"
 #include "companions/tester/verify_panel.h"
+#include "ui_common/light_palette.h"
 
 namespace companions {
 
 namespace {
 
 constexpr int kSerialTickMs = 10;
-const QColor kOkColour(0, 128, 0);
-const QColor kErrorColour(200, 0, 0);
 
 QString HexText(uint8_t byte) {
     return QString("%1").arg(byte, 2, 16, QChar('0')).toUpper();
@@ -42,6 +44,7 @@ TesterWindow::TesterWindow(TesterSource source, QWidget* parent)
     status_ = new QLabel(central);
     status_->setWordWrap(true);
     status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    status_->setFocusPolicy(Qt::NoFocus);
     auto* clear = new QPushButton("&Clear", central);
     clear->setFocusPolicy(Qt::NoFocus);
     auto* top = new QHBoxLayout;
@@ -84,7 +87,10 @@ TesterWindow::TesterWindow(TesterSource source, QWidget* parent)
         activateWindow();
         setFocus();
     });
+    // The window itself is the capture area: it has the focus from the start, and nothing in
+    // it can take the focus away.
     setFocusPolicy(Qt::StrongFocus);
+    setFocus();
 
     if (serial) {
         serialTimer_ = new QTimer(this);
@@ -109,9 +115,22 @@ QString TesterWindow::PortStatus() const {
 
 void TesterWindow::ShowPortStatus(const QString& text, bool ok) {
     status_->setText(text);
+    statusOk_ = ok;
+    ColourPortStatus();
+}
+
+void TesterWindow::ColourPortStatus() {
     QPalette p = status_->palette();
-    p.setColor(QPalette::WindowText, ok ? kOkColour : kErrorColour);
+    p.setColor(QPalette::WindowText,
+               ui::StateColour(statusOk_, palette().color(status_->backgroundRole())));
     status_->setPalette(p);
+}
+
+void TesterWindow::changeEvent(QEvent* e) {
+    QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::PaletteChange && status_ != nullptr) {
+        ColourPortStatus();  // the desktop's palette changed under the status line
+    }
 }
 
 bool TesterWindow::OpenPort() {
@@ -215,17 +234,41 @@ void TesterWindow::KeyEvent(QKeyEvent* e, bool press) {
     }
 }
 
+namespace {
+
+const char* kTapcheckUsage =
+    "Usage: tapcheck [--definition FILE]\n"
+    "Keyboard key test: shows every keystroke the keypad types, and checks a definition key\n"
+    "by key.\n"
+    "\n"
+    "  --definition FILE  definition (.ckd) to verify\n"
+    "  -h, --help         show this text and exit\n"
+    "  --version          show the version and exit\n";
+
+const char* kPyxUsage =
+    "Usage: pyx [N] [--definition FILE] [--ini FILE]\n"
+    "Serial key test: shows every byte the keypad sends on COM N (1 to 16), and checks a\n"
+    "definition key by key. Nothing is ever sent to the keypad.\n"
+    "\n"
+    "  --definition FILE  definition (.ckd) to verify\n"
+    "  --ini FILE         port settings file instead of Kavlo.ini in the data folder\n"
+    "  -h, --help         show this text and exit\n"
+    "  --version          show the version and exit\n";
+
+}  // namespace
+
 int RunTester(int argc, char** argv, TesterSource::Kind kind) {
-    QApplication app(argc, argv);
     const bool serial = kind == TesterSource::kSerial;
+    const char* usage = serial ? kPyxUsage : kTapcheckUsage;
+    // Answered before the window system starts, so they work without a display.
+    if (std::optional<int> code =
+            common::HandleInfoOptions(argc, argv, serial ? "pyx" : "tapcheck", usage)) {
+        return *code;
+    }
+    QApplication app(argc, argv);
     QApplication::setApplicationName(serial ? "pyx" : "tapcheck");
+    QApplication::setApplicationVersion(common::ProgramVersion());
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        serial ? "Serial key test: shows every byte the keypad sends on COM N, and checks a "
-                 "definition key by key."
-               : "Keyboard key test: shows every keystroke the keypad types, and checks a "
-                 "definition key by key.");
-    parser.addHelpOption();
     QCommandLineOption definition("definition", "Definition (.ckd) to verify.", "FILE");
     QCommandLineOption ini("ini", "Port settings file instead of Kavlo.ini in the data folder.",
                            "FILE");
@@ -234,7 +277,11 @@ int RunTester(int argc, char** argv, TesterSource::Kind kind) {
         parser.addOption(ini);
         parser.addPositionalArgument("N", "The keypad's COM port number (1 to 16).", "[N]");
     }
-    parser.process(app);
+    if (!parser.parse(QApplication::arguments())) {
+        fprintf(stderr, "%s: %s\n%s", serial ? "pyx" : "tapcheck", qPrintable(parser.errorText()),
+                usage);
+        return 2;
+    }
 
     TesterSource source;
     source.kind = kind;
@@ -243,8 +290,8 @@ int RunTester(int argc, char** argv, TesterSource::Kind kind) {
         bool ok = true;
         source.comPort = args.isEmpty() ? 0 : args[0].toInt(&ok);
         if (!ok || args.size() > 1 || source.comPort < 0) {
-            fprintf(stderr, "pyx: expected one COM port number\n");
-            parser.showHelp(2);
+            fprintf(stderr, "pyx: expected one COM port number\n%s", usage);
+            return 2;
         }
         source.iniPath = parser.isSet(ini) ? parser.value(ini).toStdString()
                                            : common::DataFolder() + common::kKavloIniName;

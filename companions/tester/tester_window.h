@@ -46,6 +46,7 @@ public:
     void TakeSerialBytes();
 
 protected:
+    void changeEvent(QEvent* e) override;
     bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
@@ -53,6 +54,7 @@ protected:
 private:
     void KeyEvent(QKeyEvent* e, bool press);
     void ShowPortStatus(const QString& text, bool ok);
+    void ColourPortStatus();
 
     TesterSource source_;
     common::SystemClock clock_;
@@ -62,6 +64,7 @@ private:
     EventTable* events_ = nullptr;
     VerifyPanel* verify_ = nullptr;
     QLabel* status_ = nullptr;
+    bool statusOk_ = true;
     QPushButton* openClose_ = nullptr;
     QCheckBox* releases_ = nullptr;
     QTimer* serialTimer_ = nullptr;

@@ -19,6 +19,7 @@
 #include "common/clock.h"
 #include "common/data_folder.h"
 #include "editor/files/definition_file.h"
+#include "ui_common/light_palette.h"
 
 namespace companions {
 
@@ -26,8 +27,6 @@ namespace {
 
 constexpr int kTickMs = 50;
 constexpr int kMaxToleranceMs = 1000;
-const QColor kPassColour(0, 128, 0);
-const QColor kFailColour(200, 0, 0);
 
 enum Column { kKey, kLevel, kName, kResult, kExpected, kReceived, kColumns };
 
@@ -40,6 +39,7 @@ VerifyPanel::VerifyPanel(QWidget* parent, NowMs now)
     }
     file_ = new QLabel("No definition loaded.", this);
     file_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    file_->setFocusPolicy(Qt::NoFocus);
     auto* open = new QPushButton("&Open definition…", this);
     start_ = new QPushButton("&Start again", this);
     skip_ = new QPushButton("S&kip key", this);
@@ -52,9 +52,11 @@ VerifyPanel::VerifyPanel(QWidget* parent, NowMs now)
     tolerance_->setValue(VerifyOptions{}.toleranceMs);
     tolerance_->setSuffix(" ms");
     tolerance_->setToolTip("How far a measured pause may be from the macro's delay");
-    // The keypad's keystrokes must not land on the buttons.
-    for (QPushButton* b : {open, start_, skip_, again_, save_}) {
-        b->setFocusPolicy(Qt::NoFocus);
+    // The keypad's keystrokes must not land on the buttons or change the tolerance: the
+    // tolerance is set with the mouse (its arrows or the wheel).
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{open, start_, skip_, again_, save_, tolerance_}) {
+        w->setFocusPolicy(Qt::NoFocus);
     }
 
     instruction_ = new QLabel(this);
@@ -230,10 +232,10 @@ void VerifyPanel::FillRow(int row) {
     };
     for (int c = 0; c < kColumns; ++c) {
         auto* item = new QTableWidgetItem(cells[c]);
-        if (c == kResult && step.status == StepStatus::kPassed) {
-            item->setForeground(kPassColour);
-        } else if (c == kResult && step.status == StepStatus::kFailed) {
-            item->setForeground(kFailColour);
+        if (c == kResult &&
+            (step.status == StepStatus::kPassed || step.status == StepStatus::kFailed)) {
+            item->setForeground(ui::StateColour(step.status == StepStatus::kPassed,
+                                                results_->palette().color(QPalette::Base)));
         }
         if (step.status == StepStatus::kFailed && c == kReceived) {
             item->setToolTip("Received: " + QString::fromStdString(

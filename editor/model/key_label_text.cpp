@@ -62,16 +62,22 @@ std::string Cut(const std::string& text, size_t maxChars) {
 
 std::string KeyLabelText(const TKeypadClass& model, int key, int level, size_t maxChars) {
     const TMacroData& macro = model.MacroAt(key, level);
+    if (macro.Name.empty()) {
+        switch (model.KeyTypeAt(key)) {
+            case ktShift:
+                return "Shift";
+            case ktToggle:
+                return "Toggle";
+            default:
+                break;
+        }
+    }
+    return MacroText(macro, maxChars);
+}
+
+std::string MacroText(const TMacroData& macro, size_t maxChars) {
     if (!macro.Name.empty()) {
         return Cut(macro.Name, maxChars);
-    }
-    switch (model.KeyTypeAt(key)) {
-        case ktShift:
-            return "Shift";
-        case ktToggle:
-            return "Toggle";
-        default:
-            break;
     }
     std::string text;
     for (int32_t entry : macro.Values) {

@@ -14,4 +14,8 @@ namespace editor {
 // without a name reads "Shift" or "Toggle". UTF-8.
 std::string KeyLabelText(const TKeypadClass& model, int key, int level, size_t maxChars);
 
+// The same for a macro alone (the keypad's overview): its name, else the start of what it
+// types; empty when it has neither.
+std::string MacroText(const TMacroData& macro, size_t maxChars);
+
 }  // namespace editor

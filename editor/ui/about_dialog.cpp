@@ -47,14 +47,15 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
     title->setFont(bold);
     lblVersion = new QLabel("Version x.xx", this);
     lblVersion->setText("Version " + QString::fromStdString(GetOurVersion()));
-    auto* notice = new QLabel("Copyright Quorvel. All rights reserved.", this);
+    lblNotice =
+        new QLabel("Free software under the GNU General Public License, version 3 or later.", this);
     btnOk = new QPushButton("OK", this);
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* text = new QVBoxLayout();
     text->addWidget(title);
     text->addWidget(lblVersion);
-    text->addWidget(notice);
+    text->addWidget(lblNotice);
     auto* top = new QHBoxLayout();
     top->addWidget(logo, 0, Qt::AlignTop);
     top->addLayout(text);

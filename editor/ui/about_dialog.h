@@ -8,13 +8,14 @@ class QPushButton;
 
 namespace editor {
 
-// "About": product line, program version and notice.
+// "About": product line, program version and the licence notice.
 class TfrmAbout : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmAbout(QWidget* parent = nullptr);
 
     QLabel* lblVersion = nullptr;
+    QLabel* lblNotice = nullptr;  // names the licence
     QPushButton* btnOk = nullptr;
 };
 

@@ -21,7 +21,6 @@ public:
 
     // The button of a key code (or 111 for the delay button); null when there is none.
     QToolButton* KeyButton(int tag) const { return keys_.value(tag, nullptr); }
-    QList<int> KeyTags() const { return keys_.keys(); }
 
     QToolButton* sbtnLShift = nullptr;      // tag 42, bit 01h
     QToolButton* sbtnRShift = nullptr;      // tag 54, bit 02h

@@ -9,11 +9,12 @@ namespace editor {
 
 namespace {
 
-const QColor kFace(0xf4, 0xf4, 0xf4);
-const QColor kCheckedFace(0x1c, 0x3f, 0x8c);
 const QColor kRim(0x70, 0x70, 0x70);
 const QColor kFocusRim(0xe0, 0x70, 0x00);
 constexpr qreal kRadius = 3;
+constexpr int kImageSize = 12;      // the level image in the top right corner
+constexpr int kMarkSize = 8;        // the "differs" corner
+constexpr int kSummaryPixels = 10;  // the macro's text under the number
 
 // The face: the rounded rectangle through the middle of the rim.
 QPainterPath FacePath(const QRectF& r, qreal rim) {
@@ -66,35 +67,97 @@ void DrawRim(QPainter& p, const QRectF& r, qreal rim, const QColor& colour) {
 
 }  // namespace
 
+KeypadKey::KeypadKey(QWidget* parent) : QToolButton(parent) {
+    Describe();
+}
+
+void KeypadKey::SetFace(bool holdsMacro, const QString& summary) {
+    if (holdsMacro == holdsMacro_ && summary == summary_) {
+        return;
+    }
+    holdsMacro_ = holdsMacro;
+    summary_ = summary;
+    Describe();
+    update();
+}
+
+void KeypadKey::SetDiffers(bool differs) {
+    if (differs != differs_) {
+        differs_ = differs;
+        Describe();
+        update();
+    }
+}
+
+void KeypadKey::Describe() {
+    // A screen reader hears what the face shows; the tooltip gives the whole text.
+    QString text = holdsMacro_ ? "holds a macro: " + summary_ : QString("empty");
+    if (differs_) {
+        text += ", differs";
+    }
+    setAccessibleDescription(text);
+    setToolTip(holdsMacro_ ? summary_ + "\nRight-click to set Level control" : QString());
+}
+
+QRect KeypadKey::SummaryRect() const {
+    if (summary_.isEmpty()) {
+        return {};
+    }
+    const QRect inner = rect().adjusted(3, 2, -3, -2);
+    return QRect(inner.left(), inner.top() + inner.height() / 2, inner.width(),
+                 inner.height() - inner.height() / 2);
+}
+
 void KeypadKey::paintEvent(QPaintEvent*) {
     QStyleOptionToolButton option;
     initStyleOption(&option);
     const bool checked = option.state & QStyle::State_On;
-    const int rim = option.state & QStyle::State_HasFocus ? 2 : 1;
+    const bool focus = option.state & QStyle::State_HasFocus;
+    const int rim = focus ? 2 : 1;
     const QRectF r(rect());
 
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillPath(FacePath(r, rim), checked ? kCheckedFace : kFace);
-    DrawRim(p, r, rim, option.state & QStyle::State_HasFocus ? kFocusRim : kRim);
+    p.fillPath(FacePath(r, rim), checked ? kCheckedFace : holdsMacro_ ? kMacroFace : kFace);
+    DrawRim(p, r, rim, focus ? kFocusRim : kRim);
+    if (differs_) {
+        const qreal right = r.right() - rim + 1;
+        p.setPen(Qt::NoPen);
+        p.setBrush(kDiffersMark);
+        p.drawPolygon(QPolygonF({QPointF(right - kMarkSize, rim), QPointF(right, rim),
+                                 QPointF(right, rim + kMarkSize)}));
+    }
     p.setRenderHint(QPainter::Antialiasing, false);
 
-    // Text and level image as the style lays them out, inside the rim.
-    option.rect = rect().adjusted(rim, rim, -rim, -rim);
-    option.palette.setColor(QPalette::ButtonText, checked ? Qt::white : Qt::black);
-    style()->drawControl(QStyle::CE_ToolButtonLabel, &option, &p, this);
-
-    // A key that differs from a compared definition: a red corner.
-    if (property(kDiffersProperty).toBool()) {
-        const qreal side = r.height() / 3;
-        QPainterPath corner;
-        corner.moveTo(r.right() - side, r.top());
-        corner.lineTo(r.right(), r.top());
-        corner.lineTo(r.right(), r.top() + side);
-        corner.closeSubpath();
-        p.setRenderHint(QPainter::Antialiasing);
-        p.fillPath(corner, QColor(0xd0, 0x10, 0x10));
+    const QRect inner = rect().adjusted(3, 2, -3, -2);
+    if (!icon().isNull()) {
+        // The level image, on a white ground so it also shows on the navy face.
+        const QRect image(inner.right() - kImageSize + 1 - (differs_ ? kMarkSize / 2 : 0),
+                          inner.top() + 1, kImageSize, kImageSize);
+        if (checked) {
+            p.fillRect(image.adjusted(-1, -1, 1, 1), Qt::white);
+        }
+        p.drawPixmap(image, icon().pixmap(kImageSize, kImageSize));
     }
+
+    const QColor text = checked ? QColor(Qt::white) : holdsMacro_ ? QColor(Qt::black) : kEmptyText;
+    QFont number = font();
+    number.setBold(holdsMacro_ || checked);
+    p.setFont(number);
+    p.setPen(text);
+    const QRect summary = SummaryRect();
+    if (summary.isEmpty()) {
+        p.drawText(inner, Qt::AlignCenter, this->text());
+        return;
+    }
+    p.drawText(QRect(inner.left(), inner.top(), inner.width(), inner.height() / 2), Qt::AlignCenter,
+               this->text());
+    QFont small = font();
+    small.setPixelSize(kSummaryPixels);
+    p.setFont(small);
+    p.setPen(checked ? kCheckedMacroText : text);
+    p.drawText(summary, Qt::AlignCenter,
+               QFontMetrics(small).elidedText(summary_, Qt::ElideRight, summary.width()));
 }
 
 }  // namespace editor

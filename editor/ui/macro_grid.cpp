@@ -34,6 +34,11 @@ bool IsMacroText(const QString& text) {
     return c >= 32 || c == '\t' || c == '\r' || c == 27;
 }
 
+bool IsModifierKey(int key) {
+    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt ||
+           key == Qt::Key_Meta || key == Qt::Key_AltGr;
+}
+
 }  // namespace
 
 MacroGrid::MacroGrid(QWidget* parent) : QTableWidget(kRows, kColumns, parent) {
@@ -81,6 +86,14 @@ int MacroGrid::CursorIndex() const {
 void MacroGrid::SetCursorIndex(int index) {
     index = std::clamp(index, 0, kCells - 2);
     setCurrentCell(index / kColumns, index % kColumns);
+    // Also when the cursor stays on its cell and the user scrolled it away meanwhile.
+    scrollToItem(currentItem());
+}
+
+void MacroGrid::ShowCell(int index) {
+    index = std::clamp(index, 0, kCells - 1);
+    scrollToItem(currentItem());
+    scrollToItem(item(index / kColumns, index % kColumns));
 }
 
 void MacroGrid::SetCellText(int index, const QString& text) {
@@ -192,6 +205,10 @@ bool MacroGrid::event(QEvent* e) {
 }
 
 void MacroGrid::keyPressEvent(QKeyEvent* e) {
+    // A modifier alone is the start of a shortcut (Ctrl+C), not work in the grid.
+    if (!IsModifierKey(e->key())) {
+        emit Pointed();
+    }
     switch (e->key()) {
         case Qt::Key_Delete:
             emit DeletePressed();
@@ -200,6 +217,7 @@ void MacroGrid::keyPressEvent(QKeyEvent* e) {
             emit BackspacePressed();
             return;
         case Qt::Key_Shift:
+            shiftDown_ = true;
             emit ShiftDown();
             return;
         case Qt::Key_Tab:
@@ -223,13 +241,33 @@ void MacroGrid::keyPressEvent(QKeyEvent* e) {
 
 void MacroGrid::keyReleaseEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Shift) {
+        shiftDown_ = false;
         emit ShiftUp();
         return;
     }
     QTableWidget::keyReleaseEvent(e);
 }
 
+void MacroGrid::focusInEvent(QFocusEvent* e) {
+    // The focus coming back with the window or from a menu is no choice of the user's.
+    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason) {
+        emit Pointed();
+    }
+    QTableWidget::focusInEvent(e);
+}
+
+void MacroGrid::focusOutEvent(QFocusEvent* e) {
+    // Shift held while the focus leaves (Ctrl+Shift+Tab): its release goes elsewhere, so the
+    // grid lets go of it now, or the next picker key would come out shifted.
+    if (shiftDown_) {
+        shiftDown_ = false;
+        emit ShiftUp();
+    }
+    QTableWidget::focusOutEvent(e);
+}
+
 void MacroGrid::mousePressEvent(QMouseEvent* e) {
+    emit Pointed();
     if (e->button() == Qt::RightButton) {
         emit ContextRequested(e->globalPosition().toPoint());
         return;

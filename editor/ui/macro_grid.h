@@ -19,7 +19,11 @@ public:
 
     // Cell index of the cursor (0 when there is none).
     int CursorIndex() const;
+    // Moves the cursor and scrolls it into view.
     void SetCursorIndex(int index);
+    // Scrolls the cell into view without moving the cursor; the cursor stays in view too when
+    // both fit.
+    void ShowCell(int index);
     // The text shown in a cell, in a smaller font where it would not fit ("Beep1020"), and
     // the cell's accessible name ("Entry 3: Dly 200"; empty cells "Entry 3: empty").
     void SetCellText(int index, const QString& text);
@@ -39,6 +43,8 @@ signals:
     // A character typed while the grid has the focus (its Unicode code).
     void CharTyped(uint code);
     void RemoveRequested();  // double-click
+    // The user turned to the grid: clicked it, typed or moved in it, or gave it the focus.
+    void Pointed();
     void ContextRequested(const QPoint& globalPos);
 
 protected:
@@ -47,6 +53,8 @@ protected:
     bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
 
@@ -54,6 +62,7 @@ private:
     void ApplyColours();
 
     bool classic_ = false;
+    bool shiftDown_ = false;  // a Shift press seen here whose release has not come yet
 };
 
 }  // namespace editor

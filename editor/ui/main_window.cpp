@@ -21,9 +21,12 @@
 #include <algorithm>
 
 #include "editor/app/editor_settings.h"
+#include "editor/model/entry_display.h"
+#include "editor/model/key_label_text.h"
 #include "editor/model/key_translation.h"
 #include "editor/model/macro_entry.h"
 #include "editor/ui/keyboard_picker.h"
+#include "editor/ui/keypad_key.h"
 #include "editor/ui/level_images.h"
 #include "editor/ui/macro_grid.h"
 #include "editor/ui/manual_input.h"
@@ -38,6 +41,7 @@ namespace {
 const QColor kLevel1Colour(166, 202, 240);
 const QColor kLevel2Colour(128, 128, 128);
 constexpr int kShownEntries = 100;
+constexpr size_t kKeyFaceChars = 24;  // more than a key shows; the key elides what is too wide
 constexpr int32_t kPcShiftBits = kModPcShiftInGrid | kModLShiftButton;
 
 // Whether a typed character is the one its key types with Shift (so the key must be
@@ -110,6 +114,7 @@ void TfrmMain::ConnectEntryControls() {
     connect(picker, &KeyboardPicker::KeyClicked, this, [this](int tag) {
         AddData(tag == kDelayKeyTag ? MakeDelay(picker->tbDelayValue->value()) : tag);
         Grid->setFocus();
+        SetClipboardTarget(ClipTarget::Grid);  // also when the grid had the focus already
     });
     connect(picker, &KeyboardPicker::ModifierClicked, this, &TfrmMain::ModifierButtonClick);
     connect(manualInput, &ManualInputGroup::Inserted, this, [this] { Grid->setFocus(); });
@@ -121,6 +126,7 @@ void TfrmMain::ConnectEntryControls() {
     connect(Grid, &MacroGrid::CharTyped, this, &TfrmMain::GridCharTyped);
     connect(Grid, &MacroGrid::RemoveRequested, this, [this] { RemoveData(Grid->CursorIndex()); });
     connect(Grid, &MacroGrid::ContextRequested, this, &TfrmMain::GridRightClick);
+    connect(Grid, &MacroGrid::Pointed, this, [this] { SetClipboardTarget(ClipTarget::Grid); });
     connect(Grid, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
         if (row >= 0 && column >= 0) {
             UpdateKeyboard(model_.GetModifierSet(
@@ -170,6 +176,27 @@ void TfrmMain::CopyDataToScreen(int gridIndex) {
     chkboxAutoRepeat->setChecked(model_.CanAutoRepeat());
     Gauge1->setValue(std::clamp(used, 0, kMacroBudget));
     EditName->setText(QString::fromStdString(model_.GetMacroName()));
+    ShowKeyFaces();
+}
+
+void TfrmMain::ShowKeyFaces() {
+    for (int key = 0; key < kKeyCount; ++key) {
+        const TMacroData& macro = model_.MacroAt(key, model_.Level());
+        const bool holds = macro.Values[0] != kEndOfMacro;
+        QString summary;
+        if (holds) {
+            summary = QString::fromStdString(MacroText(macro, kKeyFaceChars));
+            if (summary.isEmpty()) {
+                // Only delays, beeps or LED commands: the first of them as the grid names it.
+                summary = QString::fromStdString(EntryDisplayText(macro.Values[0], false));
+            }
+        }
+        KeypadButton(key)->SetFace(holds, summary);
+    }
+}
+
+KeypadKey* TfrmMain::KeypadButton(int key) const {
+    return static_cast<KeypadKey*>(keypadButtons[key]);
 }
 
 void TfrmMain::CopyKeyParametersToScreen(QToolButton* sender) {
@@ -277,6 +304,8 @@ void TfrmMain::KeypadButtonClick(int key) {
     SelectKey(key);
     CopyDataToScreen(model_.NumOfElements());
     Grid->setFocus();
+    // Typing goes on in the grid, but the clipboard commands act on the key just clicked.
+    SetClipboardTarget(ClipTarget::Key);
 }
 
 void TfrmMain::KeypadButtonRightClick(int key, const QPoint& globalPos) {
@@ -377,6 +406,15 @@ void TfrmMain::GridBackspace() {
 void TfrmMain::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
     Grid->setFocus();
+}
+
+void TfrmMain::changeEvent(QEvent* e) {
+    QMainWindow::changeEvent(e);
+    // The loader and the port setter write Kavlo.ini while the editor stays open; coming back
+    // to the editor shows what they left.
+    if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
+        UpdatePortPanel();
+    }
 }
 
 void TfrmMain::closeEvent(QCloseEvent* e) {

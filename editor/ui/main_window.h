@@ -33,6 +33,7 @@ class QUndoStack;
 namespace editor {
 
 class KeyboardPicker;
+class KeypadKey;
 class MacroGrid;
 class ManualInputGroup;
 class TfrmParameters;
@@ -73,6 +74,10 @@ public:
     void RemoveData(int index);
     int32_t GetModifiers() const { return ModifierState; }
     void UpdatePortPanel();
+    // Shows on every key of the keypad whether it holds a macro on the current level, and its
+    // name or first characters.
+    void ShowKeyFaces();
+    KeypadKey* KeypadButton(int key) const;  // the keys, as painted (a "differs" mark too)
 
     // Commands (toolbar, menus).
     void ToolBtnNewClick();
@@ -91,8 +96,12 @@ public:
     void UserManualClick();
     void AboutMenuItemClick();
 
-    // Edit commands (main_window_clipboard.cpp). Cut, Copy and Paste act on the whole key
-    // while a keypad key has the focus, else on the grid's selection.
+    // Edit commands (main_window_clipboard.cpp). Cut, Copy and Paste act on what the user last
+    // turned to: the current key after a click on the keypad (or with the focus there), else
+    // the grid's selection. Their texts in the Edit menu say which.
+    enum class ClipTarget { Grid, Key };
+    ClipTarget ClipboardTarget() const { return clipTarget_; }
+    void SetClipboardTarget(ClipTarget target);
     void CutClick();
     void CopyClick();
     void PasteClick();
@@ -202,6 +211,7 @@ public:
     int32_t ModifierState = 0;
 
 protected:
+    void changeEvent(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -217,7 +227,6 @@ private:
     // Menus and keyboard use (main_window_menus.cpp).
     void BuildMenus();
     bool KeypadKeyPressed(int key, QKeyEvent* e);
-    bool KeypadHasFocus() const;
     void SelectKey(int key);  // the key becomes current and pressed; the focus stays
     void ShowKeyType(int key);
 
@@ -240,6 +249,7 @@ private:
     std::vector<int32_t> SelectedEntries() const;
     bool PasteEntries(const std::vector<int32_t>& entries, const QString& text);
     bool CheckKeyFits(const TKeyDataRec& key, const char* what);
+    void ShowClipboardTarget();  // the Edit menu's texts
     void ReplaceCurrentKey(const TKeyDataRec& key, const QString& text);
 
     // Editing.
@@ -280,6 +290,7 @@ private:
     TKeypadContent savedContent_;
     TKeypadContent propertiesBase_;  // the definition before the next Apply of the properties
     int editDepth_ = 0;
+    ClipTarget clipTarget_ = ClipTarget::Grid;
 };
 
 template <class F>

@@ -39,7 +39,7 @@ std::vector<int32_t> TfrmMain::SelectedEntries() const {
 }
 
 void TfrmMain::CopyClick() {
-    if (KeypadHasFocus()) {
+    if (clipTarget_ == ClipTarget::Key) {
         CopyKeyClick();
         return;
     }
@@ -52,7 +52,7 @@ void TfrmMain::CopyClick() {
 }
 
 void TfrmMain::CutClick() {
-    if (KeypadHasFocus()) {
+    if (clipTarget_ == ClipTarget::Key) {
         CutKeyClick();
         return;
     }
@@ -68,7 +68,7 @@ void TfrmMain::CutClick() {
 }
 
 void TfrmMain::PasteClick() {
-    if (KeypadHasFocus()) {
+    if (clipTarget_ == ClipTarget::Key) {
         PasteKeyClick();
         return;
     }
@@ -91,7 +91,29 @@ void TfrmMain::PasteClick() {
 }
 
 void TfrmMain::SelectAllClick() {
+    SetClipboardTarget(ClipTarget::Grid);
     Grid->selectAll();
+}
+
+void TfrmMain::SetClipboardTarget(ClipTarget target) {
+    clipTarget_ = target;
+    ShowClipboardTarget();
+}
+
+void TfrmMain::ShowClipboardTarget() {
+    if (mnuCut == nullptr) {
+        return;  // the menus are not built yet
+    }
+    if (clipTarget_ == ClipTarget::Key) {
+        const QString key = QString::number(model_.Key() + 1);
+        mnuCut->setText("Cu&t Key " + key);
+        mnuCopy->setText("&Copy Key " + key);
+        mnuPaste->setText("&Paste onto Key " + key);
+    } else {
+        mnuCut->setText("Cu&t Codes");
+        mnuCopy->setText("&Copy Codes");
+        mnuPaste->setText("&Paste Codes");
+    }
 }
 
 bool TfrmMain::PasteEntries(const std::vector<int32_t>& entries, const QString& text) {

@@ -3,6 +3,8 @@
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QUndoStack>
+#include <algorithm>
+#include <array>
 
 #include "editor/ui/macro_grid.h"
 #include "editor/ui/main_window.h"
@@ -23,10 +25,12 @@ void TfrmMain::RecordEdit(const TKeypadContent& before, const EditPlace& place, 
                                      [this](const TKeypadChange& c, bool undo, const EditPlace& p) {
                                          ApplyHistory(c, undo, p);
                                      }));
+    ShowKeyFaces();  // also for edits that leave the grid alone (a name, a copied level)
     UpdateChangesPending();
 }
 
 void TfrmMain::ApplyHistory(const TKeypadChange& change, bool undo, const EditPlace& place) {
+    const std::array<int32_t, kMacroSlots> before = model_.MacroAt(place.key, place.level).Values;
     if (undo) {
         change.Undo(model_);
     } else {
@@ -36,6 +40,14 @@ void TfrmMain::ApplyHistory(const TKeypadChange& change, bool undo, const EditPl
         ShowKeyType(key);
     }
     ShowPlace(place);
+    // The place's cell may lie far behind the entries (a cursor left at the bottom of the
+    // grid): the first entry that changed comes into view as well, so the grid never looks
+    // empty after the step.
+    const std::array<int32_t, kMacroSlots>& after = model_.MacroAt(place.key, place.level).Values;
+    const auto differs = std::mismatch(before.begin(), before.end(), after.begin()).first;
+    if (differs != before.end()) {
+        Grid->ShowCell(static_cast<int>(differs - before.begin()));
+    }
     UpdateChangesPending();
 }
 

@@ -2,6 +2,7 @@
 // The main window's menu bar, shortcuts and keyboard use of the keypad.
 #include <QAction>
 #include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -49,9 +50,10 @@ void TfrmMain::BuildMenus() {
     mnuEdit = bar->addMenu("&Edit");
     mnuEdit->addActions({mnuUndo, mnuRedo});
     mnuEdit->addSeparator();
-    mnuCut = mnuEdit->addAction("Cu&t", QKeySequence::Cut, this, &TfrmMain::CutClick);
-    mnuCopy = mnuEdit->addAction("&Copy", QKeySequence::Copy, this, &TfrmMain::CopyClick);
-    mnuPaste = mnuEdit->addAction("&Paste", QKeySequence::Paste, this, &TfrmMain::PasteClick);
+    // Their texts name what they act on (ShowClipboardTarget).
+    mnuCut = mnuEdit->addAction("Cu&t Codes", QKeySequence::Cut, this, &TfrmMain::CutClick);
+    mnuCopy = mnuEdit->addAction("&Copy Codes", QKeySequence::Copy, this, &TfrmMain::CopyClick);
+    mnuPaste = mnuEdit->addAction("&Paste Codes", QKeySequence::Paste, this, &TfrmMain::PasteClick);
     mnuSelectAll =
         mnuEdit->addAction("Select &All", QKeySequence::SelectAll, this, &TfrmMain::SelectAllClick);
     mnuEdit->addSeparator();
@@ -110,10 +112,17 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* e) {
         IsHistoryKey(static_cast<QKeyEvent*>(e))) {
         return true;  // not taken by the field: the window's Undo or Redo runs
     }
-    if (e->type() == QEvent::KeyPress) {
+    if (e->type() == QEvent::KeyPress || e->type() == QEvent::FocusIn) {
         for (int key = 0; key < kKeyCount; ++key) {
-            if (watched == keypadButtons[key]) {
+            if (watched != keypadButtons[key]) {
+                continue;
+            }
+            if (e->type() == QEvent::KeyPress) {
                 return KeypadKeyPressed(key, static_cast<QKeyEvent*>(e));
+            }
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+                SetClipboardTarget(ClipTarget::Key);
             }
         }
     }
@@ -164,17 +173,13 @@ bool TfrmMain::KeypadKeyPressed(int key, QKeyEvent* e) {
     return true;
 }
 
-bool TfrmMain::KeypadHasFocus() const {
-    QWidget* focus = QApplication::focusWidget();
-    return std::find(keypadButtons.begin(), keypadButtons.end(), focus) != keypadButtons.end();
-}
-
 void TfrmMain::SelectKey(int key) {
     model_.SetKey(static_cast<uint8_t>(key));
     for (int k = 0; k < kKeyCount; ++k) {
         keypadButtons[k]->setFocusPolicy(k == key ? Qt::TabFocus : Qt::NoFocus);
     }
     keypadButtons[key]->setChecked(true);
+    ShowClipboardTarget();  // the Edit menu names the key
 }
 
 void TfrmMain::ShowKeyType(int key) {

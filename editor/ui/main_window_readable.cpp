@@ -56,9 +56,10 @@ void TfrmMain::CompareWithClick() {
 }
 
 void TfrmMain::ClearDifferenceMarks() {
-    for (QToolButton* button : keypadButtons) {
-        if (button->property(kDiffersProperty).toBool()) {
-            button->setProperty(kDiffersProperty, false);
+    for (int key = 0; key < kKeyCount; ++key) {
+        KeypadKey* button = KeypadButton(key);
+        if (button->Differs()) {
+            button->SetDiffers(false);
             button->update();
         }
     }
@@ -75,8 +76,8 @@ void TfrmMain::CompareWith(const QString& path) {
     ClearDifferenceMarks();
     for (const Difference& d : diff.differences) {
         if (d.key >= 0 && d.key < kKeyCount) {
-            keypadButtons[static_cast<size_t>(d.key)]->setProperty(kDiffersProperty, true);
-            keypadButtons[static_cast<size_t>(d.key)]->update();
+            KeypadButton(d.key)->SetDiffers(true);
+            KeypadButton(d.key)->update();
         }
     }
 

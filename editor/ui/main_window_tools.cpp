@@ -152,10 +152,12 @@ void TfrmMain::OpenShippedDocument(const QString& relative, const std::string& m
 }
 
 void TfrmMain::ShowNoViewer(const QString& path) {
-    ShowError(
-        "No program to show this document was found.  Install a PDF viewer, or open "
-        "the file yourself:\n" +
-        QDir::toNativeSeparators(path).toStdString());
+    // The document is there (the labels were just saved): only showing it is up to the user.
+    services_.prompter->Notice("Padwright317",
+                               "No program to show this document was found.  Install a PDF "
+                               "viewer, or open the file yourself:\n" +
+                                   QDir::toNativeSeparators(path).toStdString(),
+                               common::MessageIcon::kInformation);
 }
 
 void TfrmMain::GettingStartedClick() {

@@ -2,10 +2,34 @@
 #include "loader/app/com_port_identity.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "loader/link/com_port_path.h"
 
 namespace loader {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A path set by hand in Kavlo.ini that the system lists as no serial device: a pseudo-terminal
+// (the simulated keypad) or some other node. Empty when nothing is there.
+std::string UnlistedIdentity(const PortInventory& inventory, const std::string& path) {
+    std::error_code ec;
+    const fs::path node = inventory.Root() + path;
+    if (!fs::exists(node, ec)) {
+        return "";
+    }
+    const std::string real = fs::canonical(node, ec).string();
+    const std::string pts = fs::path(inventory.Root() + "/dev/pts/").lexically_normal().string();
+    if (path.rfind("/dev/pts/", 0) == 0 || (!ec && real.rfind(pts, 0) == 0)) {
+        return "pseudo-terminal (virtual port)";
+    }
+    return "a device without a USB identity";
+}
+
+}  // namespace
 
 std::vector<ComPortIdentity> DescribeComPorts(const PortInventory& inventory,
                                               const PortSettings& settings, int extraComPort) {
@@ -25,8 +49,12 @@ std::vector<ComPortIdentity> DescribeComPorts(const PortInventory& inventory,
         com.comPort = n;
         com.path = LinuxComPortPath(n, settings.PortPaths);
         for (const SerialDeviceInfo& device : devices) {
-            if (device.name.empty() || std::find(device.comPorts.begin(), device.comPorts.end(),
-                                                 n) == device.comPorts.end()) {
+            if (std::find(device.comPorts.begin(), device.comPorts.end(), n) ==
+                device.comPorts.end()) {
+                continue;
+            }
+            if (device.name.empty()) {
+                com.identity = UnlistedIdentity(inventory, device.path);
                 continue;
             }
             com.identity = IdentityText(device);

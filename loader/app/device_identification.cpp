@@ -7,12 +7,19 @@
 #include "loader/link/device_protocol.h"
 #include "loader/link/firmware_capabilities.h"
 #include "loader/link/port_open_error.h"
+#include "wire/device_commands.h"
 
 namespace loader {
 
 namespace {
 
 const char* kNotFoundHint = "\r\n ===> Check your Brontel cable or adjust Port Setup.";
+
+// A keypad gives up a transfer that stalls this long (its echo mode ends at the next byte).
+constexpr int kKeypadGivesUpMs = 3000;
+// The quiet pause before asking a keypad again that was left in a transfer: past that time,
+// with room for a keypad that counts a little slowly.
+constexpr int kQuietForStalledTransferMs = kKeypadGivesUpMs + 1000;
 
 std::string FamilyLabel(uint16_t hardwareWord) {
     return (hardwareWord & 1) != 0 ? "712/716/717/718/721" : "711/715";
@@ -31,6 +38,13 @@ std::string HidProblem(HidFindStatus status) {
 
 }  // namespace
 
+// The device answered, but with no connection type the loader knows.
+std::string LoaderCommands::UnknownConnectionText() const {
+    return "the device on " + state_.Settings.Port().Name() +
+           " answered the connection query with " + HexByte(state_.Identity.ConnectionLetter) +
+           "h, which is no known connection type";
+}
+
 bool LoaderCommands::Identify() {
     failure_.clear();
     DetectDevice();
@@ -45,11 +59,19 @@ bool LoaderCommands::Ping() {
 
 // A port that did not open looks like an absent device; say which and why.
 void LoaderCommands::LogPortProblem() {
+    const PortTarget port = state_.Settings.Port();
+    if (port.path.empty()) {
+        // A COM number beyond the default table that Kavlo.ini gives no path for.
+        const std::string problem = NoComPathText(port.comPort, paths_.iniPath);
+        log_.LogProgress("\r\n ===> " + problem + ".");
+        Fail(problem);
+        return;
+    }
     const int error = devices_.serialPort.LastOpenError();
-    const std::string path = transport_.PortName();
-    const std::string problem = "Cannot open \"" + path + "\": " + PortErrorText(error);
+    const std::string name = port.Name();
+    const std::string problem = "Cannot open " + name + ": " + PortErrorText(error);
     if (IsPortPermissionError(error)) {
-        log_.LogProgress("\r\n ===> Permission denied on " + path +
+        log_.LogProgress("\r\n ===> Permission denied on " + name +
                          ": add your user to the \"dialout\" group (sudo usermod -aG dialout "
                          "$USER), then log in again.");
     } else if (IsPortInUseError(error)) {
@@ -59,6 +81,13 @@ void LoaderCommands::LogPortProblem() {
         log_.LogProgress("\r\n ===> " + problem + ".");
     }
     Fail(problem);
+}
+
+DeviceLink& LoaderCommands::Link() {
+    if (state_.Settings.bBrontelK) {
+        return hidLink_;
+    }
+    return serialLink_;
 }
 
 void LoaderCommands::DetectDevice() {
@@ -78,9 +107,15 @@ void LoaderCommands::DetectDevice() {
             log_.LogProgress(kHidPermissionDeniedText);
         }
         Fail(HidProblem(hid_.LastFindStatus()));
-    } else if (s.ComPort != 0) {
-        log_.LogProgress("\r\n INI   : Found port setting (COM" + std::to_string(s.ComPort) +
-                         ", Baud=" + std::to_string(s.BaudRate) + ").");
+    } else if (s.HasPort()) {
+        if (!s.Target || s.Target->kind == PortTarget::Kind::kComPort) {
+            log_.LogProgress("\r\n INI   : Found port setting (COM" + std::to_string(s.ComPort) +
+                             ", Baud=" + std::to_string(s.BaudRate) + ").");
+        } else {
+            // A port named for this run by its path or identity has no COM number to show.
+            log_.LogProgress("\r\n PORT  : " + s.Target->Name() +
+                             ", Baud=" + std::to_string(s.BaudRate) + ".");
+        }
         if (s.DownloadDelay != 0) {
             log_.LogProgress("\r\n       : DownloadDelay = " + std::to_string(s.DownloadDelay));
         }
@@ -93,6 +128,10 @@ void LoaderCommands::DetectDevice() {
         log_.LogProgress("\r\nChecking for Brontel on COM port:");
         IdentifyDevice();
         if (state_.Identity.ConnectionLetter != 0) {
+            LogEchoRecovery();
+            if (state_.DeviceConnection == 0 && FailureReason().empty()) {
+                Fail(UnknownConnectionText());
+            }
             return;
         }
         log_.LogProgress("\r\n RS232 : ERROR! Brontel not found.");
@@ -100,14 +139,53 @@ void LoaderCommands::DetectDevice() {
         if (!state_.Identity.PortOpened) {
             LogPortProblem();
         } else {
-            Fail("no Brontel answered on COM" + std::to_string(s.ComPort) + " (" +
-                 transport_.PortName() + ")");
+            Fail("no Brontel answered on " + s.Port().Name());
         }
+        LogEchoRecovery();
     } else {
         log_.LogProgress("\r\nINI   : ERROR! No Kavlo.ini ComPort value.");
         log_.LogProgress("\r\n        Click on \"Port Setup\" to change port settings.");
         Fail("no COM port set in " + paths_.iniPath);
     }
+}
+
+// A keypad left in echo mode by a loader that stopped in the middle of a user image download
+// echoes the identification's own bytes: the replies to the one-byte queries start with the
+// command prefix (the connection type's may also be the late echo of the echo-off command's
+// last byte), and no keypad gives the prefix as its letter or its bootloader state. Such a
+// keypad ends the dead transfer once no byte has come for a while, and a quick retry would
+// only keep it alive: stay quiet past that time and ask once more. A keypad that answers
+// normally hears exactly the one identification as before.
+void LoaderCommands::IdentifySerial() {
+    DeviceIdentity& id = state_.Identity;
+    echo_ = EchoRecovery::kNone;
+    auto echoed = [&id] {
+        return id.PortOpened &&
+               (id.ConnectionLetter == cmd::kPrefix || id.BootloaderState == cmd::kPrefix);
+    };
+    Link().Identify(id);
+    if (!echoed()) {
+        return;
+    }
+    devices_.clock.Sleep(kQuietForStalledTransferMs);
+    Link().Identify(id);
+    echo_ = echoed() ? EchoRecovery::kStillEchoing : EchoRecovery::kRecovered;
+}
+
+// Our own lines, after the system's: what the keypad's echo meant and what to do.
+void LoaderCommands::LogEchoRecovery() {
+    if (echo_ == EchoRecovery::kRecovered) {
+        log_.LogProgress(
+            "\r\n ===> The keypad was still in a download that had been cut off; it was left "
+            "to give up, then asked again.");
+    } else if (echo_ == EchoRecovery::kStillEchoing) {
+        log_.LogProgress(
+            "\r\n ===> The keypad echoes what it is sent: it is still in a download that was "
+            "cut off. Unplug it (or switch it off and on), plug it in again and retry.");
+        Fail("the keypad on " + transport_.PortName() +
+             " is still in a download that was cut off; unplug it and plug it in again");
+    }
+    echo_ = EchoRecovery::kNone;
 }
 
 void LoaderCommands::IdentifyDevice() {
@@ -116,24 +194,24 @@ void LoaderCommands::IdentifyDevice() {
     if (s.bBrontelK) {
         SetBox(Box::kFilePort, "Keyboard Port (Brontel-K)");
     } else {
-        SetBox(Box::kFilePort, "Port = COM" + std::to_string(s.ComPort) + "  (" +
-                                   std::to_string(s.BaudRate) + " baud)");
+        const std::string port = !s.Target || s.Target->kind == PortTarget::Kind::kComPort
+                                     ? "COM" + std::to_string(s.ComPort)
+                                     : s.Target->Name();
+        SetBox(Box::kFilePort, "Port = " + port + "  (" + std::to_string(s.BaudRate) + " baud)");
     }
     state_.DeviceConnection = 0;
     id.ConnectionLetter = 0;
 
     SetBusy(true);
+    log_.LogProgress(s.bBrontelK ? "\r\n USB   : Contacting device. "
+                                 : "\r\n RS232 : Contacting device. ");
     if (s.bBrontelK) {
-        log_.LogProgress("\r\n USB   : Contacting device. ");
-        if (hid_.FindHidDevice()) {
-            id.ConnectionLetter = 'K';
-        }
+        Link().Identify(id);
     } else {
-        log_.LogProgress("\r\n RS232 : Contacting device. ");
-        IdentifySerialDevice(transport_, false, id);
-        if (!id.PortOpened) {
-            log_.LogProgress("Can't open COM. ");
-        }
+        IdentifySerial();
+    }
+    if (!s.bBrontelK && !id.PortOpened) {
+        log_.LogProgress("Can't open COM. ");
     }
     SetBusy(false);
 
@@ -230,24 +308,13 @@ void LoaderCommands::ShowMemoryStates() {
 void LoaderCommands::ShowHidVersion() {
     DeviceIdentity& id = state_.Identity;
     log_.LogProgress("\r\n USB   : Getting version data. ");
-    std::optional<HidStatusReport> report = hid_.ReadHidStatus();
-    if (!report) {
-        id.FirmwareVersion = 0;
-        id.HardwareWord = 0;
+    if (!Link().ReadVersion(id).Succeeded()) {
         log_.LogProgress("Failed.");
         SetBox(Box::kBrontel, "Version = unknown");
         SetLabel(Label::kBrontel, LabelColor::kRed);
         return;
     }
-    id.FirmwareVersion = report->FirmwareVersion();
-    id.HardwareWord = report->HardwareWord();
-    if (report->BootloaderInstalled()) {
-        id.BootloaderState = 'Y';
-        SetBox(Box::kBootloader, "Yes");
-    } else {
-        id.BootloaderState = '?';
-        SetBox(Box::kBootloader, "?");
-    }
+    SetBox(Box::kBootloader, id.BootloaderState == 'Y' ? "Yes" : "?");
     log_.LogProgress("SUCCESS.");
     SetBox(Box::kFirmware, HexByte(id.FirmwareVersion));
     SetBox(Box::kModelNumber, FamilyLabel(id.HardwareWord));

@@ -163,10 +163,17 @@ bool LoaderCommands::CheckUpgrade() {
                           "UPG file too old for this Brontel! Must be v6.0+.");
         }
     }
-    if (prompter_.Question("Firmware Upgrade",
-                           "Flash update takes approximately 30 seconds. Do NOT disconnect or "
-                           "power down your Brontel while the flash programming is in progress!",
-                           MessageIcon::kWarning) != Answer::kOk) {
+    // The question's own time is the system's; what these settings make of it comes after.
+    const std::optional<int64_t> expectedMs =
+        ExpectedDownloadMs(state_.Files, state_.Settings, state_.Identity);
+    const std::string note = expectedMs ? "With these settings it is expected to take about " +
+                                              DurationText(*expectedMs) + "."
+                                        : std::string();
+    if (prompter_.QuestionWithNote(
+            "Firmware Upgrade",
+            "Flash update takes approximately 30 seconds. Do NOT disconnect or "
+            "power down your Brontel while the flash programming is in progress!",
+            note, MessageIcon::kWarning) != Answer::kOk) {
         Cancelled();
         return false;
     }
@@ -279,24 +286,24 @@ DownloadOutcome LoaderCommands::RunTransfer() {
     }
 
     SetBusy(true);
-    TransferResult result;
+    DeviceResult result;
     switch (type) {
         case kFileHex:
-            result = DownloadUserImage(transport_, log_, state_.Files.hexImage.data.data(),
-                                       state_.Files.hexImage.length);
+            result = Link().DownloadUserImage(log_, state_.Files.hexImage.data.data(),
+                                              state_.Files.hexImage.length);
             break;
         case kFileCkd:
-            result = DownloadUserImage(transport_, log_, state_.Files.ckdImage.data.data(),
-                                       state_.Files.ckdImage.length);
+            result = Link().DownloadUserImage(log_, state_.Files.ckdImage.data.data(),
+                                              state_.Files.ckdImage.length);
             break;
         case kFileRom:
-            result = DownloadRom(transport_, log_, state_.Files.romImage, v);
+            result = Link().DownloadRom(log_, state_.Files.romImage, v);
             break;
         case kFileUpg:
-            result = UpgradeFirmware(transport_, log_, state_.Files.upgradeImage, state_.Identity);
+            result = Link().UpgradeFirmware(log_, state_.Files.upgradeImage, state_.Identity);
             break;
         default:
-            result = TransferScannerConfig(transport_, log_, state_.Files.scannerBlock);
+            result = Link().TransferScanner(log_, state_.Files.scannerBlock);
     }
     SetBusy(false);
 
@@ -329,17 +336,18 @@ DownloadOutcome LoaderCommands::RunTransfer() {
     } else {
         const std::string failure = plan.failureLine + ErrorNumberText(result);
         log_.LogProgress(failure);
-        if (type == kFileRom && !PortWasNotAvailable(result)) {
+        if (type == kFileRom && !result.PortNotAvailable()) {
             log_.LogProgress("\r\n...Recommend \"Erase ROM\" to clear Brontel!");
         }
         if (scanner) {
             log_.LogProgress("\r\n...Please power-cycle the Brontel.");
         }
-        if (PortWasNotAvailable(result)) {
+        if (result.PortNotAvailable()) {
             log_.LogProgress(" Could not open COM port.");
             LogPortProblem();
         } else {
-            Fail(failure.substr(5));  // without "\r\n..."
+            // The log's line without "\r\n...", and what it means.
+            Fail(failure.substr(5) + ": " + result.reason);
         }
         if (type == kFileRom) {
             bar_.position = 0;

@@ -10,24 +10,9 @@ const char* kConfirmCaption = "Confirm Brontel Erase";
 const int kAfterEraseWaitMs = 2000;
 const char* kEraseNeedsV4 = "erasing needs firmware v4.0 or later";
 
-// The port, or the USB HID device, could not be opened.
-bool CouldNotOpen(EraseResult result) {
-    return result == EraseResult::kPortNotAvailable;
-}
-bool CouldNotOpen(HidLink::EraseRomResult result) {
-    return result == HidLink::EraseRomResult::kDeviceNotAvailable;
-}
-bool CouldNotOpen(HidLink::EraseUserResult result) {
-    return result == HidLink::EraseUserResult::kDeviceNotAvailable;
-}
-template <typename... Results>
-bool CouldNotOpen(const std::variant<Results...>& result) {
-    return std::visit([](auto one) { return CouldNotOpen(one); }, result);
-}
-
 }  // namespace
 
-std::optional<RomEraseResult> LoaderCommands::EraseRom() {
+std::optional<DeviceResult> LoaderCommands::EraseRom() {
     failure_.clear();
     const uint8_t fw = state_.Identity.FirmwareVersion;
     if (!CanErase(fw)) {
@@ -45,33 +30,28 @@ std::optional<RomEraseResult> LoaderCommands::EraseRom() {
     }
     log_.LogProgress(hid ? "\r\nErasing Brontel-K ROM:" : "\r\nErasing Brontel ROM content:");
     SetBusy(true);
-    RomEraseResult result;
-    if (hid) {
-        result = hid_.EraseRomHid(fw);
-    } else {
+    if (!hid) {
         log_.LogProgress("\r\n...Erasing ROM.");
-        result = EraseRomSerial(transport_, fw);
     }
-    if (ErrorNumber(result) == 0) {
+    DeviceResult result = Link().EraseRom(fw);
+    if (result.Succeeded()) {
         log_.LogProgress(hid ? "\r\n...ERASE COMPLETE. (Adjust Port Setup to continue)"
                              : "\r\n...ERASE COMPLETE.");
         ClearStatusBoxes();
     } else {
-        LogEraseFailure(
-            ErrorNumber(result), CouldNotOpen(result),
-            hid ? "\r\n...ERASE FAILED." : "\r\n...ERASE FAILED. Recommend replugging Brontel.");
+        LogEraseFailure(result, hid ? "\r\n...ERASE FAILED."
+                                    : "\r\n...ERASE FAILED. Recommend replugging Brontel.");
     }
     EndErase();
     return result;
 }
 
-std::optional<UserEraseResult> LoaderCommands::EraseUser() {
+std::optional<DeviceResult> LoaderCommands::EraseUser() {
     failure_.clear();
     if (!CanErase(state_.Identity.FirmwareVersion)) {
         Fail(kEraseNeedsV4);
         return std::nullopt;
     }
-    const bool hid = state_.Settings.bBrontelK;
     ClearLog();
     if (prompter_.Question(kConfirmCaption, "Erase USER Custom Key Definitions?",
                            common::MessageIcon::kWarning) != common::Answer::kOk) {
@@ -81,22 +61,20 @@ std::optional<UserEraseResult> LoaderCommands::EraseUser() {
     log_.LogProgress("\r\nErasing Brontel USER content:");
     SetBusy(true);
     log_.LogProgress("\r\n...Erasing USER.");
-    const UserEraseResult result =
-        hid ? UserEraseResult(hid_.EraseUserHid()) : UserEraseResult(EraseUserSerial(transport_));
-    if (ErrorNumber(result) == 0) {
+    DeviceResult result = Link().EraseUser();
+    if (result.Succeeded()) {
         log_.LogProgress("\r\n...ERASE COMPLETE.");
     } else {
-        LogEraseFailure(ErrorNumber(result), CouldNotOpen(result),
-                        "\r\n...ERASE FAILED. Recommend 2-button hard reset.");
+        LogEraseFailure(result, "\r\n...ERASE FAILED. Recommend 2-button hard reset.");
     }
     EndErase();
     return result;
 }
 
-void LoaderCommands::LogEraseFailure(int number, bool couldNotOpen, const char* failureLine) {
+void LoaderCommands::LogEraseFailure(const DeviceResult& result, const char* failureLine) {
     log_.LogProgress(failureLine);
-    if (!couldNotOpen) {
-        Fail(std::string(failureLine + 5) + " (error " + std::to_string(number) + ")");
+    if (!result.PortNotAvailable()) {
+        Fail("ERASE FAILED: " + result.reason + " (error " + std::to_string(result.number) + ")");
         return;
     }
     log_.LogProgress("\r\n...Could not open COM port.");

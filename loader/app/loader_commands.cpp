@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "common/data_folder.h"
+#include "loader/app/port_selection.h"
+#include "loader/link/port_inventory.h"
 
 namespace loader {
 
@@ -38,6 +40,41 @@ void LoaderCommands::LoadPortSettings() {
             state_.Settings.DownloadDelayClampedFrom.reset();  // the file's value is not used
         }
     }
+    // The run's port, resolved here once for every command: a COM number by this file's
+    // mapping, usb: and auto by what ResolvePortTarget found.
+    if (std::optional<PortTarget>& target = state_.Settings.Target) {
+        if (target->kind == PortTarget::Kind::kComPort) {
+            state_.Settings.ComPort = target->comPort;
+            ResolveComPort(*target, state_.Settings.PortPaths);
+        } else if (target->NeedsSearch() && resolvedTarget_ &&
+                   resolvedTarget_->given == target->given) {
+            target->path = resolvedTarget_->path;
+        }
+    }
+}
+
+bool LoaderCommands::ResolvePortTarget() {
+    failure_.clear();
+    resolvedTarget_.reset();
+    LoadPortSettings();
+    const std::optional<PortTarget>& target = state_.Settings.Target;
+    if (!target || !target->NeedsSearch()) {
+        return true;
+    }
+    const PortInventory inventory;
+    const PortPick pick =
+        target->kind == PortTarget::Kind::kUsb
+            ? FindUsbPort(inventory, *target->usb)
+            : FindAnsweringPort(CandidatePorts(inventory, state_.Settings), state_.Settings,
+                                devices_.serialPort, devices_.clock);
+    if (!pick.Found()) {
+        Fail("--port " + target->given + ": " + pick.error);
+        return false;
+    }
+    resolvedTarget_ = *target;
+    resolvedTarget_->path = pick.path;
+    LoadPortSettings();
+    return true;
 }
 
 void LoaderCommands::SavePortSettings(SaveDelay saveDelay) {

@@ -5,7 +5,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "common/clock.h"
@@ -17,7 +16,9 @@
 #include "loader/link/device_protocol.h"
 #include "loader/link/device_search.h"
 #include "loader/link/hid_backend.h"
+#include "loader/link/hid_device_link.h"
 #include "loader/link/hid_link.h"
+#include "loader/link/serial_device_link.h"
 #include "loader/link/serial_transport.h"
 #include "wire/serial_port.h"
 
@@ -52,10 +53,6 @@ struct DownloadOutcome {
     bool Succeeded() const { return ResultNumber() == 0; }
 };
 
-// What an erase did: the serial erase's result, or the USB HID one's.
-using RomEraseResult = std::variant<EraseResult, HidLink::EraseRomResult>;
-using UserEraseResult = std::variant<EraseResult, HidLink::EraseUserResult>;
-
 // The loader's commands, once, for the window and for kavlo-cli. Each runs to completion on
 // the calling thread and reports through the view; the window's handlers and the CLI call
 // these verbs, never each other.
@@ -76,6 +73,9 @@ public:
     void SetSettingsOverride(std::function<void(PortSettings&)> adjust) {
         override_ = std::move(adjust);
     }
+    // Finds the port of a run's usb:... or auto target now, once; later loads carry what it
+    // found. True when there is nothing to find or it was found; false with the reason.
+    bool ResolvePortTarget();
 
     // Reads Kavlo.ini into the settings (with the override).
     void LoadPortSettings();
@@ -112,8 +112,8 @@ public:
     // The program named in the download history ("kavlo" unless told otherwise).
     void SetProgramName(std::string name) { programName_ = std::move(name); }
     // The erase operation's result, or nothing when it was not attempted.
-    std::optional<RomEraseResult> EraseRom();
-    std::optional<UserEraseResult> EraseUser();
+    std::optional<DeviceResult> EraseRom();
+    std::optional<DeviceResult> EraseUser();
 
     // The hidden diagnostics: empty the log and the bar; compare the .hex and .ckd images.
     void ClearLogAndBar();
@@ -156,6 +156,8 @@ private:
 
     void DetectDevice();
     void IdentifyDevice();
+    void IdentifySerial();
+    void LogEchoRecovery();
     void ShowConnection();
     void ShowMemoryStates();
     void ShowHidVersion();
@@ -166,7 +168,10 @@ private:
     bool ReadFile(const std::string& path, OpenOrigin origin);
     // Logs why the serial port did not open, and remembers it as the failure.
     void LogPortProblem();
-    void LogEraseFailure(int number, bool couldNotOpen, const char* failureLine);
+    // The device's link as the settings choose it: USB HID or the serial port.
+    DeviceLink& Link();
+    void LogEraseFailure(const DeviceResult& result, const char* failureLine);
+    std::string UnknownConnectionText() const;
     void EndErase();
     void Fail(const std::string& reason) { failure_ = reason; }
 
@@ -204,8 +209,14 @@ private:
     ProgressChannel log_;
     SerialTransport transport_;
     HidLink hid_;
+    SerialDeviceLink serialLink_{transport_};
+    HidDeviceLink hidLink_{hid_};
     std::function<void(PortSettings&)> override_;
+    std::optional<PortTarget> resolvedTarget_;  // what ResolvePortTarget found
     bool autoDownloadDone_ = false;
+    // The keypad echoed the loader's bytes at the last identification: a download to it had
+    // been cut off (see IdentifyDevice).
+    enum class EchoRecovery { kNone, kRecovered, kStillEchoing } echo_ = EchoRecovery::kNone;
     int busyDepth_ = 0;
     std::string failure_;
     UnsoundImage unsoundImage_ = UnsoundImage::kAsk;

@@ -12,15 +12,6 @@ namespace loader {
 
 namespace {
 
-bool ParseHexId(const std::string& text, uint16_t& value) {
-    if (text.empty() || text.size() > 4 ||
-        text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
-        return false;
-    }
-    value = static_cast<uint16_t>(std::stoul(text, nullptr, 16));
-    return true;
-}
-
 std::string Join(const std::vector<std::string>& items) {
     std::string text;
     for (const std::string& item : items) {
@@ -36,32 +27,6 @@ std::string Described(const SerialDeviceInfo& device) {
 }
 
 }  // namespace
-
-std::optional<UsbPortSpec> ParseUsbPortSpec(const std::string& text) {
-    if (text.size() < 4 || !common::EqualsNoCase(text.substr(0, 4), "usb:")) {
-        return std::nullopt;
-    }
-    const std::string rest = text.substr(4);
-    const size_t first = rest.find(':');
-    if (first == std::string::npos) {
-        return std::nullopt;
-    }
-    const size_t second = rest.find(':', first + 1);
-    UsbPortSpec spec;
-    if (!ParseHexId(rest.substr(0, first), spec.vendorId) ||
-        !ParseHexId(
-            rest.substr(first + 1, second == std::string::npos ? second : second - first - 1),
-            spec.productId)) {
-        return std::nullopt;
-    }
-    if (second != std::string::npos) {
-        spec.serial = rest.substr(second + 1);  // a serial number may hold colons itself
-        if (spec.serial->empty()) {
-            return std::nullopt;
-        }
-    }
-    return spec;
-}
 
 PortPick FindUsbPort(const PortInventory& inventory, const UsbPortSpec& spec) {
     std::vector<SerialDeviceInfo> matches;
@@ -119,8 +84,7 @@ PortPick FindAnsweringPort(const std::vector<std::string>& candidates, const Por
         tried.push_back(path);
         PortSettings probe = settings;
         probe.bBrontelK = false;
-        probe.ComPort = 1;
-        probe.PortPaths = {{1, path}};
+        probe.Target = PortTarget::DevicePath(path);
         SerialTransport transport(port, clock, probe);
         DeviceIdentity identity;
         IdentifySerialDevice(transport, false, identity);

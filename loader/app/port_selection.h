@@ -9,21 +9,10 @@
 #include "common/clock.h"
 #include "loader/link/port_inventory.h"
 #include "loader/link/port_settings.h"
+#include "loader/link/port_target.h"
 #include "wire/serial_port.h"
 
 namespace loader {
-
-// A port given by what the device behind it is rather than by its name:
-// usb:VID:PID[:SERIAL], ids in hexadecimal as lsusb shows them.
-struct UsbPortSpec {
-    uint16_t vendorId = 0;
-    uint16_t productId = 0;
-    std::optional<std::string> serial;
-};
-
-// Reads "usb:16c0:0483" or "usb:16c0:0483:K00042" (the prefix in any case); nothing when the
-// text is no such spec.
-std::optional<UsbPortSpec> ParseUsbPortSpec(const std::string& text);
 
 // Where a port choice led: the path to open, or why there is none.
 struct PortPick {

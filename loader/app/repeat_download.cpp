@@ -2,6 +2,7 @@
 #include "loader/app/repeat_download.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace loader {
 
@@ -11,7 +12,34 @@ std::string UnitName(int unit) {
     return "Keypad " + std::to_string(unit);
 }
 
+// What went wrong in a transfer, in words, with the number the log shows.
+std::string TransferReason(const TransferResult& result) {
+    const std::string words = result.PortNotAvailable() ? "the port did not open"
+                              : result.reason.empty()   ? "the transfer failed"
+                                                        : result.reason;
+    return words + " (Error # : " + std::to_string(ErrorNumber(result)) + ")";
+}
+
 }  // namespace
+
+std::string VerdictText(const UnitRecord& unit) {
+    if (unit.Passed()) {
+        return "PASS";
+    }
+    if (unit.result) {
+        return "FAIL: " + TransferReason(*unit.result);
+    }
+    return "FAIL: not downloaded" + (unit.reason.empty() ? "" : " (" + unit.reason + ")");
+}
+
+bool SameKeypad(const UnitRecord& a, const UnitRecord& b) {
+    const DeviceIdentity& x = a.identity;
+    const DeviceIdentity& y = b.identity;
+    return a.port == b.port && x.ConnectionLetter == y.ConnectionLetter &&
+           x.VersionText == y.VersionText && x.InfoText == y.InfoText &&
+           x.SuffixText == y.SuffixText && x.FirmwareVersion == y.FirmwareVersion &&
+           x.HardwareWord == y.HardwareWord && a.cdcSerial == b.cdcSerial;
+}
 
 bool RepeatDownload::Wait(int ms) {
     constexpr int kStep = 50;
@@ -46,25 +74,63 @@ bool RepeatDownload::AwaitUnit(UnitRecord& unit) {
     }
 }
 
-bool RepeatDownload::AwaitUnplug() {
-    int64_t goneSince = -1;
+bool RepeatDownload::CameBackAfterRestart(const UnitRecord& unit) {
+    const int64_t until = clock_.NowMs() + kRestartBackMs;
+    while (clock_.NowMs() < until) {
+        if (!Wait(kPollMs)) {
+            return false;
+        }
+        UnitRecord back;
+        if (!station_.Present() || !station_.Identify(back)) {
+            continue;
+        }
+        // Its letter turns lower case once its user area is programmed, and its USB serial
+        // number may be the one just downloaded: neither tells keypads apart here.
+        back.identity.ConnectionLetter = unit.identity.ConnectionLetter;
+        back.cdcSerial = unit.cdcSerial;
+        if (!SameKeypad(unit, back)) {
+            return false;
+        }
+        station_.WatchPort(back);
+        return true;
+    }
+    return false;
+}
+
+bool RepeatDownload::AwaitUnplug(const UnitRecord& unit, int64_t doneMs) {
+    std::optional<UnitRecord> baseline;  // the keypad as it answers after its download
+    int64_t silentSince = -1;
+    int64_t nextAsk = clock_.NowMs() + kSilentRetryMs;
     for (;;) {
         if (station_.StopRequested()) {
             return false;
         }
-        bool here = station_.Present();
-        if (here) {
-            // An adapter stays when the keypad behind it goes: only an answer tells.
-            UnitRecord ignored;
-            here = station_.Identify(ignored);
+        if (station_.PortGone()) {
+            const bool restart = unit.restartsOffBus && clock_.NowMs() - doneMs < kRestartMs;
+            if (!restart || !CameBackAfterRestart(unit)) {
+                return !station_.StopRequested();
+            }
+            continue;
         }
         const int64_t now = clock_.NowMs();
-        if (here) {
-            goneSince = -1;
-        } else if (goneSince < 0) {
-            goneSince = now;
-        } else if (now - goneSince >= kGoneForMs) {
-            return true;
+        if (now >= nextAsk) {
+            // An adapter stays when the keypad behind it goes: only its answer tells.
+            nextAsk = now + kSilentRetryMs;
+            UnitRecord asked;
+            if (station_.Present() && station_.Identify(asked)) {
+                silentSince = -1;
+                if (!baseline) {
+                    baseline = asked;
+                } else if (!SameKeypad(*baseline, asked)) {
+                    return true;
+                }
+            } else if (station_.PortGone()) {
+                continue;
+            } else if (silentSince < 0) {
+                silentSince = now;
+            } else if (now - silentSince >= kGoneForMs) {
+                return true;
+            }
         }
         if (!Wait(kPollMs)) {
             return false;
@@ -90,20 +156,27 @@ RepeatSummary RepeatDownload::Run(const RepeatOptions& options) {
 
         unit.time = station_.WallTime();
         const int64_t start = clock_.NowMs();
-        const UnitStation::Outcome outcome = station_.Download();
-        unit.durationMs = clock_.NowMs() - start;
+        const UnitStation::Outcome outcome = station_.Download(unit);
+        const int64_t doneMs = clock_.NowMs();
+        // Watched from the moment its port is free again: an unplug right after the download
+        // must not slip by while the unit is recorded.
+        station_.WatchPort(unit);
+        unit.totalMs = doneMs - start;
+        unit.durationMs = outcome.durationMs.value_or(0);
         unit.result = outcome.result;
         unit.expectedMs = outcome.expectedMs;
+        unit.reason = outcome.reason;
         station_.Record(unit);
 
+        const std::string verdict = UnitName(n) + ": " + VerdictText(unit);
         if (unit.Passed()) {
             ++summary.passed;
+            station_.Say(verdict, false);
             station_.Say(UnitName(n) + ": done, unplug", true);
         } else {
             ++summary.failed;
-            const std::string why =
-                unit.result ? ErrorNumberText(*unit.result) : std::string("not downloaded");
-            station_.Say(UnitName(n) + ": FAILED (" + why + "), unplug", true);
+            station_.Say(verdict, false);
+            station_.Say(UnitName(n) + ": unplug", true);
             if (options.stopOnFailure) {
                 break;
             }
@@ -111,7 +184,7 @@ RepeatSummary RepeatDownload::Run(const RepeatOptions& options) {
         if (options.count > 0 && n == options.count) {
             break;
         }
-        if (station_.StopRequested() || !AwaitUnplug()) {
+        if (station_.StopRequested() || !AwaitUnplug(unit, doneMs)) {
             summary.stopped = true;
             break;
         }
@@ -121,9 +194,13 @@ RepeatSummary RepeatDownload::Run(const RepeatOptions& options) {
 
 std::string SummaryText(const RepeatSummary& summary) {
     const int units = summary.Units();
-    return std::to_string(units) + (units == 1 ? " keypad: " : " keypads: ") +
-           std::to_string(summary.passed) + " passed, " + std::to_string(summary.failed) +
-           " failed.";
+    std::string text = std::to_string(units) + (units == 1 ? " keypad: " : " keypads: ") +
+                       std::to_string(summary.passed) + " passed, " +
+                       std::to_string(summary.failed) + " failed";
+    if (summary.interrupted > 0) {
+        text += ", " + std::to_string(summary.interrupted) + " interrupted";
+    }
+    return text + ".";
 }
 
 }  // namespace loader

@@ -271,6 +271,31 @@ void CheckFiles(SetupProbe& probe, const SetupCheckInput& input,
     }
 }
 
+// What stops a download with these settings fails; the rest of what is not ok warns.
+void Grade(const SetupCheckInput& input, std::vector<SetupCheckResult>& results) {
+    const bool hid = input.settings.bBrontelK;
+    bool portOpens = false;
+    for (const SetupCheckResult& r : results) {
+        portOpens |= r.check == "COM port" && r.ok;
+    }
+    const bool iniInDataFolder = input.iniPath.starts_with(input.dataFolder);
+    for (SetupCheckResult& r : results) {
+        if (r.ok) {
+            continue;
+        }
+        if (r.check == "udev rule" || r.check == "HID library" || r.check == "keypad") {
+            r.warning = !hid;
+        } else if (r.check == "group") {
+            // The loader's own port opens all the same (a port of its own, a test terminal).
+            r.warning = portOpens;
+        } else if (r.check == "port" || r.check == "ModemManager") {
+            r.warning = true;  // another device of the system; a disturbance, not a stop
+        } else if (r.check == "data folder") {
+            r.warning = !iniInDataFolder;
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> UdevRuleFolders() {
@@ -284,6 +309,7 @@ std::vector<SetupCheckResult> RunSetupChecks(SetupProbe& probe, const SetupCheck
     CheckConfiguredPort(probe, input, results);
     CheckSystem(probe, results);
     CheckFiles(probe, input, results);
+    Grade(input, results);
     return results;
 }
 

@@ -39,6 +39,11 @@ struct SetupCheckResult {
     bool ok = false;
     std::string text;  // what was found
     std::string fix;   // what to run or do; empty when ok
+    // Not ok, but nothing the loader needs for the set-up as it stands (the HID rule when no
+    // HID keypad is used, another serial device of the system, ModemManager): a warning.
+    bool warning = false;
+    // A failure that stops a download.
+    bool Fails() const { return !ok && !warning; }
 };
 
 struct SetupCheckInput {
@@ -62,6 +67,7 @@ std::vector<std::string> UdevRuleFolders();
 
 // One result per check: the serial group, each serial device and keypad node, the port set
 // in Kavlo.ini, the udev rule, ModemManager, the HID library, the data folder, Kavlo.ini.
+// Each result that is not ok is a failure or a warning by what the settings use.
 std::vector<SetupCheckResult> RunSetupChecks(SetupProbe& probe, const SetupCheckInput& input);
 
 // A word for the shell: in single quotes when it holds anything but plain characters.

@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <variant>
-
-#include "loader/files/error_number.h"
+#include "loader/link/device_result.h"
 #include "loader/link/firmware_upgrade.h"
 #include "loader/link/rom_download.h"
 #include "loader/link/scanner_transfer.h"
@@ -11,13 +9,13 @@
 
 namespace loader {
 
-// What the download of the file held did: the result of that kind's transfer.
-using TransferResult =
-    std::variant<UserDownloadResult, RomDownloadResult, UpgradeResult, ScannerResult>;
+// What the download of the file held did: the result of that kind's transfer, in the one
+// shape every device operation reports.
+using TransferResult = DeviceResult;
 
 // The transfer could not open its port.
 inline bool PortWasNotAvailable(const TransferResult& result) {
-    return std::visit([](auto one) { return one == decltype(one)::kPortNotAvailable; }, result);
+    return result.PortNotAvailable();
 }
 
 }  // namespace loader

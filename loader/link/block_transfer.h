@@ -5,6 +5,7 @@
 
 #include "common/progress_log.h"
 #include "loader/files/error_number.h"
+#include "loader/link/device_result.h"
 #include "loader/link/serial_transport.h"
 
 namespace loader {
@@ -21,6 +22,7 @@ enum class BlockResult {
     kConfirmRefused = 9,
     kConfirmNoAnswer = 10,
 };
+DeviceResult DescribeResult(BlockResult result);
 
 inline constexpr int kReadBackAttempts = 3;
 

@@ -5,6 +5,7 @@
 
 #include "loader/files/error_number.h"
 #include "loader/link/device_identity.h"
+#include "loader/link/device_result.h"
 #include "loader/link/serial_transport.h"
 
 namespace loader {
@@ -20,6 +21,7 @@ enum class EraseResult {
     kRefused = 1,   // the device refused (ROM) or reported a failed erase (user)
     kNoAnswer = 2,  // the device did not answer; not restarted
 };
+DeviceResult DescribeResult(EraseResult result);
 
 // The two flash blocks that hold the ROM settings for this firmware.
 int RomEraseFirstBlock(uint8_t firmwareVersion);

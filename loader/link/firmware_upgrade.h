@@ -7,6 +7,7 @@
 #include "loader/files/error_number.h"
 #include "loader/files/images.h"
 #include "loader/link/device_identity.h"
+#include "loader/link/device_result.h"
 #include "loader/link/serial_transport.h"
 
 namespace loader {
@@ -27,6 +28,7 @@ enum class UpgradeResult {
     kSpeedRefused = 109,
     kSpeedNoAnswer = 110,
 };
+DeviceResult DescribeResult(UpgradeResult result);
 
 inline constexpr int kUpgradeFirstAddress = 0x1000;
 inline constexpr int kUpgradeBlocks = 117;

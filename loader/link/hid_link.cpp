@@ -183,4 +183,32 @@ HidLink::EraseRomResult HidLink::EraseRomHid(uint8_t firmwareVersion) {
     return sent ? EraseRomResult::kSent : EraseRomResult::kNotSent;
 }
 
+DeviceResult DescribeResult(HidLink::EraseUserResult result) {
+    const int number = static_cast<int>(result);
+    switch (result) {
+        case HidLink::EraseUserResult::kDone:
+            return {};
+        case HidLink::EraseUserResult::kDeviceNotAvailable:
+            return {number, "open", "the USB HID device could not be opened"};
+        case HidLink::EraseUserResult::kFailed:
+            return {number, "erase", "the device reported that the erase failed"};
+        case HidLink::EraseUserResult::kNoStatus:
+            return {number, "status", "the device's status could not be read after the erase"};
+    }
+    return {number, "", "the erase failed with error " + std::to_string(number)};
+}
+
+DeviceResult DescribeResult(HidLink::EraseRomResult result) {
+    const int number = static_cast<int>(result);
+    switch (result) {
+        case HidLink::EraseRomResult::kSent:
+            return {};
+        case HidLink::EraseRomResult::kDeviceNotAvailable:
+            return {number, "open", "the USB HID device could not be opened"};
+        case HidLink::EraseRomResult::kNotSent:
+            return {number, "erase", "an erase report could not be sent to the device"};
+    }
+    return {number, "", "the erase failed with error " + std::to_string(number)};
+}
+
 }  // namespace loader

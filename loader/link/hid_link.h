@@ -8,6 +8,7 @@
 
 #include "common/clock.h"
 #include "loader/files/error_number.h"
+#include "loader/link/device_result.h"
 #include "loader/link/hid_backend.h"
 #include "loader/link/hid_status_report.h"
 
@@ -53,9 +54,6 @@ public:
 
     HidLink(HidBackend& backend, common::Clock& clock) : backend_(backend), clock_(clock) {}
 
-    bool BindHid() { return backend_.Bind(); }
-    void UnbindHid() { backend_.Unbind(); }
-
     // True when a device with the Brontel ids is present and opens; the first one enumerated
     // wins and its path is remembered.
     bool FindHidDevice();
@@ -87,5 +85,8 @@ private:
     HidFindStatus findStatus_ = HidFindStatus::kNotFound;
     int lastOpenError_ = 0;
 };
+
+DeviceResult DescribeResult(HidLink::EraseUserResult result);
+DeviceResult DescribeResult(HidLink::EraseRomResult result);
 
 }  // namespace loader

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "loader/link/com_port_path.h"
+#include "loader/link/port_open_error.h"
 
 namespace loader {
 
@@ -127,19 +128,14 @@ const char* PortStateName(PortState state) {
 }
 
 PortState PortStateFromError(int error) {
-    switch (error) {
-        case 0:
+    switch (ClassifyPortError(error)) {
+        case PortErrorKind::kNone:
             return PortState::kFree;
-        case EBUSY:
-        case EAGAIN:
+        case PortErrorKind::kBusy:
             return PortState::kBusy;
-        case EACCES:
-        case EPERM:
+        case PortErrorKind::kNoPermission:
             return PortState::kNoPermission;
-        case ENOENT:
-        case ENODEV:
-        case ENXIO:
-        case ENOTDIR:
+        case PortErrorKind::kMissing:
             return PortState::kMissing;
         default:
             return PortState::kFailed;

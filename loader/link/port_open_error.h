@@ -5,13 +5,31 @@
 
 namespace loader {
 
-// What a failed open of a serial port (its errno) tells the user beyond "could not open".
+// What a failed open of a port (its errno) means, for every program that opens one: the
+// loader, kavlo-cli, the search, the set-up check, the port setter and the testers.
+enum class PortErrorKind {
+    kNone,          // 0: it opened
+    kBusy,          // another program holds it (its exclusive open or its lock)
+    kNoPermission,  // this user may not open it
+    kMissing,       // no device there (no node, or a node without hardware behind it)
+    kNotSerial,     // opens, but is no serial device
+    kOther,
+};
+
+PortErrorKind ClassifyPortError(int error);
 
 // This user may not open the device.
-bool IsPortPermissionError(int error);
+inline bool IsPortPermissionError(int error) {
+    return ClassifyPortError(error) == PortErrorKind::kNoPermission;
+}
 
 // Another program holds the port: its exclusive open or its lock refused ours.
-bool IsPortInUseError(int error);
+inline bool IsPortInUseError(int error) {
+    return ClassifyPortError(error) == PortErrorKind::kBusy;
+}
+
+// The words for a port that another program holds.
+inline constexpr const char* kPortInUseText = "in use by another program";
 
 // Why a port did not open, as a phrase to follow its name: "in use by another program",
 // "not a serial device", the system's text for other errors, "cannot be opened" for 0.

@@ -150,4 +150,13 @@ void SavePortPath(const std::string& iniPath, int comPort, const std::string& pa
     ini.Save();
 }
 
+PortTarget PortSettings::Port() const {
+    if (Target) {
+        return *Target;
+    }
+    PortTarget port = PortTarget::ComPort(ComPort);
+    ResolveComPort(port, PortPaths);
+    return port;
+}
+
 }  // namespace loader

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "loader/link/port_target.h"
+
 namespace loader {
 
 // Line codes, copied into the line settings unchanged.
@@ -32,6 +34,15 @@ struct PortSettings {
     // COM number -> device path, from the "Port Paths" section (read only; never written by
     // SavePortSettings). A caller may add an entry for this run, e.g. a --port PATH override.
     std::map<int, std::string> PortPaths;
+    // The port a user named for this run (kavlo-cli --port), never saved. It replaces ComPort
+    // as the port that is opened; a COM number given so is ComPort too.
+    std::optional<PortTarget> Target;
+
+    // Whether a port is set at all: a COM number from the file, or the run's own.
+    bool HasPort() const { return ComPort != 0 || Target.has_value(); }
+    // The port as the loader opens and names it: the run's target, else ComPort with the
+    // device path it maps to.
+    PortTarget Port() const;
 };
 
 // Reads Kavlo.ini at iniPath with the defaults and corrections of the loader: a missing

@@ -7,6 +7,7 @@
 #include "loader/files/error_number.h"
 #include "loader/files/images.h"
 #include "loader/link/block_transfer.h"
+#include "loader/link/device_result.h"
 #include "loader/link/serial_transport.h"
 
 namespace loader {
@@ -23,6 +24,8 @@ enum class RomDownloadResult {
     kKeyDataFailed = 4000,
     kScreensFailed = 12000,
 };
+// Also takes any section-plus-block number (6005 says key data block 3 did not read back).
+DeviceResult DescribeResult(RomDownloadResult result);
 inline constexpr int kRomKeyDataBlocks = 8;
 
 // The result of a section whose block transfer failed with block.

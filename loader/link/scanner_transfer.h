@@ -4,6 +4,7 @@
 #include "common/progress_log.h"
 #include "loader/files/error_number.h"
 #include "loader/files/images.h"
+#include "loader/link/device_result.h"
 #include "loader/link/serial_transport.h"
 
 namespace loader {
@@ -18,6 +19,7 @@ enum class ScannerResult {
     kBurnRefused = 7,
     kBurnNoAnswer = 8,
 };
+DeviceResult DescribeResult(ScannerResult result);
 
 // Sends the scanner block, reads it back, and has the device burn it.
 ScannerResult TransferScannerConfig(SerialTransport& transport, common::ProgressLog& log,

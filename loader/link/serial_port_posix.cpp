@@ -134,33 +134,52 @@ void ConfigureLine(int fd, const LineSettings& settings) {
 #endif
 }
 
+// Another program holds the port exclusively. Root opens such a port all the same (the
+// exclusive flag only stops others), so ask; where the system cannot tell, assume not.
+bool HeldExclusivelyByOthers(int fd) {
+#ifdef TIOCGEXCL
+    int exclusive = 0;
+    return ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0;
+#else
+    (void)fd;
+    return false;
+#endif
+}
+
 // Opens for reading and writing, without sharing: an advisory lock (which holds for root
-// too) and TIOCEXCL (which stops other programs that do not lock). Returns the descriptor
-// or -1 with errno set.
+// too) and TIOCEXCL (which stops other programs that do not lock). A port another program
+// has locked or made exclusive is refused with EBUSY, and its flag is left alone. Returns
+// the descriptor or -1 with errno set.
 int OpenExclusive(const std::string& path, bool& isCharDevice) {
     isCharDevice = false;
     int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return -1;
     }
-    // Known before exclusive mode is set, so that Ctrl+C at any moment clears it.
-    RegisterOpenPort(fd);
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        int err = errno == EWOULDBLOCK ? EBUSY : errno;
-        UnregisterOpenPort(fd);
+    auto refuse = [fd](int error) {
         ::close(fd);
-        errno = err;
+        errno = error;
         return -1;
+    };
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        return refuse(errno == EWOULDBLOCK ? EBUSY : errno);
     }
     struct stat st {};
     isCharDevice = fstat(fd, &st) == 0 && S_ISCHR(st.st_mode);
     if (isCharDevice) {
+        if (HeldExclusivelyByOthers(fd)) {
+            isCharDevice = false;
+            return refuse(EBUSY);
+        }
+        // Known before exclusive mode is set, so that Ctrl+C at any moment clears it.
+        RegisterOpenPort(fd);
         ioctl(fd, TIOCEXCL);
     }
     return fd;
 }
 
-// A pseudo-terminal keeps TIOCEXCL after the last close; clear it so others can open it.
+// A pseudo-terminal keeps TIOCEXCL after the last close; clear the flag we set so others can
+// open it.
 void CloseExclusive(int fd) {
     ioctl(fd, TIOCNXCL);
     UnregisterOpenPort(fd);
@@ -186,7 +205,6 @@ SerialPort::OpenResult PosixSerialPort::Open(const std::string& path,
         return OpenResult::kCannotOpen;
     }
     if (!isCharDevice) {
-        UnregisterOpenPort(fd);
         ::close(fd);
         lastOpenError_ = ENOTTY;
         return OpenResult::kNotCharDevice;
@@ -216,7 +234,6 @@ bool PosixSerialPort::Probe(const std::string& path) {
     if (isCharDevice) {
         CloseExclusive(fd);
     } else {
-        UnregisterOpenPort(fd);
         ::close(fd);
     }
     return isCharDevice;

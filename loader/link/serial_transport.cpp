@@ -26,7 +26,11 @@ int SerialTransport::DelayMs() const {
 }
 
 std::string SerialTransport::PortName() const {
-    return ComPortOpenName(settings_.ComPort, settings_.PortPaths);
+    return settings_.Port().path;
+}
+
+std::string SerialTransport::PortLabel() const {
+    return settings_.Port().Name();
 }
 
 SerialTransport::OpenResult SerialTransport::OpenPort(int baud) {

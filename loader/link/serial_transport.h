@@ -32,8 +32,11 @@ public:
     // True if COM port n opens exclusively and is a character device; closed again. Must not
     // be called while the port is open (returns false then).
     bool ProbePort(int n);
-    // The device path (or name) OpenPort uses for the configured port.
+    // The device path (or name) OpenPort uses: the run's port target as it was given and
+    // resolved, else the configured COM port's.
     std::string PortName() const;
+    // The port as messages name it: "COM3 (/dev/ttyUSB0)", "/dev/ttyUSB0".
+    std::string PortLabel() const;
 
     // Sleeps ms plus DownloadDelay (taken within 0 to 1000 ms whatever the settings hold),
     // counted from the start of the write just before it (if the last thing done was a
@@ -65,6 +68,8 @@ public:
     void Flush();
 
     const PortSettings& Settings() const { return settings_; }
+    // errno of the last open that failed (0 if none).
+    int LastOpenError() const { return port_.LastOpenError(); }
     common::Clock& Clock() { return clock_; }
 
 private:

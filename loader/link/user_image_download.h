@@ -5,6 +5,7 @@
 
 #include "common/progress_log.h"
 #include "loader/files/error_number.h"
+#include "loader/link/device_result.h"
 #include "loader/link/serial_transport.h"
 
 namespace loader {
@@ -15,6 +16,7 @@ enum class UserDownloadResult {
     kNoEcho = 1,  // the log gets "NV WRITE FAILURE"
     kWrongEcho = 20,
 };
+DeviceResult DescribeResult(UserDownloadResult result);
 
 // Streams a user definition image byte by byte in echo mode, one progress step per byte.
 UserDownloadResult DownloadUserImage(SerialTransport& transport, common::ProgressLog& log,

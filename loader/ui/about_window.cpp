@@ -64,7 +64,7 @@ TfrmAbout::TfrmAbout(QWidget* parent)
     };
     QFont plain = font();
     addLabel("Label2", "Kavlo - file download utility", BoldPixels("Arial", 13));
-    addLabel("Label3", "Loads keypad and terminal files into Brontel devices.", plain);
+    addLabel("Label3", "Free software: GNU GPL v3 or later.", plain);
     lblBuildDate = addLabel("lblBuildDate", BuildDateText(), plain);
     layout->addSpacing(6);
     addLabel("Label1", "Initializing...", BoldPixels("Arial", 13));

@@ -538,9 +538,6 @@ void TfrmMain::Repaint() {
 }
 
 std::optional<std::string> TfrmMain::ChooseDeviceFile(const std::string& initialFolder) {
-    if (fileChooser_) {
-        return fileChooser_(initialFolder);
-    }
     QFileDialog dialog(this, "Open Brontel Data File", QString::fromStdString(initialFolder));
     dialog.setObjectName("OpenFileDialog");
     dialog.setAcceptMode(QFileDialog::AcceptOpen);

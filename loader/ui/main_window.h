@@ -49,7 +49,6 @@ public:
         makePortParams_ = std::move(make);
     }
     // Replaces the open dialog (tests).
-    void SetFileChooser(LoaderCommands::FileChooser chooser) { fileChooser_ = std::move(chooser); }
 
     // Window creation: caption, status panel arrangement, the first log line and the
     // command-line file; starts the start-up timers unless the file's type is unknown.
@@ -101,7 +100,6 @@ private:
     std::function<TfrmAbout*()> makeAbout_;
     TfrmPortParams* portParams_ = nullptr;
     std::function<TfrmPortParams*()> makePortParams_;
-    LoaderCommands::FileChooser fileChooser_;
     bool busy_ = false;
     int shownFill_ = -1;  // the progress bar's filled pixels as last shown
     // Shows text beside the bar, whole, at once (the thread may be busy with the device).

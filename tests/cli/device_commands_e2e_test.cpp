@@ -226,6 +226,11 @@ TEST_F(DeviceCommandsE2eTest, CliPortOverrideReachesTheDeviceAndIsNotSaved) {
     EXPECT_EQ(json["identity"]["connectionLetter"], "R");
     EXPECT_EQ(json["identity"]["firmwareVersion"], 0x62);
     EXPECT_EQ(json["identity"]["versionText"], "BRONTEL SIM V6.2");
+    // Named as given, not as a COM number it never had.
+    EXPECT_NE(json["log"].get<std::string>().find("\r\n PORT  : " + (folder_ / "tty").string() +
+                                                  ", Baud=9600."),
+              std::string::npos)
+        << json["log"];
     EXPECT_EQ(ReadText(folder_ / "Kavlo.ini"), ini);
 
     // A relative path names the device from the working folder.
@@ -345,8 +350,8 @@ TEST_F(DeviceCommandsE2eTest, CliExitStatusWithoutDeviceAndOnUsageErrors) {
     auto json = nlohmann::json::parse(ReadText(folder_ / "cli.out"));
     EXPECT_FALSE(json.contains("result"));
     EXPECT_NE(json["log"].get<std::string>().find("Can't open COM. Failed."), std::string::npos);
-    EXPECT_EQ(json["error"],
-              "Cannot open \"" + (folder_ / "absent").string() + "\": No such file or directory");
+    EXPECT_EQ(json["error"], "Cannot open COM3 (" + (folder_ / "absent").string() +
+                                 "): No such file or directory");
 
     // Files that cannot be read, or hold nothing to send, fail before the device is asked,
     // and say why; nothing is ever called a success.

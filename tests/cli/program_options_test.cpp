@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/support/child_process.h"
@@ -56,6 +58,14 @@ TEST(ProgramOptions, VersionAndHelpWithoutADisplay) {
         {PADWRIGHT317, "padwright317", "--version", "padwright317 " BRONTEL_VERSION "\n"});
     cases.push_back({PADWRIGHT317, "padwright317", "-h", "Usage: padwright317 [DEFINITION.ckd]\n"});
 #endif
+#ifdef PYX
+    for (const auto& [program, name, usage] : {std::tuple{PYX, "pyx", "Usage: pyx [N]"},
+                                               std::tuple{TAPCHECK, "tapcheck", "Usage: tapcheck"},
+                                               std::tuple{CHANFIX, "chanfix", "Usage: chanfix"}}) {
+        cases.push_back({program, name, "--version", std::string(name) + " " BRONTEL_VERSION "\n"});
+        cases.push_back({program, name, "--help", usage});
+    }
+#endif
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name + " " + c.option);
         const Outcome run = RunWithoutDisplay({c.program, c.option});
@@ -81,3 +91,47 @@ TEST(ProgramOptions, UnknownCommandIsNamedWithTheList) {
 }
 
 }  // namespace
+
+namespace {
+
+// The long options a help text names.
+std::vector<std::string> LongOptions(const std::string& text) {
+    std::vector<std::string> options;
+    const std::regex option("--[a-z][a-z-]*");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), option);
+         it != std::sregex_iterator(); ++it) {
+        options.push_back(it->str());
+    }
+    return options;
+}
+
+}  // namespace
+
+// --help names every option of every command and every exit status, and so does the manual
+// page made from it.
+TEST(ProgramOptions, HelpAndManualPageListEveryOptionAndExitStatus) {
+    const Outcome top = RunWithoutDisplay({KAVLO_CLI, "--help"});
+    ASSERT_EQ(top.status, 0) << top.err;
+    std::string manual = ReadText(KAVLO_CLI_MAN);
+    // The page writes a dash as \-.
+    for (size_t at; (at = manual.find("\\-")) != std::string::npos;) {
+        manual.erase(at, 1);
+    }
+    for (const char* command : {"compile", "read", "pack-upg", "identify", "erase-rom",
+                                "erase-user", "download", "search", "ports", "doctor"}) {
+        const Outcome help = RunWithoutDisplay({KAVLO_CLI, command, "--help"});
+        ASSERT_EQ(help.status, 0) << command;
+        EXPECT_NE(top.out.find(command), std::string::npos) << command;
+        for (const std::string& option : LongOptions(help.out)) {
+            EXPECT_NE(top.out.find(option), std::string::npos) << command << " " << option;
+            EXPECT_NE(manual.find(option), std::string::npos) << command << " " << option;
+        }
+    }
+    for (const std::string& option : LongOptions(top.out)) {
+        EXPECT_NE(manual.find(option), std::string::npos) << option;
+    }
+    for (const char* status : {"130", "143"}) {
+        EXPECT_NE(top.out.find(status), std::string::npos) << status;
+        EXPECT_NE(manual.find(status), std::string::npos) << status;
+    }
+}

@@ -2,14 +2,23 @@
 // kavlo-cli's workbench commands against brontel-sim and the running system.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <random>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -119,7 +128,11 @@ TEST_F(WorkbenchE2eTest, DoctorFindsAFreshHomeWantingAndPassesOnceSetUp) {
     ASSERT_TRUE(device.Ready()) << device.Errors();
     fs::create_directories(data);
     device.WriteIni(data / "Kavlo.ini");
-    json = Json(doctor());
+    run = doctor();
+    json = Json(run);
+    // What this machine lacks for a HID keypad (the rule, the library) only warns.
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_TRUE(json["ok"]) << run.out;
     EXPECT_TRUE(check(json, "data folder")["ok"]);
     EXPECT_TRUE(check(json, "Kavlo.ini")["ok"]);
     EXPECT_TRUE(check(json, "COM port")["ok"]) << check(json, "COM port");
@@ -189,13 +202,282 @@ TEST_F(WorkbenchE2eTest, RepeatFlashesEachKeypadOnceAndWaitsForTheUnplug) {
     ASSERT_EQ(units.size(), 2u);
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(units[i]["unit"], i + 1);
+        EXPECT_EQ(units[i]["file"], (folder_ / "defs.hex").string());
+        EXPECT_EQ(units[i]["fileSha256"].get<std::string>().size(), 64u);
+        EXPECT_EQ(units[i]["imageSha256"].get<std::string>().size(), 64u);
+        EXPECT_NE(units[i]["imageSha256"], units[i]["fileSha256"]);  // text vs bytes
+        EXPECT_EQ(units[i]["portGiven"], "COM3");
         EXPECT_EQ(units[i]["port"], tty.string());
         EXPECT_EQ(units[i]["result"], 0);
-        EXPECT_EQ(units[i]["versionText"], "BRONTEL SIM V6.2");
+        EXPECT_EQ(units[i]["verdict"], "PASS");
+        EXPECT_EQ(units[i]["identity"]["versionText"], "BRONTEL SIM V6.2");
         EXPECT_GT(units[i]["durationMs"].get<int>(), 0);
+        EXPECT_GE(units[i]["totalMs"].get<int>(), units[i]["durationMs"].get<int>());
         EXPECT_GT(units[i]["expectedMs"].get<int>(), 0);
         EXPECT_FALSE(units[i]["time"].get<std::string>().empty());
     }
-    EXPECT_NE(err.find("\aKeypad 1: done, unplug"), std::string::npos) << err;
+    EXPECT_NE(err.find("Keypad 1: PASS\nKeypad 1: done, unplug"), std::string::npos) << err;
     EXPECT_NE(err.find("2 keypads: 2 passed, 0 failed."), std::string::npos) << err;
+    // stderr is a file here: no bell, no cursor codes.
+    EXPECT_EQ(err.find_first_of("\a\x1b"), std::string::npos) << err;
+}
+
+namespace {
+
+// A user image whose bytes are nearly all inside macros: a download cut off anywhere leaves
+// the keypad echoing inside a macro, where the echo-off command is data.
+void WriteLongMacroHexFile(const fs::path& path, int keys) {
+    std::vector<int> image = {0x1B, 1, 25};
+    for (int i = 0; i < 25; ++i) {
+        image.push_back(0);
+    }
+    // Twenty key records make a whole image; the first `keys` hold long macros.
+    for (int key = 0; key < std::max(keys, 20); ++key) {
+        for (int b : {0x1B, 2, key, 0, 0, key}) {
+            image.push_back(b);
+        }
+        for (int level = 0; level < 2; ++level) {
+            if (key >= keys) {
+                image.push_back(0);
+                continue;
+            }
+            image.push_back(100);
+            for (int i = 0; i < 100; ++i) {
+                image.push_back('A' + (i % 26));
+            }
+        }
+    }
+    std::ofstream file(path, std::ios::binary);
+    for (int b : image) {
+        char two[3];
+        std::snprintf(two, sizeof two, "%02X", b);
+        file << "\"" << two << "\"\r\n";
+    }
+}
+
+// Waits until the text of path holds what.
+bool AwaitText(const fs::path& path, const std::string& what, std::chrono::seconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+        if (ReadText(path).find(what) != std::string::npos) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+}  // namespace
+
+// A loader stopped in the middle of a user image leaves the keypad echoing; the next
+// identification stays quiet until the keypad gives up the dead transfer, and then finds it.
+TEST_F(WorkbenchE2eTest, AKeypadLeftInADownloadIsFoundByTheNextRun) {
+    testsupport::SimProgram sim(folder_);
+    ASSERT_TRUE(sim.Ready()) << sim.Errors();
+    const fs::path ini = folder_ / "Kavlo.ini";
+    sim.WriteIni(ini);
+    WriteLongMacroHexFile(folder_ / "long.hex", 10);
+    {
+        testsupport::Child cli({KAVLO_CLI, "--ini", ini.string(), "--yes", "download",
+                                (folder_ / "long.hex").string()},
+                               folder_ / "cut.out", folder_ / "cut.err");
+        ASSERT_TRUE(
+            AwaitText(folder_ / "cut.err", "Downloading USER HEX file:", std::chrono::seconds(30)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // well into the macros
+        cli.Terminate();
+        ASSERT_EQ(cli.Wait(std::chrono::seconds(10)), 143);
+    }
+    // Retried at once, as a person would.
+    const ProgramRun run =
+        RunProgram({KAVLO_CLI, "--ini", ini.string(), "--json", "identify"}, folder_);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const nlohmann::json json = Json(run);
+    EXPECT_EQ(json["identity"]["versionText"], "BRONTEL SIM V6.2");
+    EXPECT_NE(json["log"].get<std::string>().find(
+                  "Contacting device. SUCCESS.\r\n RS232 : Getting version information. SUCCESS."),
+              std::string::npos)
+        << json["log"];
+    EXPECT_NE(json["log"].get<std::string>().find("still in a download that had been cut off"),
+              std::string::npos)
+        << json["log"];
+}
+
+// The first Ctrl+C lets the keypad under way finish; a second stops at once and still records
+// it, with the summary.
+TEST_F(WorkbenchE2eTest, ASecondInterruptRecordsTheKeypadItCutOff) {
+    testsupport::SimProgram sim(folder_);
+    ASSERT_TRUE(sim.Ready()) << sim.Errors();
+    const fs::path ini = folder_ / "Kavlo.ini", log = folder_ / "units.jsonl";
+    sim.WriteIni(ini);
+    WriteLongMacroHexFile(folder_ / "long.hex", 10);
+    testsupport::Child cli({KAVLO_CLI, "--ini", ini.string(), "--yes", "--json", "download",
+                            (folder_ / "long.hex").string(), "--repeat", "--log", log.string()},
+                           folder_ / "cli.out", folder_ / "cli.err");
+    ASSERT_TRUE(
+        AwaitText(folder_ / "cli.err", "Downloading USER HEX file:", std::chrono::seconds(30)))
+        << ReadText(folder_ / "cli.err");
+    cli.Send(SIGINT);
+    EXPECT_TRUE(AwaitText(folder_ / "cli.err",
+                          "stopping after this keypad; Ctrl+C again to stop now",
+                          std::chrono::seconds(2)));
+    cli.Send(SIGINT);
+    EXPECT_EQ(cli.Wait(std::chrono::seconds(10)), 130);
+
+    const std::vector<nlohmann::json> units = JsonLines(log);
+    ASSERT_EQ(units.size(), 1u);
+    EXPECT_EQ(units[0]["result"], "interrupted");
+    EXPECT_EQ(units[0]["unit"], 1);
+    EXPECT_GT(units[0]["durationMs"].get<int>(), 0);
+    const std::string out = ReadText(folder_ / "cli.out");
+    EXPECT_NE(out.find("\"result\":\"interrupted\""), std::string::npos) << out;
+    EXPECT_NE(out.find("\"interrupted\":1"), std::string::npos) << out;
+    EXPECT_NE(ReadText(folder_ / "cli.err").find("1 keypad: 0 passed, 0 failed, 1 interrupted."),
+              std::string::npos)
+        << ReadText(folder_ / "cli.err");
+}
+
+// Keypads plugged in and out at random gaps: each plug is flashed once, none twice, and the
+// run never hangs. The normal run is short; scripts/soak runs the full one
+// (BRONTEL_SOAK_PLUGS=30, gaps of 0.2 s to 3 s).
+TEST_F(WorkbenchE2eTest, SoakEveryPlugIsFlashedOnceAtAnyGap) {
+    auto env = [](const char* name, double fallback) {
+        const char* value = std::getenv(name);
+        return value != nullptr ? std::atof(value) : fallback;
+    };
+    const int plugs = static_cast<int>(env("BRONTEL_SOAK_PLUGS", 4));
+    const double longestGap = env("BRONTEL_SOAK_LONGEST_GAP", 1.0);
+    std::mt19937 random(static_cast<unsigned>(env("BRONTEL_SOAK_SEED", 26)));
+    std::uniform_int_distribution<int> gapMs(200, static_cast<int>(longestGap * 1000));
+
+    testsupport::SimProgram sim(folder_, testsupport::SimOptions().WithControl());
+    ASSERT_TRUE(sim.Ready()) << sim.Errors();
+    const fs::path ini = folder_ / "Kavlo.ini", log = folder_ / "units.jsonl";
+    sim.WriteIni(ini);
+    WriteHexFile(folder_ / "defs.hex", 220);
+    testsupport::Child cli(
+        {KAVLO_CLI, "--ini", ini.string(), "download", (folder_ / "defs.hex").string(), "--repeat",
+         "--count", std::to_string(plugs), "--log", log.string()},
+        folder_ / "cli.out", folder_ / "cli.err");
+    for (int unit = 1; unit <= plugs; ++unit) {
+        ASSERT_TRUE(AwaitLines(log, static_cast<size_t>(unit), std::chrono::seconds(60)))
+            << "plug " << unit << " was not flashed\n"
+            << ReadText(folder_ / "cli.err");
+        if (unit == plugs) {
+            break;
+        }
+        const int hold = gapMs(random), away = gapMs(random);
+        std::this_thread::sleep_for(std::chrono::milliseconds(hold));
+        ASSERT_EQ(JsonLines(log).size(), static_cast<size_t>(unit)) << "flashed twice";
+        ASSERT_TRUE(sim.Say("replug " + std::to_string(away)));
+    }
+    ASSERT_EQ(cli.Wait(std::chrono::seconds(30)), 0) << ReadText(folder_ / "cli.err");
+    const std::vector<nlohmann::json> units = JsonLines(log);
+    ASSERT_EQ(units.size(), static_cast<size_t>(plugs));
+    for (const nlohmann::json& unit : units) {
+        EXPECT_EQ(unit["verdict"], "PASS") << unit;
+    }
+}
+
+namespace {
+
+// kavlo-cli with its stderr on a pseudo-terminal of the given width (stdout to /dev/null):
+// what the terminal received.
+std::string RunOnTerminal(const std::vector<std::string>& argv, const std::string& term,
+                          int columns) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+        return "no pseudo-terminal";
+    }
+    const std::string slavePath = ptsname(master);
+    const int slave = ::open(slavePath.c_str(), O_RDWR | O_NOCTTY);
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = 24;
+    ioctl(slave, TIOCSWINSZ, &size);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(slave, 2);
+        setenv("TERM", term.c_str(), 1);
+        std::vector<char*> args;
+        for (const std::string& a : argv) {
+            args.push_back(const_cast<char*>(a.c_str()));
+        }
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    ::close(slave);
+    std::string received;
+    char buffer[4096];
+    for (;;) {
+        pollfd fd{master, POLLIN, 0};
+        if (poll(&fd, 1, 60000) <= 0) {
+            break;
+        }
+        const ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0) {
+            break;  // EIO once the child is gone
+        }
+        received.append(buffer, static_cast<size_t>(n));
+    }
+    waitpid(pid, nullptr, 0);
+    ::close(master);
+    return received;
+}
+
+}  // namespace
+
+// On a terminal the bar fits its width and reaches 100 % only at the end; a dumb terminal
+// gets neither cursor codes nor the bell.
+TEST_F(WorkbenchE2eTest, TheBarFitsTheTerminalAndADumbOneGetsNoCodes) {
+    testsupport::SimProgram sim(folder_);
+    ASSERT_TRUE(sim.Ready()) << sim.Errors();
+    const fs::path ini = folder_ / "Kavlo.ini";
+    sim.WriteIni(ini);
+    WriteHexFile(folder_ / "defs.hex", 220);
+    const std::vector<std::string> download = {
+        KAVLO_CLI, "--ini", ini.string(), "--yes", "download", (folder_ / "defs.hex").string()};
+
+    const std::string dumb = RunOnTerminal(download, "dumb", 40);
+    EXPECT_NE(dumb.find("USER BURN SUCCESS!"), std::string::npos) << dumb;
+    EXPECT_EQ(dumb.find_first_of("\a\x1b"), std::string::npos) << dumb;
+
+    const std::string narrow = RunOnTerminal(download, "xterm", 40);
+    EXPECT_NE(narrow.find("USER BURN SUCCESS!"), std::string::npos) << narrow;
+    const std::regex bar("\\[[#.]*\\] [0-9]+%[^\r\n\x1b]*");
+    std::vector<std::string> bars;
+    for (auto it = std::sregex_iterator(narrow.begin(), narrow.end(), bar);
+         it != std::sregex_iterator(); ++it) {
+        bars.push_back(it->str());
+    }
+    ASSERT_FALSE(bars.empty()) << narrow;
+    for (size_t i = 0; i < bars.size(); ++i) {
+        EXPECT_LT(bars[i].size(), 40u) << bars[i];
+        EXPECT_EQ(bars[i].find("100%") != std::string::npos, i + 1 == bars.size()) << bars[i];
+    }
+}
+
+// What the CLI refuses before anything starts, and the line it adds where the loader's log
+// sends the user to a control of its window.
+TEST_F(WorkbenchE2eTest, UsageErrorsAndWhatToDoInATerminal) {
+    const fs::path ini = folder_ / "Kavlo.ini";
+    std::ofstream(ini) << "[Com Port Configuration]\r\n";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"download", "x.hex", "--repeat", "--count", "0"},
+          std::vector<std::string>{"download", "x.hex", "--repeat", "--count", "-2"},
+          std::vector<std::string>{"--hid", "--port", "COM3", "identify"}}) {
+        std::vector<std::string> argv = {KAVLO_CLI, "--ini", ini.string()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const ProgramRun run = RunProgram(argv, folder_);
+        EXPECT_EQ(run.exitCode, 2) << args.back() << run.err;
+    }
+    const ProgramRun run = RunProgram({KAVLO_CLI, "--ini", ini.string(), "identify"}, folder_);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("        Click on \"Port Setup\" to change port settings.\n        In "
+                           "a terminal: kavlo-cli search"),
+              std::string::npos)
+        << run.err;
 }

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The port setter against the simulated keypad: the port list, the loader's search, and what
 // OK writes.
+#include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTest>
 #include <filesystem>
@@ -13,6 +17,7 @@
 #include "loader/link/serial_port_posix.h"
 #include "tests/support/fakes/fake_device_tree.h"
 #include "tests/support/qt/qt_test.h"
+#include "tests/support/qt/text_contrast.h"
 #include "tests/support/sim_program.h"
 
 namespace companions::test {
@@ -98,6 +103,67 @@ private slots:
         QVERIFY(!w.StableNameButton()->isEnabled());
         w.SelectPort(2);  // nothing there, no stable name
         QVERIFY(!w.StableNameButton()->isEnabled());
+    }
+
+    // At its normal size and with a larger font, every column shows whole: the headers
+    // uncut, the identities whole at the normal size, the state never behind a scroll bar;
+    // and every text reads in a light and a dark palette.
+    void everyColumnShowsAtAnyFontSize() {
+        testsupport::FakeDeviceTree tree;
+        tree.Workbench();
+        testsupport::TempFolder dir;
+        const std::string iniPath = dir.File("Kavlo.ini");
+        // A long stable name on COM5, as "Use the stable name" leaves it.
+        std::ofstream(iniPath) << "[Com Port Configuration]\r\nComPort=5\r\n[Port Paths]\r\n"
+                                  "COM5=/dev/serial/by-id/"
+                                  "usb-FTDI_FT232R_USB_UART_A10K3XYZ-if00-port0\r\n";
+        const QFont normal = QApplication::font();
+        for (const bool dark : {false, true}) {
+            for (const double scale : {1.0, 1.6}) {
+                QApplication::setPalette(dark ? ui::test::DarkDesktopPalette()
+                                              : QApplication::style()->standardPalette());
+                QFont font = normal;
+                font.setPointSizeF(normal.pointSizeF() * scale);
+                QApplication::setFont(font);
+                ChanfixWindow w(iniPath);
+                w.SetInventory(loader::PortInventory(tree.Root()));
+                w.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&w));
+                const QString what = QString("scale %1%2").arg(scale).arg(dark ? ", dark" : "");
+                QTableWidget* ports = w.Ports();
+                QHeaderView* header = ports->horizontalHeader();
+                QVERIFY2(!ports->horizontalScrollBar()->isVisible(), qPrintable(what));
+                for (int c = 0; c < ports->columnCount(); ++c) {
+                    const QString name = ports->horizontalHeaderItem(c)->text();
+                    QVERIFY2(header->sectionSize(c) >= header->sectionSizeHint(c),
+                             qPrintable(what + ": header " + name + " cut"));
+                    QVERIFY2(header->sectionViewportPosition(c) + header->sectionSize(c) <=
+                                 ports->viewport()->width(),
+                             qPrintable(what + ": " + name + " out of view"));
+                }
+                // The port and its state always whole; the identity too at the normal size.
+                for (int c : {0, 2}) {
+                    QVERIFY2(header->sectionSize(c) >=
+                                 static_cast<QAbstractItemView*>(ports)->sizeHintForColumn(c),
+                             qPrintable(what));
+                }
+                if (scale == 1.0) {
+                    QVERIFY2(header->sectionSize(3) >=
+                                 static_cast<QAbstractItemView*>(ports)->sizeHintForColumn(3),
+                             qPrintable(
+                                 QString("identity %1 < %2")
+                                     .arg(header->sectionSize(3))
+                                     .arg(static_cast<QAbstractItemView*>(ports)->sizeHintForColumn(
+                                         3))));
+                }
+                QVERIFY2(ports->viewport()->height() >= 16 * ports->rowHeight(0),
+                         qPrintable(what + ": not all ports in view"));
+                const QStringList unreadable = ui::test::UnreadableTexts(&w);
+                QVERIFY2(unreadable.isEmpty(), qPrintable(what + ": " + unreadable.join('\n')));
+            }
+        }
+        QApplication::setFont(normal);
+        QApplication::setPalette(QApplication::style()->standardPalette());
     }
 
     void createsTheDataFolder() {

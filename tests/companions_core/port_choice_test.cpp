@@ -71,7 +71,9 @@ TEST(PortChoice, OpenFailureSaysWhatToDo) {
     EXPECT_EQ(PortOpenFailureText(target, EACCES),
               "Cannot open COM3 (/dev/ttyS2): Permission denied. Serial ports belong to the "
               "\"dialout\" group: sudo usermod -aG dialout $USER, then log in again.");
-    EXPECT_NE(PortOpenFailureText(target, EBUSY).find("Another program"), std::string::npos);
+    EXPECT_EQ(PortOpenFailureText(target, EBUSY),
+              "Cannot open COM3 (/dev/ttyS2): in use by another program. Close that program "
+              "(the loader?) and try again.");
     EXPECT_NE(PortOpenFailureText({20, "", {}}, ENOENT).find("[Port Paths]"), std::string::npos);
 }
 

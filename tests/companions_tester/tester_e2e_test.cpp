@@ -159,7 +159,7 @@ private slots:
         QVERIFY(first.PortOpen());
         TesterWindow second({TesterSource::kSerial, 3, sim.Ini()});
         QVERIFY(!second.PortOpen());
-        QVERIFY(second.PortStatus().contains("Another program"));
+        QVERIFY(second.PortStatus().contains("in use by another program"));
         TesterWindow none({TesterSource::kSerial, 0, sim.Ini()});
         QVERIFY(none.PortStatus().startsWith("No keypad port is set."));
     }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Cut, copy and paste of grid selections, whole macros and whole keys.
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -191,6 +192,40 @@ private slots:
                               "Key on the key's menu).",
                               "The clipboard holds no whole key. Copy one with Copy Key on the "
                               "keypad's menu."}));
+    }
+
+    // A click on a key puts the focus in the grid for typing, yet the clipboard commands act
+    // on the key clicked, until the user turns to the grid again. The Edit menu says which.
+    void theClipboardActsOnWhatWasLastPointedAt() {
+        EditorFixture f;
+        auto w = f.MakeWindow();
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QTest::keyClicks(w->Grid, "ab");
+        QCOMPARE(w->mnuCopy->text(), QString("&Copy Codes"));
+
+        QTest::mouseClick(w->keypadButtons[4], Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), w->Grid);
+        QCOMPARE(w->mnuCut->text(), QString("Cu&t Key 5"));
+        QCOMPARE(w->mnuCopy->text(), QString("&Copy Key 5"));
+        QCOMPARE(w->mnuPaste->text(), QString("&Paste onto Key 5"));
+        w->keypadButtons[0]->click();
+        QCOMPARE(w->mnuCopy->text(), QString("&Copy Key 1"));
+        QTest::keyClick(w->Grid, Qt::Key_C, Qt::ControlModifier);  // Ctrl alone changes nothing
+        QVERIFY2(ClipboardText().startsWith("[KEY0]\r\n"), qPrintable(ClipboardText()));
+
+        // A click into the grid: its selection again.
+        const QRect cell = w->Grid->visualItemRect(w->Grid->item(0, 1));
+        QTest::mouseClick(w->Grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(w->mnuCopy->text(), QString("&Copy Codes"));
+        QTest::keyClick(w->Grid, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(ClipboardText(), QString("62"));
+
+        // Typing after a click on a key works on the codes too.
+        w->keypadButtons[0]->click();
+        QTest::keyClicks(w->Grid, "c");
+        QCOMPARE(w->mnuPaste->text(), QString("&Paste Codes"));
     }
 
     void copyLevelAndSwapKeys() {

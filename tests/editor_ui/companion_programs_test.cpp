@@ -59,6 +59,25 @@ private slots:
         QCOMPARE(w->panelPort->text(), QString("Port: COM3 (CDC)"));
     }
 
+    // The loader or the port setter changed the port while the editor was open: the panel
+    // shows it as soon as the user comes back to the editor.
+    void portPanelFollowsKavloIniWhenTheWindowIsActivated() {
+        EditorFixture f;
+        auto w = f.MakeWindow();
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        WriteKavloIni(f, "ComPort=7\r\nComType=U\r\n");
+        QCOMPARE(w->panelPort->text(), QString("Port: <not set>"));
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QCOMPARE(w->panelPort->text(), QString("Port: COM7 (USB)"));
+    }
+
     void downloadNeedsASavedDefinition() {
         EditorFixture f;
         auto w = f.MakeWindow();
@@ -206,16 +225,17 @@ private slots:
         QCOMPARE(f.launcher.documents.back(), f.Path("gone.bmp"));
     }
 
-    void aboutShowsTheVersionOverTheWindow() {
+    void aboutShowsTheVersionAndLicenceOverTheWindow() {
         EditorFixture f;
         auto w = f.MakeWindow();
         w->show();
-        QString version;
+        QString version, notice;
         QPoint centre;
         QTimer::singleShot(0, [&] {
             auto* about = qobject_cast<TfrmAbout*>(QApplication::activeModalWidget());
             if (about != nullptr) {
                 version = about->lblVersion->text();
+                notice = about->lblNotice->text();
                 centre = about->geometry().center();
                 about->btnOk->click();
             }
@@ -223,6 +243,8 @@ private slots:
         w->AboutMenuItemClick();
         QCOMPARE(version, "Version " + QString::fromStdString(GetOurVersion()));
         QVERIFY(version != "Version NA");
+        QVERIFY2(notice.contains("GNU General Public License, version 3 or later"),
+                 qPrintable(notice));
         QVERIFY((centre - w->geometry().center()).manhattanLength() < 8);
     }
 };

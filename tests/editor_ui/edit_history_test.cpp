@@ -111,6 +111,28 @@ private slots:
         }
     }
 
+    // Undone with the cursor left far below the entries: the entries come back into view, the
+    // grid does not look empty.
+    void undoShowsTheChangedEntries() {
+        EditorFixture f;
+        auto w = f.MakeWindow();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QTest::keyClicks(w->Grid, "abcdefghij");
+        auto inView = [&w](int index) {
+            const QTableWidgetItem* cell =
+                w->Grid->item(index / MacroGrid::kColumns, index % MacroGrid::kColumns);
+            return w->Grid->viewport()->rect().contains(w->Grid->visualItemRect(cell));
+        };
+        w->Grid->SetCursorIndex(105);
+        QVERIFY(!inView(0));
+        w->menuitemClearMacro->trigger();
+        QVERIFY(Entries(w->Model()).empty());
+        w->mnuUndo->trigger();
+        QCOMPARE(Entries(w->Model()).size(), size_t{10});
+        QVERIFY(inView(0));
+    }
+
     void typingRunsEndWhereTheCursorMoves() {
         EditorFixture f;
         auto w = f.MakeWindow();

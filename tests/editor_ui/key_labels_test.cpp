@@ -76,6 +76,18 @@ private slots:
         common::ProfileFile ini((f.DataFolder() + "Padwright317.ini").toStdString());
         QCOMPARE(ini.ReadString("Key Labels", "Keycap_Size_mm", ""), std::string("12.5"));
 
+        // Saved, but nothing can show it: told as information, naming the file.
+        f.launcher.viewer = false;
+        f.dialogs.Push(pdf);
+        AnswerInputDialog(12.5, true);
+        w->PrintKeyLabelsClick();
+        QCOMPARE(f.prompter.Records().size(), size_t{1});
+        QCOMPARE(f.prompter.Records()[0].icon, common::MessageIcon::kInformation);
+        QVERIFY(QString::fromStdString(f.prompter.Records()[0].text).endsWith(":\n" + pdf));
+        f.prompter.Clear();
+        f.launcher.viewer = true;
+        f.launcher.documents.pop_back();
+
         // A folder that cannot take the file: the message names it, nothing is opened.
         f.dialogs.Push(f.Path("no/such/folder/labels.pdf"));
         AnswerInputDialog(15, true);

@@ -108,6 +108,18 @@ private slots:
         Key(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
         QVERIFY(QApplication::focusWidget() != w->Grid);
         QCOMPARE(Entries(w->Model()).size(), size_t{4});
+
+        // Shift held down in the grid and released after the focus left: the on-screen Shift
+        // lets go too, and "2" on the picker gives "2", not "@".
+        w->Grid->setFocus();
+        QTest::keyPress(w->Grid, Qt::Key_Shift, Qt::ShiftModifier);
+        QVERIFY(w->picker->sbtnLShift->isChecked());
+        Key(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(QApplication::focusWidget() != w->Grid);
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Shift);
+        QVERIFY(!w->picker->sbtnLShift->isChecked());
+        w->picker->KeyButton(3)->click();
+        QCOMPARE(Entries(w->Model()).back(), int32_t{'2'});
     }
 
     void arrowsMoveOverTheKeypad() {

@@ -27,7 +27,7 @@ QString PdfText(const QString& path) {
 }
 
 bool Marked(const TfrmMain& w, int key) {
-    return w.keypadButtons[static_cast<size_t>(key)]->property(kDiffersProperty).toBool();
+    return w.KeypadButton(key)->Differs();
 }
 
 }  // namespace

@@ -38,5 +38,24 @@ TEST(ComPortIdentity, EachComNumberWithTheDeviceItOpens) {
     EXPECT_FALSE(coms[4].CanUseStableName());
 }
 
+// Paths set by hand that the system lists as no serial device: the simulated keypad's
+// pseudo-terminal is there, and said to be; a path with nothing behind it stays empty.
+TEST(ComPortIdentity, PathsSetByHandSayWhatIsThere) {
+    testsupport::FakeDeviceTree tree;
+    tree.Workbench();
+    tree.Write("/dev/pts/7", "");
+    tree.Write("/dev/keypad-link", "");
+    PortSettings settings;
+    settings.PortPaths[1] = "/dev/pts/7";
+    settings.PortPaths[2] = "/dev/pts/9";
+    settings.PortPaths[3] = "/dev/keypad-link";
+    const std::vector<ComPortIdentity> coms =
+        DescribeComPorts(PortInventory(tree.Root()), settings, 0);
+    EXPECT_EQ(coms[0].identity, "pseudo-terminal (virtual port)");
+    EXPECT_EQ(coms[1].identity, "");
+    EXPECT_EQ(coms[2].identity, "a device without a USB identity");
+    EXPECT_FALSE(coms[0].CanUseStableName());
+}
+
 }  // namespace
 }  // namespace loader

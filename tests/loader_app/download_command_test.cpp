@@ -346,8 +346,8 @@ TEST(DownloadCommandTest, RomFailures) {
         EXPECT_EQ(b.commands.Download().ResultNumber(), -1);
         EXPECT_EQ(b.view.log,
                   "\r\nDownloading ROM file:\r\n...ROM BURN FAIL! Error # : -1 Could not open "
-                  "COM port.\r\n ===> Cannot open \"/dev/ttyS2\": in use by another program. Close "
-                  "that program (a terminal, another loader) and try again.");
+                  "COM port.\r\n ===> Cannot open COM3 (/dev/ttyS2): in use by another program. "
+                  "Close that program (a terminal, another loader) and try again.");
         EXPECT_FALSE(b.view.bar.enabled);
         EXPECT_EQ(b.view.bar.position, 0);
         EXPECT_TRUE(b.view.Button_(ToolButton::kEraseRom));
@@ -437,9 +437,10 @@ TEST(DownloadCommandTest, ScannerLeavesTheBarAloneAndAsksForAPowerCycle) {
               "\r\nUpgrading scanner settings:\r\n...SCANNER "
               "CONFIGURATION FAIL! Error # : -1"
               "\r\n...Please power-cycle the Brontel. Could not open COM port."
-              "\r\n ===> Cannot open \"/dev/ttyS2\": in use by another program. Close that program "
-              "(a terminal, another loader) and try again.");
-    EXPECT_EQ(b.commands.FailureReason(), "Cannot open \"/dev/ttyS2\": in use by another program");
+              "\r\n ===> Cannot open COM3 (/dev/ttyS2): in use by another program. Close that "
+              "program (a terminal, another loader) and try again.");
+    EXPECT_EQ(b.commands.FailureReason(),
+              "Cannot open COM3 (/dev/ttyS2): in use by another program");
 }
 
 }  // namespace

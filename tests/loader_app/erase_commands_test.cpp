@@ -41,7 +41,7 @@ TEST(EraseCommandsTest, Roads) {
          "Erase all settings back to factory defaults?",
          "\r\nErasing Brontel ROM content:\r\n...Erasing ROM.\r\n...ERASE FAILED. Recommend "
          "replugging Brontel.\r\n...Could not open COM port.\r\n ===> Cannot open "
-         "\"/dev/ttyS2\": in use by another program. Close that program (a terminal, another "
+         "COM3 (/dev/ttyS2): in use by another program. Close that program (a terminal, another "
          "loader) and try again.",
          false},
         {"ROM over COM, refused", Command::kRom, false, false, true,

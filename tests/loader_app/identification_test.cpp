@@ -72,7 +72,8 @@ TEST(IdentificationTest, SerialRoads) {
              "\r\n RS232 : Contacting device. Can't open COM. Failed.\r\n RS232 : Getting "
              "version information. Failed." +
              kNotFound +
-             "\r\n ===> Cannot open \"/dev/ttyS2\": in use by another program. Close that program "
+             "\r\n ===> Cannot open COM3 (/dev/ttyS2): in use by another program. Close that "
+             "program "
              "(a terminal, another loader) and try again.",
          "Connection type = unknown", "Version = unknown", "", "Unknown", "n/a", false, false},
     };
@@ -219,13 +220,14 @@ TEST(IdentificationTest, PortThatWillNotOpenSaysWhy) {
         std::string tail;
     } cases[] = {
         {EACCES,
-         "adjust Port Setup.\r\n ===> Permission denied on /dev/ttyUSB0: add your user to the "
+         "adjust Port Setup.\r\n ===> Permission denied on COM5 (/dev/ttyUSB0): add your user to "
+         "the "
          "\"dialout\" group (sudo usermod -aG dialout $USER), then log in again."},
         {EBUSY,
-         "adjust Port Setup.\r\n ===> Cannot open \"/dev/ttyUSB0\": in use by another program. "
+         "adjust Port Setup.\r\n ===> Cannot open COM5 (/dev/ttyUSB0): in use by another program. "
          "Close that program (a terminal, another loader) and try again."},
         {ENOENT,
-         "adjust Port Setup.\r\n ===> Cannot open \"/dev/ttyUSB0\": No such file or directory."},
+         "adjust Port Setup.\r\n ===> Cannot open COM5 (/dev/ttyUSB0): No such file or directory."},
     };
     for (const auto& c : cases) {
         LoaderBench b;
@@ -248,6 +250,60 @@ TEST(IdentificationTest, PingEmptiesTheBoxesAndLogFirst) {
     EXPECT_EQ(b.view.log.rfind("Reading KAVLO.INI:", 0), 0u);
     EXPECT_EQ(b.view.Box_(Box::kBrontel2), "");
     EXPECT_EQ(b.view.Box_(Box::kRom), "");
+}
+
+// A keypad left in echo mode inside a macro by a loader that stopped half-way: the echo-off
+// of the identification is data there, so the first try hears its own bytes echoed. Staying
+// quiet past the time the keypad gives up lets the second try find it; a keypad that never
+// gives up is reported with what to do.
+TEST(IdentificationTest, AKeypadLeftEchoingIsAskedAgainAfterAQuietPause) {
+    for (const bool givesUp : {true, false}) {
+        SCOPED_TRACE(givesUp);
+        sim::DeviceConfig config = LoaderBench::RsDevice();
+        config.abandonMs = givesUp ? 3000 : 0;
+        LoaderBench b(config);
+        b.WriteIniPort(3);
+        std::vector<uint8_t> cut = {0x40, 0x45, 0x01, 0x1B, 1, 25};
+        cut.resize(cut.size() + 25, 0);
+        for (uint8_t x : {0x1B, 2, 0, 0, 0, 0, 100}) {
+            cut.push_back(x);
+        }
+        cut.resize(cut.size() + 10, 'A');  // stopped ten bytes into a 100-byte macro
+        for (uint8_t x : cut) {
+            b.device.Receive(x, b.clock.NowMs());
+        }
+        b.device.TakeOutput();
+        const int64_t start = b.clock.NowMs();
+
+        EXPECT_EQ(b.commands.Identify(), givesUp);
+        EXPECT_GE(b.clock.NowMs() - start, 4000);  // the quiet pause
+        const std::string contact =
+            givesUp ? "Contacting device. SUCCESS." : "Contacting device. Failed.";
+        EXPECT_NE(b.view.log.find(contact), std::string::npos) << b.view.log;
+        if (givesUp) {
+            EXPECT_TRUE(b.view.log.ends_with(
+                "\r\n ===> The keypad was still in a download that had been cut off; it was "
+                "left to give up, then asked again."))
+                << b.view.log;
+            EXPECT_TRUE(b.commands.FailureReason().empty());
+        } else {
+            EXPECT_NE(b.view.log.find("it is still in a download that was cut off. Unplug it"),
+                      std::string::npos)
+                << b.view.log;
+            EXPECT_NE(b.commands.FailureReason().find("still in a download that was cut off"),
+                      std::string::npos);
+        }
+    }
+}
+
+// A keypad that answers hears one identification, with no pause added.
+TEST(IdentificationTest, AHealthyKeypadHearsOneIdentification) {
+    LoaderBench b;
+    b.WriteIniPort(3);
+    const int64_t start = b.clock.NowMs();
+    ASSERT_TRUE(b.commands.Identify());
+    EXPECT_EQ(b.device.CommandCount(0x05), 1);
+    EXPECT_LT(b.clock.NowMs() - start, 3000);
 }
 
 }  // namespace

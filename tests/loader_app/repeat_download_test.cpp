@@ -48,15 +48,20 @@ public:
         unit.cdcSerial = "K0004" + std::to_string(unit.unit);
         return unit.identity.ConnectionLetter != 0;
     }
-    Outcome Download() override {
+    Outcome Download(const UnitRecord&) override {
         downloadStarts_.push_back(clock_.NowMs());
         if (onDownload_) {
             onDownload_();
         }
+        const int64_t start = clock_.NowMs();
         const UserDownloadResult result =
             DownloadUserImage(transport_, log_, image_.data(), static_cast<int>(image_.size()));
-        return {result, ExpectedUserImageMs(static_cast<int>(image_.size()), settings_)};
+        return {result, ExpectedUserImageMs(static_cast<int>(image_.size()), settings_), {},
+                clock_.NowMs() - start};
     }
+    // The port's hang-up: any unplug since the watch began.
+    void WatchPort(const UnitRecord&) override { watchedAt_ = unplugs_; }
+    bool PortGone() override { return !adapter_ && unplugs_ != watchedAt_; }
     void Say(const std::string& text, bool bell) override {
         said_.push_back((bell ? "\a" : "") + text);
         if (text.find("unplug") != std::string::npos && goneAfter_ >= 0) {
@@ -70,7 +75,12 @@ public:
 
     void TimeAdvanced(int64_t nowMs) override {
         while (!plan_.empty() && plan_.begin()->first <= nowMs) {
-            plan_.begin()->second ? device_.PlugIn() : device_.Unplug();
+            if (plan_.begin()->second) {
+                device_.PlugIn();
+            } else if (device_.PluggedIn()) {
+                device_.Unplug();
+                ++unplugs_;
+            }
             plan_.erase(plan_.begin());
         }
     }
@@ -84,6 +94,9 @@ public:
     std::vector<uint8_t> image_;
 
     std::multimap<int64_t, bool> plan_;
+    int unplugs_ = 0;
+    int watchedAt_ = 0;
+    bool adapter_ = false;  // the port stays when the keypad goes: no hang-up
     int goneAfter_ = -1;
     int nextAfter_ = -1;
     std::function<bool()> stopWhen_;
@@ -113,6 +126,7 @@ TEST(RepeatDownload, FlashesEachKeypadOnceAsTheyArePluggedInOneAfterAnother) {
         EXPECT_EQ(unit.time, "t" + std::to_string(bench.downloadStarts_[i]));
         ASSERT_TRUE(unit.expectedMs);
         EXPECT_NEAR(unit.durationMs, *unit.expectedMs, 0.05 * *unit.expectedMs);
+        EXPECT_GE(unit.totalMs, unit.durationMs);
     }
     // Each next keypad arrives 6 s after the last "done": none was flashed twice meanwhile.
     EXPECT_GT(bench.downloadStarts_[1] - bench.downloadStarts_[0], 6000);
@@ -138,12 +152,28 @@ public:
         }
         return false;
     }
-    bool Identify(UnitRecord&) override { return Present(); }
-    Outcome Download() override {
+    bool Identify(UnitRecord& unit) override {
+        unit.port = "/dev/ttyACM0";
+        unit.restartsOffBus = restartsOffBus;
+        return Present();
+    }
+    Outcome Download(const UnitRecord&) override {
         downloads.push_back(clock_.NowMs());
         clock_.Sleep(5000);
-        return {UserDownloadResult::kOk, 5000};
+        return {UserDownloadResult::kOk, 5000, {}, 5000};
     }
+    // Gone once a span that held the watch's moment has ended.
+    void WatchPort(const UnitRecord&) override { watchedAt = clock_.NowMs(); }
+    bool PortGone() override {
+        for (const auto& [from, to] : there) {
+            if (watchedAt >= from && watchedAt < to) {
+                return clock_.NowMs() >= to;
+            }
+        }
+        return true;
+    }
+    bool restartsOffBus = false;
+    int64_t watchedAt = 0;
     void Say(const std::string&, bool) override {}
     void Record(const UnitRecord&) override {}
     bool StopRequested() override { return clock_.NowMs() > 60000; }
@@ -153,16 +183,27 @@ private:
     common::Clock& clock_;
 };
 
-TEST(RepeatDownload, OnlyAnAbsenceOfASecondAndAHalfIsAnUnplug) {
-    // A USB keypad restarting after its download drops off the bus for a moment.
-    for (const auto& [gapMs, units] :
-         {std::pair{1000, 1}, std::pair{1400, 1}, std::pair{2000, 2}}) {
+TEST(RepeatDownload, AnyGapIsAnUnplugExceptAUsbKeypadsOwnRestart) {
+    // gap: how long the port is away, starting at the moment the download ends (a restart) or
+    // 4 s later (a person); restartsOffBus: the keypad is a USB device of its own.
+    const struct {
+        int startMs, gapMs;
+        bool restartsOffBus;
+        size_t units;
+    } cases[] = {
+        {4000, 100, false, 2}, {4000, 200, true, 2}, {4000, 3000, true, 2}, {0, 150, false, 2},
+        {0, 1000, true, 1},    {0, 3500, true, 1},   {500, 200, true, 1},   {0, 6000, true, 2},
+    };
+    for (const auto& c : cases) {
         common::VirtualClock clock;
         ScriptedStation station(clock);
-        station.there = {{0, 6000}, {6000 + gapMs, 60000}};
+        station.restartsOffBus = c.restartsOffBus;
+        const int64_t done = 5000;  // the first download runs from 0 to 5 s
+        station.there = {{0, done + c.startMs}, {done + c.startMs + c.gapMs, 60000}};
         RepeatDownload run(station, clock);
         run.Run({});
-        EXPECT_EQ(station.downloads.size(), static_cast<size_t>(units)) << gapMs;
+        EXPECT_EQ(station.downloads.size(), c.units)
+            << c.startMs << " " << c.gapMs << " " << c.restartsOffBus;
     }
 }
 
@@ -179,7 +220,9 @@ TEST(RepeatDownload, AFailedUnitIsRecordedAndTheRunGoesOnUnlessAskedToStop) {
         const RepeatSummary summary = run.Run({3, stopOnFailure});
         ASSERT_GE(bench.records_.size(), 2u);
         EXPECT_EQ(bench.records_[1].result, TransferResult(UserDownloadResult::kNoEcho));
-        EXPECT_EQ(bench.said_[5], "\aKeypad 2: FAILED (Error # : 1), unplug");
+        EXPECT_EQ(bench.said_[6],
+                  "Keypad 2: FAIL: the device stopped echoing the bytes sent (Error # : 1)");
+        EXPECT_EQ(bench.said_[7], "\aKeypad 2: unplug");
         EXPECT_EQ(summary.passed, stopOnFailure ? 1 : 2) << stopOnFailure;
         EXPECT_EQ(summary.failed, 1);
         EXPECT_EQ(SummaryText(summary), stopOnFailure ? "2 keypads: 1 passed, 1 failed."
@@ -190,6 +233,7 @@ TEST(RepeatDownload, AFailedUnitIsRecordedAndTheRunGoesOnUnlessAskedToStop) {
 TEST(RepeatDownload, AKeypadBehindAnAdapterThatStaysIsMissedByItsSilence) {
     Bench bench;
     bench.port_.SetAdapter(true);
+    bench.adapter_ = true;
     bench.device_.Unplug();
     bench.At(5000, true);
     bench.ReplugAfterEachUnit(2000, 8000);

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -256,6 +257,62 @@ TEST(ShellQuote, OnlyWhereNeeded) {
                                                          {"$HOME", "'$HOME'"}};
     for (const auto& [word, quoted] : cases) {
         EXPECT_EQ(ShellQuote(word), quoted);
+    }
+}
+
+// What stops a download with the settings in use fails; what may be needed later warns.
+TEST_F(SetupCheck, FailsOnlyWhatStopsADownload) {
+    const struct {
+        const char* what;
+        std::function<void(FakeProbe&, SetupCheckInput&)> change;
+        const char* check;
+        bool fails;
+    } cases[] = {
+        {"no udev rule, serial keypad",
+         [](FakeProbe& p, SetupCheckInput&) {
+             p.files.erase("/etc/udev/rules.d/70-brontel-k.rules");
+         },
+         "udev rule", false},
+        {"no udev rule, HID keypad",
+         [](FakeProbe& p, SetupCheckInput& i) {
+             p.files.erase("/etc/udev/rules.d/70-brontel-k.rules");
+             i.settings.bBrontelK = true;
+         },
+         "udev rule", true},
+        {"no HID library, serial keypad",
+         [](FakeProbe& p, SetupCheckInput&) { p.hidLibrary = false; }, "HID library", false},
+        {"ModemManager", [](FakeProbe& p, SetupCheckInput&) { p.processes.insert("ModemManager"); },
+         "ModemManager", false},
+        {"not in dialout, port opens", [](FakeProbe& p, SetupCheckInput&) { p.groups = {"ana"}; },
+         "group", false},
+        {"not in dialout, port refused",
+         [](FakeProbe& p, SetupCheckInput&) {
+             p.groups = {"ana"};
+             p.openErrors["/dev/ttyUSB0"] = EACCES;
+         },
+         "group", true},
+        {"the configured port busy",
+         [](FakeProbe& p, SetupCheckInput&) { p.openErrors["/dev/ttyUSB0"] = EBUSY; }, "COM port",
+         true},
+        {"no Kavlo.ini",
+         [](FakeProbe& p, SetupCheckInput&) {
+             p.files.erase("/home/ana/Documents/Quorvel/Padwright317/Kavlo.ini");
+         },
+         "Kavlo.ini", true},
+    };
+    for (const auto& c : cases) {
+        FakeProbe probe;
+        SetupCheckInput input = input_;
+        c.change(probe, input);
+        bool seen = false;
+        for (const SetupCheckResult& r : RunSetupChecks(probe, input)) {
+            if (r.check == c.check && !r.ok) {
+                seen = true;
+                EXPECT_EQ(r.Fails(), c.fails) << c.what;
+                EXPECT_EQ(r.warning, !c.fails) << c.what;
+            }
+        }
+        EXPECT_TRUE(seen) << c.what;
     }
 }
 

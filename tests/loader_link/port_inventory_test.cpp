@@ -149,7 +149,8 @@ TEST(PortInventory, StatesFromTheOpenError) {
                                                  {EPERM, "no permission"},
                                                  {ENOENT, "missing"},
                                                  {ENXIO, "missing"},
-                                                 {EIO, "error"}};
+                                                 {EIO, "missing"},
+                                                 {EINVAL, "error"}};
     for (const auto& [error, name] : cases) {
         EXPECT_STREQ(PortStateName(PortStateFromError(error)), name) << error;
     }

@@ -145,6 +145,25 @@ TEST_F(PosixPort, HeldPortIsExclusiveAndFreedOnClose) {
     EXPECT_EQ(other.Open(pty_.SlavePath(), line_), SerialPort::OpenResult::kOpened);
 }
 
+// Another program that set the exclusive flag (without a lock) keeps its port: root may open
+// it, so the flag is asked for, and the other program's flag survives our attempt.
+TEST_F(PosixPort, PortMadeExclusiveByAnotherProgramIsRefusedAndItsFlagKept) {
+    const int other = open(pty_.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(ioctl(other, TIOCEXCL), 0);
+    PosixSerialPort port;
+    EXPECT_EQ(port.Open(pty_.SlavePath(), line_), SerialPort::OpenResult::kCannotOpen);
+    EXPECT_EQ(port.LastOpenError(), EBUSY);
+    EXPECT_FALSE(port.Probe(pty_.SlavePath()));
+    EXPECT_EQ(port.LastOpenError(), EBUSY);
+    int exclusive = 0;
+    ASSERT_EQ(ioctl(other, TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 1);
+    ioctl(other, TIOCNXCL);
+    close(other);
+    EXPECT_EQ(port.Open(pty_.SlavePath(), line_), SerialPort::OpenResult::kOpened);
+}
+
 TEST_F(PosixPort, HangUpEndsReadsAtOnce) {
     PosixSerialPort port;
     ASSERT_EQ(port.Open(pty_.SlavePath(), line_), SerialPort::OpenResult::kOpened);

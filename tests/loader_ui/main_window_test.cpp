@@ -415,6 +415,7 @@ private slots:
         r.main->show();
         QTRY_VERIFY_WITH_TIMEOUT(about && about->isVisible(), 800);
         QVERIFY(about->findChild<QLabel*>("Label1")->text() == "Initializing...");
+        QVERIFY(about->findChild<QLabel*>("Label3")->text().contains("GNU GPL v3 or later"));
         QTRY_VERIFY_WITH_TIMEOUT(about.isNull(), 2000);
         QVERIFY(r.Log().contains("Checking for Brontel on COM port:"));
         QVERIFY(r.main->isVisible());

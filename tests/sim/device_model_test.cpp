@@ -9,7 +9,7 @@
 namespace sim::test {
 namespace {
 
-namespace cmd = loader::cmd;
+namespace cmd = wire::cmd;
 
 // A user image as the editor lays it out: the global record, then key records whose level
 // blocks hold macros. Key 1's macro ends in "@E", so the image contains 40 45 00.

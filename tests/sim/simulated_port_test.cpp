@@ -9,7 +9,7 @@
 namespace sim::test {
 namespace {
 
-namespace cmd = loader::cmd;
+namespace cmd = wire::cmd;
 
 TEST(SimulatedPort, ReadGivesUpAfterTenMsPerRequestedByte) {
     Bench bench;

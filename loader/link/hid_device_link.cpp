@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "loader/link/hid_device_link.h"
+
+namespace loader {
+
+namespace {
+
+DeviceResult NoDownloads() {
+    return {-1, "download", "the USB HID link takes no downloads"};
+}
+
+}  // namespace
+
+DeviceResult HidDeviceLink::Identify(DeviceIdentity& identity) {
+    if (hid_.FindHidDevice()) {
+        identity.ConnectionLetter = 'K';
+        return {};
+    }
+    switch (hid_.LastFindStatus()) {
+        case HidFindStatus::kPermissionDenied:
+            return {-1, "open", "USB HID: a Brontel-K is present, but this user may not open it",
+                    hid_.LastOpenError()};
+        case HidFindStatus::kNoLibrary:
+            return {-1, "open", "USB HID: the HID library is not installed"};
+        default:
+            return {1, "identify", "USB HID: no Brontel-K found"};
+    }
+}
+
+DeviceResult HidDeviceLink::ReadVersion(DeviceIdentity& identity) {
+    const std::optional<HidStatusReport> report = hid_.ReadHidStatus();
+    if (!report) {
+        identity.FirmwareVersion = 0;
+        identity.HardwareWord = 0;
+        return {1, "status", "USB HID: the status report could not be read"};
+    }
+    identity.FirmwareVersion = report->FirmwareVersion();
+    identity.HardwareWord = report->HardwareWord();
+    identity.BootloaderState = report->BootloaderInstalled() ? 'Y' : '?';
+    return {};
+}
+
+DeviceResult HidDeviceLink::DownloadUserImage(common::ProgressLog&, const uint8_t*, int) {
+    return NoDownloads();
+}
+
+DeviceResult HidDeviceLink::DownloadRom(common::ProgressLog&, const RomImage&, uint8_t) {
+    return NoDownloads();
+}
+
+DeviceResult HidDeviceLink::UpgradeFirmware(common::ProgressLog&, const UpgradeImage&,
+                                            DeviceIdentity&) {
+    return NoDownloads();
+}
+
+DeviceResult HidDeviceLink::TransferScanner(common::ProgressLog&, const ScannerBlock&) {
+    return NoDownloads();
+}
+
+DeviceResult HidDeviceLink::EraseRom(uint8_t firmwareVersion) {
+    return hid_.EraseRomHid(firmwareVersion);
+}
+
+DeviceResult HidDeviceLink::EraseUser() {
+    return hid_.EraseUserHid();
+}
+
+}  // namespace loader
