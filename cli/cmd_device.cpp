@@ -114,11 +114,13 @@ public:
         }
         view_.Finish();
         // The command's reason; a search that found nothing says why in its message.
-        const std::string error = ok                                                   ? std::string()
-                                  : commands_.FailureReason().empty() && !message.empty() ? message
-                                                                                          : Reason();
+        const std::string error = ok ? std::string()
+                                  : commands_.FailureReason().empty() && !message.empty()
+                                      ? message
+                                      : Reason();
         if (options_.json) {
-            PrintJson(JsonEnvelope(ok, error, commands_.Warnings(), Json(command, result, message)));
+            PrintJson(
+                JsonEnvelope(ok, error, commands_.Warnings(), Json(command, result, message)));
         } else if (!ok && !error.empty()) {
             std::cerr << "kavlo-cli: " << error << "\n";
         } else if (ok && command == DeviceCommand::kIdentify) {

@@ -28,7 +28,8 @@ TEST(KavloCliRead, JsonForEachKind) {
     CliRun r = KavloCli(dir, {"read", hex, "--json"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out,
-              "{\"fileType\":1,\"result\":0,\"log\":\"\\r\\n...File read successfully.\","
+              "{\"ok\":true,\"error\":null,\"warnings\":[],\"fileType\":1,\"fileTypeName\":\"hex\","
+              "\"result\":0,\"log\":\"\\r\\n...File read successfully.\",\"bytes\":2,"
               "\"image\":\"0ac8\"}\n");
     EXPECT_EQ(r.err, "\r\n...File read successfully.\n");
 
@@ -86,9 +87,9 @@ TEST(KavloCliRead, FailuresExitWithOne) {
     r = KavloCli(dir, {"read", notes, "--json"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out,
-              "{\"fileType\":0,\"log\":\"\\r\\nINVALID FILE TYPE.\",\"error\":\"Cannot read "
-              "\\\"" +
-                  notes + "\\\": not a device file (.hex .ckd .rom .upg or .scn)\"}\n");
+              "{\"ok\":false,\"error\":\"Cannot read \\\"" + notes +
+                  "\\\": not a device file (.hex .ckd .rom .upg or .scn)\",\"warnings\":[],"
+                  "\"fileType\":0,\"fileTypeName\":\"\",\"log\":\"\\r\\nINVALID FILE TYPE.\"}\n");
 
     // Without --json the reason closes the output.
     r = KavloCli(dir, {"read", dir.File("gone.rom")});

@@ -56,7 +56,9 @@ public:
         const int64_t start = clock_.NowMs();
         const UserDownloadResult result =
             DownloadUserImage(transport_, log_, image_.data(), static_cast<int>(image_.size()));
-        return {result, ExpectedUserImageMs(static_cast<int>(image_.size()), settings_), {},
+        return {result,
+                ExpectedUserImageMs(static_cast<int>(image_.size()), settings_),
+                {},
                 clock_.NowMs() - start};
     }
     // The port's hang-up: any unplug since the watch began.
