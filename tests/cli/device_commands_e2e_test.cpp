@@ -88,7 +88,7 @@ TEST_F(DeviceCommandsE2eTest, DownloadsGrowTheHistoryByOneLineEach) {
     SimulatedDevice device(folder_);
     ASSERT_TRUE(device.Ready()) << ReadText(folder_ / "sim.err");
     device.WriteIni(folder_ / "Kavlo.ini");
-    WriteHexFile(folder_ / "defs.hex", 80);
+    WriteHexFile(folder_ / "defs.hex", 220);
     const fs::path history =
         folder_ / "test-home" / "Documents" / "Quorvel" / "Padwright317" / "history.jsonl";
     auto download = [&](const std::string& ini) {
