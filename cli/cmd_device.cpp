@@ -80,6 +80,7 @@ public:
         using Unsound = loader::LoaderCommands::UnsoundImage;
         commands_.SetUnsoundImage(force ? Unsound::kSend : Unsound::kRefuse,
                                   "kavlo-cli download --force sends it anyway.");
+        commands_.SetProgramName("kavlo-cli");
     }
 
     int Run(DeviceCommand command, const std::string& file) {

@@ -14,5 +14,8 @@ void AddPackUpgCommand(CLI::App& app, const CliOptions& options, int& exitCode);
 void AddDeviceCommands(CLI::App& app, const CliOptions& options, int& exitCode);
 void AddPortsCommand(CLI::App& app, const CliOptions& options, int& exitCode);
 void AddDoctorCommand(CLI::App& app, const CliOptions& options, int& exitCode);
+void AddShowCommand(CLI::App& app, const CliOptions& options, int& exitCode);
+void AddDiffCommand(CLI::App& app, const CliOptions& options, int& exitCode);
+void AddHistoryCommand(CLI::App& app, const CliOptions& options, int& exitCode);
 
 }  // namespace cli

@@ -127,6 +127,9 @@ int main(int argc, char** argv) {
     cli::AddDeviceCommands(app, options, exitCode);
     cli::AddPortsCommand(app, options, exitCode);
     cli::AddDoctorCommand(app, options, exitCode);
+    cli::AddShowCommand(app, options, exitCode);
+    cli::AddDiffCommand(app, options, exitCode);
+    cli::AddHistoryCommand(app, options, exitCode);
 
     app.footer([&app] { return CommandOptions(app) + kExitAndExamples; });
 

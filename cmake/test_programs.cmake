@@ -7,6 +7,12 @@
 set(BRONTEL_TEST_TMPDIR ${PROJECT_BINARY_DIR}/test-tmp)
 # Qt keeps its runtime files in XDG_RUNTIME_DIR, or else makes a folder in TMPDIR.
 set(BRONTEL_TEST_RUNTIME_DIR ${PROJECT_BINARY_DIR}/test-runtime)
+# The home of the window tests and the programs they start: what they keep in the data folder
+# (the download history, say) never reaches the home of whoever runs the tests. (A GoogleTest
+# entry takes one variable only; its fixtures set a home of their own where they need one.)
+set(BRONTEL_TEST_HOME ${PROJECT_BINARY_DIR}/test-home)
+set(BRONTEL_TEST_HOME_ENV HOME=${BRONTEL_TEST_HOME} XDG_CONFIG_HOME=${BRONTEL_TEST_HOME}/.config)
+file(MAKE_DIRECTORY ${BRONTEL_TEST_HOME})
 
 add_test(NAME temp_folder.prepare
          COMMAND ${CMAKE_COMMAND} -DFOLDER=${BRONTEL_TEST_TMPDIR}
@@ -22,7 +28,8 @@ set_tests_properties(temp_folder.left_empty PROPERTIES FIXTURES_CLEANUP brontel_
 function(brontel_test_environment)
   foreach(test ${ARGN})
     set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT TMPDIR=${BRONTEL_TEST_TMPDIR}
-                 XDG_RUNTIME_DIR=${BRONTEL_TEST_RUNTIME_DIR} QT_QPA_PLATFORM=offscreen)
+                 XDG_RUNTIME_DIR=${BRONTEL_TEST_RUNTIME_DIR} QT_QPA_PLATFORM=offscreen
+                 ${BRONTEL_TEST_HOME_ENV})
     set_property(TEST ${test} APPEND PROPERTY FIXTURES_REQUIRED brontel_temp_folder)
   endforeach()
 endfunction()

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/sha256.h"
 
-#include <array>
-#include <cstdio>
+#include <algorithm>
+#include <cstring>
 
 namespace common {
 
@@ -22,24 +22,33 @@ constexpr uint32_t Rotr(uint32_t x, int n) {
     return (x >> n) | (x << (32 - n));
 }
 
-void Compress(std::array<uint32_t, 8>& h, const uint8_t* block) {
+}  // namespace
+
+Sha256::Sha256()
+    : state_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+             0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {}
+
+void Sha256::Block(const uint8_t* block) {
     std::array<uint32_t, 64> w{};
     for (int i = 0; i < 16; ++i) {
-        w[i] = uint32_t(block[4 * i]) << 24 | uint32_t(block[4 * i + 1]) << 16 |
-               uint32_t(block[4 * i + 2]) << 8 | uint32_t(block[4 * i + 3]);
+        w[i] = (uint32_t{block[i * 4]} << 24) | (uint32_t{block[i * 4 + 1]} << 16) |
+               (uint32_t{block[i * 4 + 2]} << 8) | uint32_t{block[i * 4 + 3]};
     }
     for (int i = 16; i < 64; ++i) {
         const uint32_t s0 = Rotr(w[i - 15], 7) ^ Rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
         const uint32_t s1 = Rotr(w[i - 2], 17) ^ Rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
         w[i] = w[i - 16] + s0 + w[i - 7] + s1;
     }
-    uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4], f = h[5], g = h[6], k = h[7];
+    uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
+    uint32_t e = state_[4], f = state_[5], g = state_[6], h = state_[7];
     for (int i = 0; i < 64; ++i) {
-        const uint32_t t1 =
-            k + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + ((e & f) ^ (~e & g)) + kRound[i] + w[i];
-        const uint32_t t2 =
-            (Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
-        k = g;
+        const uint32_t s1 = Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25);
+        const uint32_t ch = (e & f) ^ (~e & g);
+        const uint32_t t1 = h + s1 + ch + kRound[i] + w[i];
+        const uint32_t s0 = Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22);
+        const uint32_t maj = (a & b) ^ (a & c) ^ (b & c);
+        const uint32_t t2 = s0 + maj;
+        h = g;
         g = f;
         f = e;
         e = d + t1;
@@ -48,43 +57,71 @@ void Compress(std::array<uint32_t, 8>& h, const uint8_t* block) {
         b = a;
         a = t1 + t2;
     }
-    const std::array<uint32_t, 8> add = {a, b, c, d, e, f, g, k};
-    for (int i = 0; i < 8; ++i) {
-        h[i] += add[i];
+    state_[0] += a;
+    state_[1] += b;
+    state_[2] += c;
+    state_[3] += d;
+    state_[4] += e;
+    state_[5] += f;
+    state_[6] += g;
+    state_[7] += h;
+}
+
+void Sha256::Update(const uint8_t* bytes, size_t size) {
+    length_ += size;
+    while (size > 0) {
+        const size_t take = std::min(size, buffer_.size() - buffered_);
+        std::memcpy(buffer_.data() + buffered_, bytes, take);
+        buffered_ += take;
+        bytes += take;
+        size -= take;
+        if (buffered_ == buffer_.size()) {
+            Block(buffer_.data());
+            buffered_ = 0;
+        }
     }
 }
 
-}  // namespace
+void Sha256::Update(std::string_view bytes) {
+    Update(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
 
-std::string Sha256Hex(const uint8_t* data, size_t size) {
-    std::array<uint32_t, 8> h = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-                                 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
-    size_t whole = size - size % 64;
-    for (size_t i = 0; i < whole; i += 64) {
-        Compress(h, data + i);
+std::array<uint8_t, 32> Sha256::Finish() {
+    const uint64_t bits = length_ * 8;
+    const uint8_t one = 0x80;
+    Update(&one, 1);
+    const uint8_t zero = 0;
+    while (buffered_ != 56) {
+        Update(&zero, 1);
     }
-    // The last bytes, the 0x80 marker and the length in bits, in one or two blocks.
-    std::array<uint8_t, 128> tail{};
-    const size_t rest = size - whole;
-    for (size_t i = 0; i < rest; ++i) {
-        tail[i] = data[whole + i];
-    }
-    tail[rest] = 0x80;
-    const size_t tailSize = rest < 56 ? 64 : 128;
-    const uint64_t bits = uint64_t(size) * 8;
+    uint8_t tail[8];
     for (int i = 0; i < 8; ++i) {
-        tail[tailSize - 1 - i] = static_cast<uint8_t>(bits >> (8 * i));
+        tail[i] = static_cast<uint8_t>(bits >> (56 - 8 * i));
     }
-    for (size_t i = 0; i < tailSize; i += 64) {
-        Compress(h, tail.data() + i);
+    Update(tail, 8);
+    std::array<uint8_t, 32> digest{};
+    for (int i = 0; i < 8; ++i) {
+        for (int k = 0; k < 4; ++k) {
+            digest[i * 4 + k] = static_cast<uint8_t>(state_[i] >> (24 - 8 * k));
+        }
     }
+    return digest;
+}
+
+std::string Sha256Hex(const uint8_t* bytes, size_t size) {
+    Sha256 hash;
+    hash.Update(bytes, size);
+    static constexpr char kDigits[] = "0123456789abcdef";
     std::string hex;
-    for (uint32_t word : h) {
-        char eight[9];
-        std::snprintf(eight, sizeof eight, "%08x", word);
-        hex += eight;
+    for (uint8_t byte : hash.Finish()) {
+        hex += kDigits[byte >> 4];
+        hex += kDigits[byte & 15];
     }
     return hex;
+}
+
+std::string Sha256Hex(std::string_view bytes) {
+    return Sha256Hex(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
 }  // namespace common

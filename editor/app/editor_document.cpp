@@ -7,6 +7,7 @@
 
 #include "editor/files/definition_file.h"
 #include "editor/files/definition_pair.h"
+#include "editor/files/definition_text.h"
 #include "editor/files/download_file.h"
 
 namespace editor {
@@ -67,7 +68,7 @@ void EditorDocument::New() {
 }
 
 FileResult EditorDocument::Open(const std::string& path) {
-    FileResult result = LoadDefinitionFile(model_, path);
+    FileResult result = LoadAnyDefinition(model_, path);
     if (result.status == FileResult::kDone) {
         fileName_ = path;
         // The download path follows the definition shown, so it changes only with it.

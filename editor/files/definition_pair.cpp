@@ -5,6 +5,7 @@
 
 #include "common/atomic_file.h"
 #include "editor/files/definition_file.h"
+#include "editor/files/definition_text.h"
 #include "editor/files/download_file.h"
 
 namespace editor {
@@ -20,9 +21,16 @@ std::string NameOf(const std::string& path) {
 FileResult SaveDefinitionPair(TKeypadClass& model, const std::string& ckdPath,
                               const std::string& hexPath, const std::string& kavloIniPath) {
     std::string definition;
-    FileResult result = DefinitionFileText(model, ckdPath, definition);
-    if (!result.Ok()) {
-        return result;
+    FileResult result;
+    if (SavesAsText(ckdPath)) {
+        // A definition kept in the text form stays in it.
+        model.ComputeLevelSwitchSlots();
+        definition = DefinitionToText(model.Content());
+    } else {
+        result = DefinitionFileText(model, ckdPath, definition);
+        if (!result.Ok()) {
+            return result;
+        }
     }
     try {
         // The download file goes into place first: should the second rename fail, the

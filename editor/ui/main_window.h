@@ -19,6 +19,7 @@ class QAction;
 class QActionGroup;
 class QButtonGroup;
 class QCheckBox;
+class QDialog;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -114,6 +115,14 @@ public:
     void CopyLevelToOtherClick();
     void SwapWithKeyClick();  // asks for the other key
     void SwapCurrentKeyWith(int other);
+    // Readable definitions (main_window_readable.cpp): the text form, a comparison with
+    // another definition (marks on the keypad and a list) and the printed definition sheet.
+    void ExportAsTextClick();
+    void CompareWithClick();
+    void PrintDefinitionClick();
+    void CompareWith(const QString& path);
+    void ClearDifferenceMarks();
+    QString WriteDefinitionSheet(const QString& path);
     // The View menu's choice, applied and kept in Padwright317.ini.
     void ClassicColoursClick(bool classic);
     void SetClassicColours(bool classic);
@@ -138,6 +147,10 @@ public:
     QAction* GettingStarted = nullptr;
     QAction* UserManual = nullptr;
     QAction* AboutMenuItem = nullptr;
+    QAction* mnuExportText = nullptr;
+    QAction* mnuCompareWith = nullptr;
+    QAction* mnuPrintDefinition = nullptr;
+    QDialog* compareDialog = nullptr;  // the differences of the last Compare with..., while open
 
     QFrame* pnlKeypad = nullptr;
     std::array<QToolButton*, kKeyCount> keypadButtons{};

@@ -14,7 +14,8 @@ namespace editor {
 
 namespace {
 
-constexpr const char* kCkdFilter = "Custom Keyboard Definition (*.ckd)|*.ckd";
+constexpr const char* kCkdFilter =
+    "Custom Keyboard Definition (*.ckd)|*.ckd|Definition Text (*.txt)|*.txt";
 constexpr const char* kCkdSaveFilter = "Custom Keyboard Definition  Files|*.ckd";
 
 // Shows the hourglass for the lifetime of the object.

@@ -36,6 +36,10 @@ void TfrmMain::BuildMenus() {
     QMenuBar* bar = menuBar();
     mnuFile = bar->addMenu("&File");
     mnuFile->addActions({ToolBtnNew, ToolBtnOpen, ToolBtnSave, ToolBtnSaveAs});
+    mnuExportText = mnuFile->addAction("Export as &text...", this, &TfrmMain::ExportAsTextClick);
+    mnuCompareWith = mnuFile->addAction("Co&mpare with...", this, &TfrmMain::CompareWithClick);
+    mnuPrintDefinition =
+        mnuFile->addAction("Print &definition...", this, &TfrmMain::PrintDefinitionClick);
     mnuFile->addSeparator();
     mnuFile->addAction(ToolBtnParameters);
     mnuFile->addSeparator();

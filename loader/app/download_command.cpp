@@ -211,7 +211,7 @@ bool LoaderCommands::RefuseUnreadFile() {
     return true;
 }
 
-DownloadOutcome LoaderCommands::Download() {
+DownloadOutcome LoaderCommands::DownloadHeldFile() {
     failure_.clear();
     warnings_.clear();
     if (state_.Settings.bBrontelK) {

@@ -106,8 +106,11 @@ public:
     bool Ping();
     // Asks for a device file and reads it; true when it was read.
     bool OpenFile(const FileChooser& choose);
-    // Sends the file held to the device after the checks and questions of its kind.
+    // Sends the file held to the device after the checks and questions of its kind, and
+    // appends the download to the history in the data folder.
     DownloadOutcome Download();
+    // The program named in the download history ("kavlo" unless told otherwise).
+    void SetProgramName(std::string name) { programName_ = std::move(name); }
     // The erase operation's result, or nothing when it was not attempted.
     std::optional<DeviceResult> EraseRom();
     std::optional<DeviceResult> EraseUser();
@@ -182,6 +185,16 @@ private:
     bool ConfirmKeysLeftOut();
     void NoteCkdKeysLeftOut(const std::string& path);
     DownloadOutcome RunTransfer();
+    DownloadOutcome DownloadHeldFile();
+    // Download history: what was opened (path and digests, by FileType), the record of a
+    // download, and the line of our own that says when an opened image was last downloaded.
+    struct OpenedFile {
+        std::string path;
+        std::string fileSha256;
+        std::string imageSha256;
+    };
+    void NoteOpenedFile(const std::string& path, int fileType);
+    void RecordDownload(const DownloadOutcome& outcome);
     void Cancelled();
     void Refuse(const std::string& caption, const std::string& text, common::MessageIcon icon);
 
@@ -211,6 +224,8 @@ private:
     std::vector<std::string> warnings_;
     std::array<std::string, kFileScn + 1> readPath_;  // the file last read of each kind
     std::vector<int> ckdKeysLeftOut_;                 // of the .ckd last read
+    std::array<OpenedFile, 6> opened_;
+    std::string programName_ = "kavlo";
 };
 
 // Two upper-case hexadecimal digits of a version byte, as the status panel shows it.

@@ -23,6 +23,7 @@ bool LoaderCommands::ReadFile(const std::string& path, OpenOrigin origin) {
         NoteCkdKeysLeftOut(path);
     }
     SetFileLabels(outcome.Succeeded() ? LabelColor::kGreen : LabelColor::kRed);
+    NoteOpenedFile(outcome.Succeeded() ? path : std::string(), outcome.fileType);
     return outcome.Succeeded();
 }
 

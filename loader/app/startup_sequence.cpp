@@ -48,6 +48,7 @@ DownloadOutcome LoaderCommands::StartWithFile(const std::string& path) {
         return {};
     }
     if (!IdentifyAtStartup()) {
+        RecordDownload({});  // a download asked for that ended before the transfer
         return {};
     }
     return AutoDownload();

@@ -12,16 +12,19 @@
 #include <cstring>
 #include <thread>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/profile_file.h"
 #include "tests/support/child_process.h"
+#include "tests/support/scoped_home.h"
 #include "tests/support/sim_program.h"
 #include "tests/support/user_images.h"
 
@@ -52,6 +55,7 @@ protected:
 
     testsupport::TempFolder temp_;
     fs::path folder_ = temp_.Path();
+    testsupport::ScopedHome home_{folder_ / "test-home"};
 };
 
 TEST_F(DeviceCommandsE2eTest, CliDownloadPutsTheImageIntoTheDevice) {
@@ -76,6 +80,74 @@ TEST_F(DeviceCommandsE2eTest, CliDownloadPutsTheImageIntoTheDevice) {
     EXPECT_GT(json["expectedMs"].get<int>(), 0);
     EXPECT_GT(json["durationMs"].get<int>(), 0);
     EXPECT_EQ(device.StopAndReadUserArea(), expected);
+}
+
+// Every download that ends adds one line to the history, success or failure; opening the
+// same image again tells when it was last downloaded, in a line of our own after the system's.
+TEST_F(DeviceCommandsE2eTest, DownloadsGrowTheHistoryByOneLineEach) {
+    SimulatedDevice device(folder_);
+    ASSERT_TRUE(device.Ready()) << ReadText(folder_ / "sim.err");
+    device.WriteIni(folder_ / "Kavlo.ini");
+    WriteHexFile(folder_ / "defs.hex", 220);
+    const fs::path history =
+        folder_ / "test-home" / "Documents" / "Quorvel" / "Padwright317" / "history.jsonl";
+    auto download = [&](const std::string& ini) {
+        Child cli({KAVLO_CLI, "--ini", ini, "--json", "download", (folder_ / "defs.hex").string()},
+                  folder_ / "cli.out", folder_ / "cli.err");
+        const std::optional<int> status = cli.Wait(std::chrono::seconds(60));
+        return std::make_pair(status, nlohmann::json::parse(ReadText(folder_ / "cli.out")));
+    };
+
+    const auto [first, firstJson] = download((folder_ / "Kavlo.ini").string());
+    ASSERT_EQ(first, 0) << ReadText(folder_ / "cli.err");
+    EXPECT_EQ(firstJson["log"].get<std::string>().find("last downloaded"), std::string::npos);
+    std::ofstream(folder_ / "absent.ini")
+        << "[Com Port Configuration]\r\nComPort=3\r\n[Port Paths]\r\nCOM3="
+        << (folder_ / "absent").string() << "\r\n";
+    const auto [second, secondJson] = download((folder_ / "absent.ini").string());
+    EXPECT_EQ(second, 1);
+    const std::string log = secondJson["log"];
+    const size_t read = log.find("\r\n...File read successfully.");
+    const size_t ours = log.find("\r\n(This image was last downloaded ");
+    ASSERT_NE(ours, std::string::npos) << log;
+    EXPECT_LT(read, ours) << log;
+    EXPECT_NE(log.find(" to COM3: success.)", ours), std::string::npos) << log;
+
+    std::vector<nlohmann::json> lines;
+    std::istringstream text(ReadText(history));
+    for (std::string line; std::getline(text, line);) {
+        lines.push_back(nlohmann::json::parse(line));
+    }
+    ASSERT_EQ(lines.size(), 2u) << ReadText(history);
+    EXPECT_EQ(lines[0]["ok"], true);
+    EXPECT_EQ(lines[0]["result"], 0);
+    EXPECT_EQ(lines[0]["program"], "kavlo-cli");
+    EXPECT_EQ(lines[0]["file"], (folder_ / "defs.hex").string());
+    EXPECT_EQ(lines[0]["port"], "COM3");
+    EXPECT_EQ(lines[0]["portPath"], (folder_ / "tty").string());
+    EXPECT_EQ(lines[0]["device"].get<std::string>().substr(0, 1), "R");
+    EXPECT_EQ(lines[0]["fileSha256"].get<std::string>().size(), 64u);
+    EXPECT_EQ(lines[0]["imageSha256"], lines[1]["imageSha256"]);
+    EXPECT_EQ(lines[1]["ok"], false);
+    EXPECT_EQ(lines[1]["portPath"], (folder_ / "absent").string());
+    EXPECT_FALSE(lines[1]["reason"].get<std::string>().empty());
+
+    // A damaged line is skipped with a note; the others are listed.
+    std::ofstream(history, std::ios::app) << "{\"time\": \"cut sh";
+    Child list({KAVLO_CLI, "history", "--file", (folder_ / "defs.hex").string()},
+               folder_ / "list.out", folder_ / "list.err");
+    ASSERT_EQ(list.Wait(std::chrono::seconds(30)), 0) << ReadText(folder_ / "list.err");
+    const std::string listed = ReadText(folder_ / "list.out");
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 2) << listed;
+    EXPECT_NE(listed.find("success  COM3 (" + (folder_ / "tty").string() + ")"), std::string::npos)
+        << listed;
+    EXPECT_NE(ReadText(folder_ / "list.err").find("line 3 is damaged and was skipped"),
+              std::string::npos)
+        << ReadText(folder_ / "list.err");
+    // The next record starts a line of its own after the damaged one.
+    download((folder_ / "Kavlo.ini").string());
+    const std::string after = ReadText(history);
+    EXPECT_NE(after.find("cut sh\n{"), std::string::npos) << after;
 }
 
 // Whether an ordinary user can open the port now (root ignores exclusive mode, which would

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/scoped_home.h"
 #include "tests/support/sim_program.h"
 #include "tests/support/user_images.h"
 
@@ -47,6 +48,7 @@ protected:
 
     testsupport::TempFolder temp_;
     fs::path folder_ = temp_.Path();
+    testsupport::ScopedHome home_{folder_ / "test-home"};
 };
 
 TEST_F(WorkbenchE2eTest, PortsAllListsThePortPathsEntriesWithTheirState) {

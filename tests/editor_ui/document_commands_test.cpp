@@ -138,7 +138,7 @@ private slots:
         w->ToolBtnOpenClick();
         QCOMPARE(f.dialogs.opened.back().title, QString("Open Redefinition File"));
         QCOMPARE(f.dialogs.opened.back().filter,
-                 QString("Custom Keyboard Definition (*.ckd)|*.ckd"));
+                 QString("Custom Keyboard Definition (*.ckd)|*.ckd|Definition Text (*.txt)|*.txt"));
         QCOMPARE(w->windowTitle(), QString("Padwright317 - defs.ckd"));
         QVERIFY(w->keypadButtons[0]->isChecked());
         QCOMPARE(w->TabControlLevel->currentIndex(), 0);
