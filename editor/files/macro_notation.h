@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "editor/model/utf8.h"
+
 namespace editor {
 
 // The readable notation of a macro: characters as themselves, everything else in braces:
@@ -34,9 +36,5 @@ struct NotationResult {
 // the escaped at-sign (the same bytes on the keypad; "{40h}" is the plain byte). A macro
 // longer than the 100-byte budget is refused at the entry that overflows it.
 NotationResult ReadMacroNotation(std::string_view text, uint8_t prefix);
-
-// Decodes one well-formed UTF-8 character at text[i]: its code point, with i moved past it;
-// nullopt (i unchanged) for a byte that starts none.
-std::optional<uint32_t> DecodeUtf8Char(std::string_view text, size_t& i);
 
 }  // namespace editor

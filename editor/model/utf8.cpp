@@ -16,42 +16,51 @@ void AppendUtf8(std::string& out, uint32_t code) {
     }
 }
 
+std::optional<uint32_t> DecodeUtf8Char(std::string_view text, size_t& i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    int follow = 0;
+    uint32_t code = 0;
+    if (c < 0x80) {
+        ++i;
+        return c;
+    }
+    if (c >= 0xC2 && c <= 0xDF) {
+        follow = 1;
+        code = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        follow = 2;
+        code = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        follow = 3;
+        code = c & 0x07;
+    } else {
+        return std::nullopt;
+    }
+    if (i + follow >= text.size()) {
+        return std::nullopt;
+    }
+    for (int k = 1; k <= follow; ++k) {
+        const auto f = static_cast<unsigned char>(text[i + k]);
+        if ((f & 0xC0) != 0x80) {
+            return std::nullopt;
+        }
+        code = (code << 6) | (f & 0x3F);
+    }
+    // Overlong forms and surrogates would read as other characters than they show.
+    if ((follow == 2 && code < 0x800) || (follow == 3 && (code < 0x10000 || code > 0x10FFFF)) ||
+        (code >= 0xD800 && code <= 0xDFFF)) {
+        return std::nullopt;
+    }
+    i += follow + 1;
+    return code;
+}
+
 bool IsValidUtf8(const std::string& text) {
     size_t i = 0;
     while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        int follow = 0;
-        uint32_t code = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            follow = 1;
-            code = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            follow = 2;
-            code = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            follow = 3;
-            code = c & 0x07;
-        } else {
+        if (!DecodeUtf8Char(text, i)) {
             return false;
         }
-        if (i + follow >= text.size()) {
-            return false;
-        }
-        for (int k = 1; k <= follow; ++k) {
-            const auto f = static_cast<unsigned char>(text[i + k]);
-            if ((f & 0xC0) != 0x80) {
-                return false;
-            }
-            code = (code << 6) | (f & 0x3F);
-        }
-        if ((follow == 2 && code < 0x800) || (follow == 3 && (code < 0x10000 || code > 0x10FFFF)) ||
-            (code >= 0xD800 && code <= 0xDFFF)) {
-            return false;
-        }
-        i += follow + 1;
     }
     return true;
 }

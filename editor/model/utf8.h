@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace editor {
 
@@ -11,5 +13,9 @@ void AppendUtf8(std::string& out, uint32_t code);
 
 // Whether text is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
 bool IsValidUtf8(const std::string& text);
+
+// Decodes one well-formed UTF-8 character at text[i]: its code point, with i moved past it;
+// nullopt (i unchanged) for a byte that starts none.
+std::optional<uint32_t> DecodeUtf8Char(std::string_view text, size_t& i);
 
 }  // namespace editor
