@@ -50,10 +50,6 @@ std::string_view Value(std::string_view raw) {
     return TrimView(raw.substr(raw.find('=') + 1));
 }
 
-char Upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 }  // namespace
 
 int ParseProfileInteger(const std::string& text, int def) {
@@ -149,7 +145,7 @@ std::string_view EndText(uint8_t end) {
 size_t ProfileFile::NoCaseHash::operator()(std::string_view name) const noexcept {
     size_t h = 14695981039346656037ULL;  // FNV-1a
     for (char c : name) {
-        h = (h ^ static_cast<unsigned char>(Upper(c))) * 1099511628211ULL;
+        h = (h ^ static_cast<unsigned char>(ToUpperAscii(c))) * 1099511628211ULL;
     }
     return h;
 }

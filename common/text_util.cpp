@@ -4,9 +4,6 @@
 namespace common {
 
 namespace {
-char Upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
@@ -31,7 +28,7 @@ std::string Trim(std::string_view text) {
 std::string ToUpperAscii(std::string_view text) {
     std::string out(text);
     for (char& c : out) {
-        c = Upper(c);
+        c = ToUpperAscii(c);
     }
     return out;
 }
@@ -41,7 +38,7 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
         return false;
     }
     for (size_t i = 0; i < a.size(); ++i) {
-        if (Upper(a[i]) != Upper(b[i])) {
+        if (ToUpperAscii(a[i]) != ToUpperAscii(b[i])) {
             return false;
         }
     }

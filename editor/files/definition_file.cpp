@@ -19,8 +19,6 @@ namespace editor {
 namespace {
 
 constexpr const char* kGlobal = "GLOBAL_PARAMETERS";
-constexpr int kMaxKeyRollOver = 6;
-constexpr int kMaxCdcSerialNo = 9999;
 
 struct LevelKeys {
     const char* autoRepeat;
@@ -70,13 +68,6 @@ void ReadGlobals(const common::ProfileFile& ini, TKeypadClass& model) {
     // A negative serial number has no BCD form; it reads as 0.
     model.SetCdcSerialNo(
         std::clamp(ini.ReadInteger(kGlobal, "CDC_Serial_No", 1), 0, kMaxCdcSerialNo));
-}
-
-FileResult Failure(std::string message) {
-    FileResult result;
-    result.status = FileResult::kFailed;
-    result.message = std::move(message);
-    return result;
 }
 
 bool FileExists(const std::string& path) {
@@ -129,8 +120,9 @@ void WriteKeySection(common::ProfileFile& ini, const std::string& section, const
 FileResult LoadDefinitionFile(TKeypadClass& model, const std::string& path) {
     FileResult result;
     if (common::ExceedsDeviceFileCap(path)) {
-        return Failure("Cannot open \"" + path + "\": the file is larger than " +
-                       common::kDeviceFileCapText + ", more than any keypad definition can be.");
+        return FileResult::Failed("Cannot open \"" + path + "\": the file is larger than " +
+                                  common::kDeviceFileCapText +
+                                  ", more than any keypad definition can be.");
     }
     common::ProfileFile ini(path);
     if (!ini.Exists()) {
@@ -140,10 +132,11 @@ FileResult LoadDefinitionFile(TKeypadClass& model, const std::string& path) {
             result.status = FileResult::kNotFound;
             return result;
         }
-        return Failure(common::FileErrorMessage("Cannot read", path, ini.LoadError()) + ".");
+        return FileResult::Failed(common::FileErrorMessage("Cannot read", path, ini.LoadError()) +
+                                  ".");
     }
     if (ini.IsUtf16()) {
-        return Failure("Cannot open \"" + path + "\": it " + common::kUtf16Advice + ".");
+        return FileResult::Failed("Cannot open \"" + path + "\": it " + common::kUtf16Advice + ".");
     }
 
     // A file in which nothing of a definition is found (junk, another kind of text) is no
@@ -160,10 +153,10 @@ FileResult LoadDefinitionFile(TKeypadClass& model, const std::string& path) {
         }
         const std::optional<int> key = SectionKeyNumber(section);
         if (!key) {
-            return Failure("Cannot open \"" + path + "\": section [" + section +
-                           "] does not name a key ('" +
-                           (section.size() > 3 ? section.substr(3) : std::string()) +
-                           "' is not a valid integer value).");
+            return FileResult::Failed("Cannot open \"" + path + "\": section [" + section +
+                                      "] does not name a key ('" +
+                                      (section.size() > 3 ? section.substr(3) : std::string()) +
+                                      "' is not a valid integer value).");
         }
         if (*key < 0 || *key >= kKeyCount) {
             result.warnings.push_back("[" + section + "] was skipped: there is no key " +
@@ -186,9 +179,10 @@ FileResult LoadDefinitionFile(TKeypadClass& model, const std::string& path) {
         definitionFound = true;
     }
     if (!definitionFound) {
-        return Failure("Cannot open \"" + path +
-                       "\": no keypad definition was found in it (it has no GLOBAL_PARAMETERS "
-                       "or KEY0 to KEY23 section).");
+        return FileResult::Failed(
+            "Cannot open \"" + path +
+            "\": no keypad definition was found in it (it has no GLOBAL_PARAMETERS "
+            "or KEY0 to KEY23 section).");
     }
     loaded.SetKey(0);
     loaded.SetLevel(0);
@@ -205,7 +199,7 @@ FileResult SaveDefinitionFile(TKeypadClass& model, const std::string& path) {
     try {
         common::WriteFileAtomically(path, text);
     } catch (const std::system_error& e) {
-        return Failure(e.what());
+        return FileResult::Failed(e.what());
     }
     return result;
 }
@@ -214,14 +208,15 @@ FileResult DefinitionFileText(TKeypadClass& model, const std::string& path, std:
     common::ProfileFile ini(path);
     if (FileExists(path) && !ini.Exists()) {
         // Writing over a file we could not read would lose whatever else it holds.
-        return Failure(common::FileErrorMessage("Cannot read", path, ini.LoadError()) +
-                       "; it was not changed.");
+        return FileResult::Failed(common::FileErrorMessage("Cannot read", path, ini.LoadError()) +
+                                  "; it was not changed.");
     }
     if (ini.IsUtf16()) {
         // Our lines appended to UTF-16 text would make a file that nothing reads.
-        return Failure("Cannot save \"" + path +
-                       "\": the file there is UTF-16 text, which cannot hold the definition; it "
-                       "was not changed. Save under another name.");
+        return FileResult::Failed(
+            "Cannot save \"" + path +
+            "\": the file there is UTF-16 text, which cannot hold the definition; it "
+            "was not changed. Save under another name.");
     }
     // A section such as "KEY05" also addresses key 5; left in the file beside the "KEY5"
     // written below, the next load would append its codes to the key a second time.

@@ -24,9 +24,6 @@ namespace editor {
 
 namespace {
 
-constexpr int kMaxKeyRollOver = 6;
-constexpr int kMaxCdcSerialNo = 9999;
-
 // The global properties in the order written; readable words go into the comment.
 struct Property {
     const char* name;
@@ -575,13 +572,6 @@ private:
     std::vector<PendingMacro> pending_;
 };
 
-FileResult Failure(std::string message) {
-    FileResult result;
-    result.status = FileResult::kFailed;
-    result.message = std::move(message);
-    return result;
-}
-
 }  // namespace
 
 std::string DefinitionToText(const TKeypadContent& content) {
@@ -662,8 +652,9 @@ bool LooksLikeDefinitionText(const std::string& contents) {
 
 FileResult LoadDefinitionText(TKeypadClass& model, const std::string& path) {
     if (common::ExceedsDeviceFileCap(path)) {
-        return Failure("Cannot open \"" + path + "\": the file is larger than " +
-                       common::kDeviceFileCapText + ", more than any keypad definition can be.");
+        return FileResult::Failed("Cannot open \"" + path + "\": the file is larger than " +
+                                  common::kDeviceFileCapText +
+                                  ", more than any keypad definition can be.");
     }
     std::string contents;
     int error = 0;
@@ -674,11 +665,11 @@ FileResult LoadDefinitionText(TKeypadClass& model, const std::string& path) {
         return result;
     }
     if (status != common::FileReadStatus::kOk) {
-        return Failure(common::FileErrorMessage("Cannot read", path, error) + ".");
+        return FileResult::Failed(common::FileErrorMessage("Cannot read", path, error) + ".");
     }
     const DefinitionTextResult read = DefinitionFromText(contents);
     if (!read.Ok()) {
-        return Failure("Cannot open \"" + path + "\": " + read.Where() + ".");
+        return FileResult::Failed("Cannot open \"" + path + "\": " + read.Where() + ".");
     }
     model.SetContent(read.content);
     model.SetKey(0);
@@ -690,7 +681,7 @@ FileResult SaveDefinitionText(TKeypadClass& model, const std::string& path) {
     try {
         common::WriteFileAtomically(path, DefinitionToText(model.Content()));
     } catch (const std::system_error& e) {
-        return Failure(e.what());
+        return FileResult::Failed(e.what());
     }
     model.ComputeLevelSwitchSlots();
     return {};

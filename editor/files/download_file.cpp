@@ -55,7 +55,7 @@ uint8_t LedCode(TLEDBehavior led) {
 std::vector<uint8_t> BuildUserImage(const TKeypadClass& model) {
     // The serial number is stored as four BCD digits; a value outside 0 to 9999 (the setter
     // does not check) would give bytes that are not BCD.
-    const int serial = std::clamp<int>(model.CdcSerialNo(), 0, 9999);
+    const int serial = std::clamp<int>(model.CdcSerialNo(), 0, kMaxCdcSerialNo);
     std::vector<uint8_t> image = {
         model.CmdPrefix(),
         1,

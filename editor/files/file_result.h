@@ -17,6 +17,13 @@ struct FileResult {
     };
     Status status = kDone;
     std::string message;
+
+    static FileResult Failed(std::string why) {
+        FileResult result;
+        result.status = kFailed;
+        result.message = std::move(why);
+        return result;
+    }
     std::vector<std::string> warnings;
     // What a load passes over without a word, as the editor's Open does (macro entries that do
     // not fit); kavlo-cli compile warns about them.

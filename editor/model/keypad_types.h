@@ -9,6 +9,7 @@ namespace editor {
 
 // Sizes of the keypad definition.
 inline constexpr int kKeyCount = 24;        // key 0 to 23 (Key 1 to Key 24 for the user)
+inline constexpr int kKeypadColumns = 4;    // the keys as the keypad has them: 6 rows of 4
 inline constexpr int kLevelCount = 2;       // level 0 (Level 1) and 1 (Level 2)
 inline constexpr int kMacroSlots = 256;     // entries a macro can hold, -1 after the last
 inline constexpr int kMacroBudget = 100;    // device bytes a macro may use
@@ -49,6 +50,10 @@ inline constexpr uint8_t kDefaultWordFormat = 8;
 inline constexpr uint8_t kDefaultCmdPrefix = 64;
 inline constexpr uint8_t kDefaultOpMode = 0;
 inline constexpr int32_t kDefaultCdcSerialNo = 1;
+// The largest values a definition file may give: more keys at once than the device tracks,
+// a serial number beyond its four BCD digits.
+inline constexpr int kMaxKeyRollOver = 6;
+inline constexpr int kMaxCdcSerialNo = 9999;
 
 // Operating mode codes the editor writes.
 inline constexpr uint8_t kOpModeDefaultCdc = 0;

@@ -27,7 +27,6 @@ namespace editor {
 
 namespace {
 
-constexpr int kKeypadColumns = 4;
 constexpr int kKeyButtonWidth = 46;
 constexpr int kKeyButtonHeight = 36;
 constexpr int kVisibleGridRows = 7;

@@ -21,8 +21,6 @@ namespace editor {
 
 namespace {
 
-constexpr int kKeypadColumns = 4;
-
 // Undo and redo in a text field undo the definition, whose history holds the name edits.
 bool IsHistoryKey(QKeyEvent* e) {
     return e->matches(QKeySequence::Undo) || e->matches(QKeySequence::Redo) ||

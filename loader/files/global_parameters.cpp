@@ -4,17 +4,13 @@
 #include <algorithm>
 #include <string>
 
+#include "loader/files/low_byte.h"
+
 namespace loader {
 
 namespace {
 
 const std::string kSection = "GLOBAL_PARAMETERS";
-
-// Values from the file are combined in 64 bits, which no two ints can overflow; the low byte
-// is the one the 32-bit arithmetic of the format gives, wrap included.
-uint8_t LowByte(int64_t value) {
-    return static_cast<uint8_t>(value & 0xFF);
-}
 
 uint8_t Bcd(int value) {
     return LowByte((value / 10) * 16 + value % 10);

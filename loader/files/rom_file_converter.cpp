@@ -10,6 +10,7 @@
 #include "loader/files/display_text.h"
 #include "loader/files/global_parameters.h"
 #include "loader/files/ini_sections.h"
+#include "loader/files/low_byte.h"
 
 namespace loader {
 
@@ -19,12 +20,6 @@ constexpr int kRomKeyCount = 20;
 constexpr int kScreenCount = 8;
 constexpr int kScreenRecordSize = 64;
 constexpr int kOneLinePosition = 16;
-
-// Values from the file are combined in 64 bits, which no two ints can overflow; the low byte
-// is the one the 32-bit arithmetic of the format gives, wrap included.
-uint8_t LowByte(int64_t value) {
-    return static_cast<uint8_t>(value & 0xFF);
-}
 
 template <size_t N>
 void Put16(std::array<uint8_t, N>& block, int offset, int value) {

@@ -12,7 +12,7 @@ namespace loader {
 
 namespace {
 
-constexpr size_t kTitleMax = 127;
+constexpr size_t kReadTitleMax = 127;
 
 std::string Hex4(int value) {
     char text[8];
@@ -29,7 +29,7 @@ public:
     std::string ReadTitle() {
         size_t end = bytes_.find('\n', pos_);
         end = end == std::string::npos ? bytes_.size() : end + 1;
-        end = std::min(end, pos_ + kTitleMax);
+        end = std::min(end, pos_ + kReadTitleMax);
         std::string title = bytes_.substr(pos_, end - pos_);
         pos_ = end;
         return title;

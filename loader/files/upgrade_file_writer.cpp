@@ -11,7 +11,7 @@ namespace loader {
 namespace {
 
 // The reader takes at most 127 bytes of the title line, its CR LF included.
-constexpr size_t kTitleMax = 125;
+constexpr size_t kWrittenTitleMax = 125;
 constexpr int kRecordMax = 16;
 
 std::string Record(int address, const uint8_t* data, int count, uint8_t type) {
@@ -40,8 +40,8 @@ std::optional<std::string> UpgradeTitleProblem(const std::string& title) {
     if (title.find_first_of("\r\n") != std::string::npos) {
         return "the title must be one line";
     }
-    if (title.size() > kTitleMax) {
-        return "the title is longer than " + std::to_string(kTitleMax) + " bytes";
+    if (title.size() > kWrittenTitleMax) {
+        return "the title is longer than " + std::to_string(kWrittenTitleMax) + " bytes";
     }
     return std::nullopt;
 }

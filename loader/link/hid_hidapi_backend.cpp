@@ -10,7 +10,10 @@
 
 namespace loader {
 
-namespace {
+// hidapi's types as this file declares them (the library is loaded at run time, its header is
+// not needed). A named namespace: the backend's function table holds them, and an anonymous
+// one would give that table internal parts wherever this file is compiled along with others.
+namespace hidapi {
 
 // The leading part of hidapi's enumeration record, as far as the link pointer; later
 // library versions only append fields after it.
@@ -37,6 +40,10 @@ using CloseFn = void (*)(void*);
 using SendFeatureFn = int (*)(void*, const unsigned char*, size_t);
 using GetFeatureFn = int (*)(void*, unsigned char*, size_t);
 
+}  // namespace hidapi
+
+namespace {
+
 template <typename Fn>
 bool Resolve(void* library, const char* name, Fn& fn) {
     fn = reinterpret_cast<Fn>(dlsym(library, name));
@@ -46,14 +53,14 @@ bool Resolve(void* library, const char* name, Fn& fn) {
 }  // namespace
 
 struct HidapiBackend::Functions {
-    InitFn init = nullptr;
-    ExitFn exit = nullptr;
-    EnumerateFn enumerate = nullptr;
-    FreeEnumerationFn freeEnumeration = nullptr;
-    OpenPathFn openPath = nullptr;
-    CloseFn close = nullptr;
-    SendFeatureFn sendFeature = nullptr;
-    GetFeatureFn getFeature = nullptr;
+    hidapi::InitFn init = nullptr;
+    hidapi::ExitFn exit = nullptr;
+    hidapi::EnumerateFn enumerate = nullptr;
+    hidapi::FreeEnumerationFn freeEnumeration = nullptr;
+    hidapi::OpenPathFn openPath = nullptr;
+    hidapi::CloseFn close = nullptr;
+    hidapi::SendFeatureFn sendFeature = nullptr;
+    hidapi::GetFeatureFn getFeature = nullptr;
 
     bool ResolveAll(void* library) {
         return Resolve(library, "hid_init", init) && Resolve(library, "hid_exit", exit) &&
@@ -113,8 +120,8 @@ std::vector<HidInterfaceInfo> HidapiBackend::Enumerate(uint16_t vendorId, uint16
     if (!IsBound()) {
         return found;
     }
-    HidapiDeviceInfo* list = functions_->enumerate(vendorId, productId);
-    for (HidapiDeviceInfo* info = list; info != nullptr; info = info->next) {
+    hidapi::HidapiDeviceInfo* list = functions_->enumerate(vendorId, productId);
+    for (hidapi::HidapiDeviceInfo* info = list; info != nullptr; info = info->next) {
         found.push_back({info->path != nullptr ? info->path : "", info->vendorId, info->productId});
     }
     if (list != nullptr) {

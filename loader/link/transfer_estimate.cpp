@@ -8,6 +8,7 @@
 #include "common/download_delay.h"
 #include "loader/link/firmware_upgrade.h"
 #include "loader/link/rom_download.h"
+#include "loader/link/user_image_download.h"
 #include "wire/device_commands.h"
 
 namespace loader {
@@ -15,7 +16,6 @@ namespace loader {
 namespace {
 
 constexpr int kUserHeaderPacedBytes = 2 + 2 + 18 + 3;  // 40 10, 40 43, text, 40 45 01
-constexpr int kStalePurgeBytes = 64;                   // read before the image, times out
 constexpr int kReadMsPerByte = 10;                     // total read time-out per byte
 constexpr int kReadIntervalMs = 100;                   // between two bytes of a reply
 

@@ -7,10 +7,6 @@
 
 namespace loader {
 
-namespace {
-constexpr int kStalePurgeBytes = 64;
-}  // namespace
-
 UserDownloadResult DownloadUserImage(SerialTransport& transport, common::ProgressLog& log,
                                      const uint8_t* image, int length) {
     if (transport.OpenPort(transport.Settings().BaudRate) != SerialTransport::OpenResult::kOpened) {

@@ -18,6 +18,9 @@ enum class UserDownloadResult {
 };
 DeviceResult DescribeResult(UserDownloadResult result);
 
+// Bytes read (and dropped) before an image is sent: whatever the device still had to say.
+inline constexpr int kStalePurgeBytes = 64;
+
 // Streams a user definition image byte by byte in echo mode, one progress step per byte.
 UserDownloadResult DownloadUserImage(SerialTransport& transport, common::ProgressLog& log,
                                      const uint8_t* image, int length);

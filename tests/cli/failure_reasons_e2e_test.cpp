@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -84,6 +85,11 @@ const FailureCase kCases[] = {
      "erase-user",
      "ERASE FAILED: the device refused the erase"},
 };
+
+// Names the case in ctest's list and in a failure, rather than its bytes.
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FailureReasonsE2eTest : public testing::TestWithParam<FailureCase> {};
 
