@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     loader::PortSettings settings;
     settings.ComPort = 1;
     settings.BaudRate = baud;
-    settings.DownloadDelay = delay;
+    settings.DownloadDelay = common::DownloadDelay::Clamped(delay);
     loader::SerialTransport transport(port, clock, settings);
     NullLog log;
 

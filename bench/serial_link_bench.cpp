@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
     settings.ComPort = 1;
     settings.PortPaths[1] = sim.SlavePath();
     settings.BaudRate = baud;
-    settings.DownloadDelay = delay;
+    settings.DownloadDelay = common::DownloadDelay::Clamped(delay);
     loader::PosixSerialPort port;
     PauseCountingClock clock;
     loader::SerialTransport transport(port, clock, settings);

@@ -309,8 +309,8 @@ void CheckSettingsFile(const CliOptions& options, DeviceCommand command,
     }
 }
 
-int RunDevice(const CLI::App& app, const CliOptions& options, DeviceCommand command,
-              const std::string& file, const RepeatCliOptions& repeat = {}) {
+int RunDevice(const CliOptions& options, DeviceCommand command, const std::string& file,
+              const RepeatCliOptions& repeat = {}) {
     // A port chosen by what answers or by its identity is looked for once the run starts.
     std::optional<std::string> choice;
     CliOptions fixed = options;
@@ -336,7 +336,8 @@ int RunDevice(const CLI::App& app, const CliOptions& options, DeviceCommand comm
         }
         CheckSettingsFile(options, command, target);
     } catch (const UsageError& e) {
-        std::cerr << "kavlo-cli: " << e.message << "\n" << app.help("", CLI::AppFormatMode::Normal);
+        // The message names the option and what it takes; the whole usage would bury it.
+        std::cerr << "kavlo-cli: " << e.message << "\n";
         return kExitUsage;
     }
     auto run = std::make_unique<DeviceRun>(fixed, adjust, repeat.force);
@@ -354,8 +355,8 @@ int RunDevice(const CLI::App& app, const CliOptions& options, DeviceCommand comm
 
 void AddDeviceCommands(CLI::App& app, const CliOptions& options, int& exitCode) {
     auto add = [&](const char* name, const char* help, DeviceCommand command) {
-        return app.add_subcommand(name, help)->callback([&app, &options, &exitCode, command] {
-            exitCode = RunDevice(app, options, command, "");
+        return app.add_subcommand(name, help)->callback([&options, &exitCode, command] {
+            exitCode = RunDevice(options, command, "");
         });
     };
     add("identify", "Find the device on the configured port and show what it reports",
@@ -380,13 +381,13 @@ void AddDeviceCommands(CLI::App& app, const CliOptions& options, int& exitCode) 
                          "With --repeat: append one JSON line per keypad to this file");
     download->add_flag("--stop-on-failure", repeat->stopOnFailure,
                        "With --repeat: end the run at the first keypad that fails");
-    download->callback([&app, &options, &exitCode, file, repeat] {
+    download->callback([&options, &exitCode, file, repeat] {
         if (!repeat->repeat && (repeat->count || !repeat->log.empty() || repeat->stopOnFailure)) {
             std::cerr << "kavlo-cli: --count, --log and --stop-on-failure go with --repeat\n";
             exitCode = kExitUsage;
             return;
         }
-        exitCode = RunDevice(app, options, DeviceCommand::kDownload, *file, *repeat);
+        exitCode = RunDevice(options, DeviceCommand::kDownload, *file, *repeat);
     });
 
     add("search", "Look for the device on COM1 to COM16 and USB HID; save it",

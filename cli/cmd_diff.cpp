@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <iostream>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 
 #include "cli/commands.h"
 #include "cli/definition_input.h"
 #include "cli/definition_json.h"
+#include "cli/json_output.h"
 #include "editor/app/definition_diff.h"
 
 namespace cli {
@@ -19,24 +19,22 @@ struct DiffRequest {
 };
 
 int RunDiff(const DiffRequest& request, bool json) {
-    const editor::ViewRead a = ReadDefinitionInput(request.a);
-    const editor::ViewRead b = a.Ok() ? ReadDefinitionInput(request.b) : editor::ViewRead{};
+    std::vector<std::string> warnings;
+    const editor::ViewRead a = ReadDefinitionFor("diff", request.a, warnings);
+    const editor::ViewRead b =
+        a.Ok() ? ReadDefinitionFor("diff", request.b, warnings) : editor::ViewRead{};
     for (const editor::ViewRead* read : {&a, &b}) {
         if (!read->Ok()) {
-            std::cerr << "kavlo-cli diff: " << read->message << "\n";
             if (json) {
-                std::cout << nlohmann::json{{"ok", false}, {"error", read->message}}.dump(
-                                 -1, ' ', false, nlohmann::json::error_handler_t::replace)
-                          << "\n";
+                PrintJson(JsonEnvelope(false, read->message, warnings));
             }
             return kExitUsage;
         }
     }
     const editor::DefinitionDiff diff = editor::CompareDefinitions(a.view, b.view);
     if (json) {
-        std::cout << DiffJson(a.view, b.view, diff)
-                         .dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
-                  << "\n";
+        // "ok": the comparison was made; whether the images are the same is imagesSame.
+        PrintJson(JsonEnvelope(true, "", warnings, DiffJson(a.view, b.view, diff)));
     } else {
         std::cout << editor::DiffText(a.view, b.view, diff);
     }

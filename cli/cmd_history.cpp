@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/json_output.h"
 #include "common/data_folder.h"
 #include "common/file_read.h"
 #include "common/sha256.h"
@@ -37,6 +38,9 @@ int RunHistory(const std::string& file, bool json) {
     }
     if (!history.error.empty()) {
         std::cerr << "kavlo-cli history: " << history.error << "\n";
+        if (json) {
+            PrintJson(JsonEnvelope(false, history.error, history.notes));
+        }
         return kExitFailed;
     }
     std::string sha256;
@@ -68,9 +72,7 @@ int RunHistory(const std::string& file, bool json) {
         }
     }
     if (json) {
-        std::cout << nlohmann::ordered_json{{"history", path}, {"downloads", list}}.dump(
-                         2, ' ', false, nlohmann::json::error_handler_t::replace)
-                  << "\n";
+        PrintJson(JsonEnvelope(true, "", history.notes, {{"history", path}, {"downloads", list}}));
     }
     return kExitOk;
 }

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <iostream>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 
 #include "cli/commands.h"
 #include "cli/definition_input.h"
 #include "cli/definition_json.h"
+#include "cli/json_output.h"
 #include "editor/app/definition_view.h"
 #include "editor/files/definition_text.h"
 
@@ -20,23 +20,16 @@ struct ShowRequest {
 };
 
 int RunShow(const ShowRequest& request, bool json) {
-    const editor::ViewRead read = ReadDefinitionInput(request.file);
-    for (const std::string& warning : read.warnings) {
-        std::cerr << "kavlo-cli: warning: \"" << request.file << "\": " << warning << "\n";
-    }
+    std::vector<std::string> warnings;
+    const editor::ViewRead read = ReadDefinitionFor("show", request.file, warnings);
     if (!read.Ok()) {
-        std::cerr << "kavlo-cli show: " << read.message << "\n";
         if (json) {
-            std::cout << nlohmann::json{{"ok", false}, {"error", read.message}}.dump(
-                             -1, ' ', false, nlohmann::json::error_handler_t::replace)
-                      << "\n";
+            PrintJson(JsonEnvelope(false, read.message, warnings));
         }
         return kExitFailed;
     }
     if (json) {
-        std::cout << DefinitionJson(read.view).dump(2, ' ', false,
-                                                    nlohmann::json::error_handler_t::replace)
-                  << "\n";
+        PrintJson(JsonEnvelope(true, "", warnings, DefinitionJson(read.view)));
     } else if (request.text) {
         std::cout << editor::DefinitionToText(read.view.content);
     } else {

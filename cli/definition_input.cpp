@@ -2,6 +2,7 @@
 #include "cli/definition_input.h"
 
 #include <filesystem>
+#include <iostream>
 
 #include "common/text_util.h"
 #include "editor/files/definition_image.h"
@@ -42,6 +43,19 @@ editor::ViewRead ReadDefinitionInput(const std::string& path) {
     read.view.fromImage = true;
     read.view.content = decoded.content;
     read.view.image = bytes;
+    return read;
+}
+
+editor::ViewRead ReadDefinitionFor(const char* command, const std::string& path,
+                                   std::vector<std::string>& warnings) {
+    editor::ViewRead read = ReadDefinitionInput(path);
+    for (const std::string& warning : read.warnings) {
+        std::cerr << "kavlo-cli: warning: \"" << path << "\": " << warning << "\n";
+        warnings.push_back("\"" + path + "\": " + warning);
+    }
+    if (!read.Ok()) {
+        std::cerr << "kavlo-cli " << command << ": " << read.message << "\n";
+    }
     return read;
 }
 

@@ -80,7 +80,8 @@ const char* const kExitAndExamples = R"(
 Exit status:
   0    success (doctor: nothing fails)
   1    the operation failed, was refused or was cancelled (download --repeat: a keypad failed)
-  2    usage error: a one-line message and the usage
+  2    usage error: the usage of a command line that cannot be read, then a one-line
+       message (a wrong option value: the message alone)
   130  stopped by Ctrl+C (SIGINT); the port is released, "...Transfer interrupted." logged
   143  stopped by SIGTERM, likewise
 
@@ -150,7 +151,8 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        std::cerr << "kavlo-cli: " << e.what() << "\n" << app.help("", CLI::AppFormatMode::Normal);
+        // The usage first and the reason last, where a script's log or a terminal shows it.
+        std::cerr << app.help("", CLI::AppFormatMode::Normal) << "kavlo-cli: " << e.what() << "\n";
         return cli::kExitUsage;
     }
     return exitCode;

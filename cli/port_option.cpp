@@ -25,10 +25,14 @@ std::function<void(loader::PortSettings&)> PortOverrides(const CliOptions& optio
     if (options.baud && !loader::IsSupportedBaudRate(*options.baud)) {
         throw UsageError{"--baud takes 1200, 2400, 4800, 9600, 19200, 38400, 57600 or 115200"};
     }
-    if (options.delay && !common::IsDownloadDelayInRange(*options.delay)) {
-        throw UsageError{std::string("--delay takes ") + common::kDownloadDelayRangeText};
+    std::optional<common::DownloadDelay> delay;
+    if (options.delay) {
+        delay = common::DownloadDelay::FromMs(*options.delay);
+        if (!delay) {
+            throw UsageError{std::string("--delay takes ") + common::kDownloadDelayRangeText};
+        }
     }
-    return [options, target](loader::PortSettings& s) {
+    return [options, target, delay](loader::PortSettings& s) {
         if (target) {
             // Carried as given; the loader resolves it against this file's mapping.
             s.Target = *target;
@@ -39,8 +43,8 @@ std::function<void(loader::PortSettings&)> PortOverrides(const CliOptions& optio
         if (options.baud) {
             s.BaudRate = *options.baud;
         }
-        if (options.delay) {
-            s.DownloadDelay = *options.delay;
+        if (delay) {
+            s.DownloadDelay = *delay;
             s.DownloadDelayClampedFrom.reset();  // the file's value is not used
         }
         if (options.hid) {

@@ -10,7 +10,7 @@
 
 namespace cli {
 
-// A wrong option value: kavlo-cli prints the message and its usage, and exits with 2.
+// A wrong option value: kavlo-cli prints the message and exits with 2.
 struct UsageError {
     std::string message;
 };

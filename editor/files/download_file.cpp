@@ -138,7 +138,7 @@ std::vector<std::string> StoreDownloadDelay(const TKeypadClass& model,
         if (ini.Exists() && ini.ReadInteger(ki::kPortSection, ki::kComPort, -1) != -1) {
             // The loader takes the delay within its bounds only; a value from a hand-edited
             // definition beyond them is stored as the loader would use it.
-            const int delay = common::ClampDownloadDelay(model.DownloadDelay());
+            const int delay = common::DownloadDelay::Clamped(model.DownloadDelay()).Ms();
             if (delay != model.DownloadDelay()) {
                 warnings.push_back("The download delay of " +
                                    std::to_string(model.DownloadDelay()) + " ms is outside " +

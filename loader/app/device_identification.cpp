@@ -116,14 +116,15 @@ void LoaderCommands::DetectDevice() {
             log_.LogProgress("\r\n PORT  : " + s.Target->Name() +
                              ", Baud=" + std::to_string(s.BaudRate) + ".");
         }
-        if (s.DownloadDelay != 0) {
-            log_.LogProgress("\r\n       : DownloadDelay = " + std::to_string(s.DownloadDelay));
+        if (s.DownloadDelay.Ms() != 0) {
+            log_.LogProgress("\r\n       : DownloadDelay = " +
+                             std::to_string(s.DownloadDelay.Ms()));
         }
         if (s.DownloadDelayClampedFrom) {
             log_.LogProgress("\r\n       : Kavlo.ini holds DownloadDelay=" +
                              std::to_string(*s.DownloadDelayClampedFrom) + ", outside " +
                              common::kDownloadDelayRangeText + "; using " +
-                             std::to_string(s.DownloadDelay) + ".");
+                             std::to_string(s.DownloadDelay.Ms()) + ".");
         }
         log_.LogProgress("\r\nChecking for Brontel on COM port:");
         IdentifyDevice();

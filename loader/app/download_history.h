@@ -16,8 +16,8 @@ struct DownloadRecord {
     int fileType = 0;           // FileType
     std::string fileSha256;     // of the file's bytes; empty when it could not be read again
     std::string imageSha256;    // of the image in memory that was (or would have been) sent
-    std::string port;           // as given: "COM3", "USB HID"
-    std::string portPath;       // as resolved: "/dev/ttyS2"; empty for USB HID
+    std::string port;           // as given: "COM3", "/dev/ttyUSB0", "usb:0403:6001", "USB HID"
+    std::string portPath;       // as resolved: "/dev/ttyS2"; empty for USB HID and a path
     std::string device;         // identity: connection letter, version text, firmware version
     std::optional<int> result;  // the transfer's number; none when nothing was sent
     bool ok = false;

@@ -7,7 +7,6 @@
 #include "common/sha256.h"
 #include "loader/app/download_history.h"
 #include "loader/app/loader_commands.h"
-#include "loader/link/com_port_path.h"
 
 namespace loader {
 
@@ -115,9 +114,13 @@ void LoaderCommands::RecordDownload(const DownloadOutcome& outcome) {
     record.imageSha256 = opened.imageSha256;
     if (state_.Settings.bBrontelK) {
         record.port = "USB HID";
-    } else if (state_.Settings.ComPort > 0) {
-        record.port = "COM" + std::to_string(state_.Settings.ComPort);
-        record.portPath = ComPortOpenName(state_.Settings.ComPort, state_.Settings.PortPaths);
+    } else if (state_.Settings.HasPort()) {
+        // Named as the user gave it (COM3, a path, usb:...), with what it resolved to.
+        const PortTarget port = state_.Settings.Port();
+        record.port = port.given;
+        if (port.path != port.given) {
+            record.portPath = port.path;
+        }
     }
     record.device = DeviceText(state_.Identity);
     record.result = outcome.ResultNumber();

@@ -34,7 +34,7 @@ LoaderCommands::LoaderCommands(WindowView& window, common::Prompter& prompter,
 void LoaderCommands::LoadPortSettings() {
     state_.Settings = loader::LoadPortSettings(paths_.iniPath);
     if (override_) {
-        const int fileDelay = state_.Settings.DownloadDelay;
+        const common::DownloadDelay fileDelay = state_.Settings.DownloadDelay;
         override_(state_.Settings);
         if (state_.Settings.DownloadDelay != fileDelay) {
             state_.Settings.DownloadDelayClampedFrom.reset();  // the file's value is not used

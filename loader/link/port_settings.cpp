@@ -99,8 +99,8 @@ PortSettings LoadPortSettings(const std::string& iniPath) {
     settings.Parity = ParityFromName(ini.ReadString(s, ki::kParity, "None"));
     settings.bBrontelK = ini.ReadBool(s, ki::kBrontelK, false);
     const int delay = ini.ReadInteger(s, ki::kDownloadDelay, 0);
-    settings.DownloadDelay = common::ClampDownloadDelay(delay);
-    if (settings.DownloadDelay != delay) {
+    settings.DownloadDelay = common::DownloadDelay::Clamped(delay);
+    if (settings.DownloadDelay.Ms() != delay) {
         settings.DownloadDelayClampedFrom = delay;
     }
     settings.PortPaths = ReadPortPaths(ini);
@@ -120,7 +120,7 @@ void SavePortSettings(const std::string& iniPath, const PortSettings& settings, 
     ini.WriteString(s, ki::kParity, ParityName(settings.Parity));
     ini.WriteBool(s, ki::kBrontelK, settings.bBrontelK);
     if (saveDelay == SaveDelay::kYes) {
-        ini.WriteInteger(s, ki::kDownloadDelay, common::ClampDownloadDelay(settings.DownloadDelay));
+        ini.WriteInteger(s, ki::kDownloadDelay, settings.DownloadDelay.Ms());
     }
     ini.Save();
 }

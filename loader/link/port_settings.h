@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "common/download_delay.h"
 #include "loader/link/port_target.h"
 
 namespace loader {
@@ -27,7 +28,7 @@ struct PortSettings {
     int StopBits = kOneStopBit;  // line code
     int Parity = kParityNone;    // line code
     bool bBrontelK = false;
-    int DownloadDelay = 0;  // ms added to every serial protocol pause, 0 to 1000
+    common::DownloadDelay DownloadDelay;  // ms added to every serial protocol pause
     // The file's DownloadDelay when it was outside 0 to 1000 and was clamped on load, so the
     // loader can say so; empty when the file's value was used as it is.
     std::optional<int> DownloadDelayClampedFrom;
@@ -52,7 +53,7 @@ PortSettings LoadPortSettings(const std::string& iniPath);
 enum class SaveDelay { kNo, kYes };
 
 // Writes ComPort, ComType, BaudRate, DataBits, StopBits, Parity, bBrontelK, in this order,
-// keeping everything else in the file; DownloadDelay too (clamped) only with SaveDelay::kYes,
+// keeping everything else in the file; DownloadDelay too only with SaveDelay::kYes,
 // when the user set it. PortPaths are not written. The loader always writes ComType "R"; the
 // port setter writes the kind of port it found. Creates the file's folder and its parents
 // when they are missing. Throws std::system_error naming the file when it cannot be written.

@@ -20,9 +20,7 @@ SerialTransport::SerialTransport(SerialPort& port, common::Clock& clock,
     : port_(port), clock_(clock), settings_(settings) {}
 
 int SerialTransport::DelayMs() const {
-    // The settings may come from anywhere (a file, a caller): bound the delay here too, so a
-    // pause can neither wrap into no pause nor last for days.
-    return common::ClampDownloadDelay(settings_.DownloadDelay);
+    return settings_.DownloadDelay.Ms();
 }
 
 std::string SerialTransport::PortName() const {

@@ -24,10 +24,7 @@ constexpr int kReadIntervalMs = 100;                   // between two bytes of a
 // byte of their command has arrived.
 class Line {
 public:
-    // The delay as the transport takes it: within its bounds.
-    Line(int baud, int downloadDelay) : delayMs_(common::ClampDownloadDelay(downloadDelay)) {
-        Open(baud);
-    }
+    Line(int baud, common::DownloadDelay delay) : delayMs_(delay.Ms()) { Open(baud); }
 
     void Open(int baud) {
         byteUs_ = (10 * 1000000.0) / baud;

@@ -192,8 +192,8 @@ void TfrmPortParams::FormShow() {
     const PortSettings& settings = commands_.State().Settings;
     PortDialogSelection selection = SelectionFromSettings(settings);
     ShowSelection(selection);
-    shownDelay_ = settings.DownloadDelayClampedFrom.value_or(settings.DownloadDelay);
-    spinDownloadDelay->setValue(settings.DownloadDelay);
+    shownDelay_ = settings.DownloadDelayClampedFrom.value_or(settings.DownloadDelay.Ms());
+    spinDownloadDelay->setValue(settings.DownloadDelay.Ms());
     cboxUseBrontelK->setChecked(settings.bBrontelK);
     SetListsEnabled(!settings.bBrontelK, false);
 }
@@ -336,7 +336,9 @@ bool TfrmPortParams::SaveSettings() {
 
 void TfrmPortParams::btnOKClick() {
     ApplySelection(CurrentSelection(), commands_.State().Settings);
-    commands_.State().Settings.DownloadDelay = spinDownloadDelay->value();
+    // The spin box holds the range.
+    commands_.State().Settings.DownloadDelay =
+        common::DownloadDelay::Clamped(spinDownloadDelay->value());
     if (SaveSettings()) {
         accept();
     }

@@ -91,9 +91,11 @@ TEST_F(DeviceCommandsE2eTest, DownloadsGrowTheHistoryByOneLineEach) {
     WriteHexFile(folder_ / "defs.hex", 220);
     const fs::path history =
         folder_ / "test-home" / "Documents" / "Quorvel" / "Padwright317" / "history.jsonl";
-    auto download = [&](const std::string& ini) {
-        Child cli({KAVLO_CLI, "--ini", ini, "--json", "download", (folder_ / "defs.hex").string()},
-                  folder_ / "cli.out", folder_ / "cli.err");
+    auto download = [&](const std::string& ini, std::vector<std::string> port = {}) {
+        std::vector<std::string> args = {KAVLO_CLI, "--ini", ini, "--json"};
+        args.insert(args.end(), port.begin(), port.end());
+        args.insert(args.end(), {"download", (folder_ / "defs.hex").string()});
+        Child cli(args, folder_ / "cli.out", folder_ / "cli.err");
         const std::optional<int> status = cli.Wait(std::chrono::seconds(60));
         return std::make_pair(status, nlohmann::json::parse(ReadText(folder_ / "cli.out")));
     };
@@ -144,10 +146,14 @@ TEST_F(DeviceCommandsE2eTest, DownloadsGrowTheHistoryByOneLineEach) {
     EXPECT_NE(ReadText(folder_ / "list.err").find("line 3 is damaged and was skipped"),
               std::string::npos)
         << ReadText(folder_ / "list.err");
-    // The next record starts a line of its own after the damaged one.
-    download((folder_ / "Kavlo.ini").string());
+    // The next record starts a line of its own after the damaged one, and names a port given
+    // as a path as it was given.
+    download((folder_ / "Kavlo.ini").string(), {"--port", (folder_ / "tty").string()});
     const std::string after = ReadText(history);
     EXPECT_NE(after.find("cut sh\n{"), std::string::npos) << after;
+    const nlohmann::json last = nlohmann::json::parse(after.substr(after.rfind("\n{") + 1));
+    EXPECT_EQ(last["port"], (folder_ / "tty").string()) << after;
+    EXPECT_EQ(last["portPath"], "") << after;
 }
 
 // Whether an ordinary user can open the port now (root ignores exclusive mode, which would

@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -42,93 +43,107 @@ struct FailureCase {
     const char* reason;  // the reason holds this
 };
 
-TEST(FailureReasonsE2eTest, EveryFailedRunSaysWhy) {
-    const FailureCase cases[] = {
-        {"identify, no reply",
-         {"--no-reply", "05"},
-         Trouble::kNone,
-         "identify",
-         "no Brontel answered on COM3"},
-        {"identify, wrong reply",
-         {"--wrong-reply", "05"},
-         Trouble::kNone,
-         "identify",
-         "answered the connection query with"},
-        {"identify, hang-up", {"--hang-up", "05"}, Trouble::kNone, "identify", "COM3"},
-        {"identify, held by another program",
-         {},
-         Trouble::kLocked,
-         "identify",
-         "in use by another program"},
-        {"identify, unplugged", {}, Trouble::kUnplugged, "identify", "No such file or directory"},
-        {"download, no echo",
-         {"--no-reply", "echo@3"},
-         Trouble::kNone,
-         "download",
-         "USER BURN FAIL! Error # : 1: the device stopped echoing"},
-        {"download, wrong echo",
-         {"--wrong-reply", "echo@3"},
-         Trouble::kNone,
-         "download",
-         "USER BURN FAIL! Error # : 20: "},
-        {"erase, no reply",
-         {"--no-reply", "16"},
-         Trouble::kNone,
-         "erase-user",
-         "ERASE FAILED: the device did not answer the erase (error 2)"},
-        {"erase, wrong reply",
-         {"--wrong-reply", "16"},
-         Trouble::kNone,
-         "erase-user",
-         "ERASE FAILED: the device refused the erase"},
-    };
-    for (const FailureCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        testsupport::TempFolder temp;
-        const fs::path folder = temp.Path();
-        std::vector<std::string> simArgs = {"--letter", "R"};
-        simArgs.insert(simArgs.end(), c.simArgs.begin(), c.simArgs.end());
-        testsupport::SimOptions options = testsupport::SimOptions().Args(simArgs);
-        if (c.trouble == Trouble::kUnplugged) {
-            options.WithControl();
-        }
-        testsupport::SimProgram device(folder, options);
-        ASSERT_TRUE(device.Ready()) << device.Errors();
-        device.WriteIni(folder / "Kavlo.ini");
-        if (c.trouble == Trouble::kUnplugged) {
-            ASSERT_TRUE(device.Say("unplug"));
-            for (int i = 0; i < 100 && fs::exists(device.Tty()); ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-        }
-        int held = -1;
-        if (c.trouble == Trouble::kLocked) {
-            held = open(device.Tty().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-            ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
-        }
-        std::ofstream(folder / "defs.hex", std::ios::binary)
-            << testsupport::HexFileText(testsupport::WholeUserImage(220));
-        std::vector<std::string> args = {KAVLO_CLI, "--ini", (folder / "Kavlo.ini").string(),
-                                         "--yes", c.command};
-        if (c.command == "download") {
-            args.push_back((folder / "defs.hex").string());
-        }
-        Child plain(args, folder / "plain.out", folder / "plain.err");
-        EXPECT_EQ(plain.Wait(std::chrono::seconds(60)), 1);
-        const std::string last = LastLine(ReadText(folder / "plain.err"));
-        EXPECT_TRUE(last.starts_with("kavlo-cli: ")) << ReadText(folder / "plain.err");
-        EXPECT_NE(last.find(c.reason), std::string::npos) << last;
+// Each case is a test of its own, so that ctest runs them side by side: most of their time is
+// the loader waiting for a keypad that does not answer.
+const FailureCase kCases[] = {
+    {"identify, no reply",
+     {"--no-reply", "05"},
+     Trouble::kNone,
+     "identify",
+     "no Brontel answered on COM3"},
+    {"identify, wrong reply",
+     {"--wrong-reply", "05"},
+     Trouble::kNone,
+     "identify",
+     "answered the connection query with"},
+    {"identify, hang-up", {"--hang-up", "05"}, Trouble::kNone, "identify", "COM3"},
+    {"identify, held by another program",
+     {},
+     Trouble::kLocked,
+     "identify",
+     "in use by another program"},
+    {"identify, unplugged", {}, Trouble::kUnplugged, "identify", "No such file or directory"},
+    {"download, no echo",
+     {"--no-reply", "echo@3"},
+     Trouble::kNone,
+     "download",
+     "USER BURN FAIL! Error # : 1: the device stopped echoing"},
+    {"download, wrong echo",
+     {"--wrong-reply", "echo@3"},
+     Trouble::kNone,
+     "download",
+     "USER BURN FAIL! Error # : 20: "},
+    {"erase, no reply",
+     {"--no-reply", "16"},
+     Trouble::kNone,
+     "erase-user",
+     "ERASE FAILED: the device did not answer the erase (error 2)"},
+    {"erase, wrong reply",
+     {"--wrong-reply", "16"},
+     Trouble::kNone,
+     "erase-user",
+     "ERASE FAILED: the device refused the erase"},
+};
 
-        args.insert(args.begin() + 1, "--json");
-        Child json(args, folder / "json.out", folder / "json.err");
-        EXPECT_EQ(json.Wait(std::chrono::seconds(60)), 1);
-        const auto out = nlohmann::json::parse(ReadText(folder / "json.out"));
-        ASSERT_TRUE(out.contains("error")) << out.dump();
-        EXPECT_NE(out["error"].get<std::string>().find(c.reason), std::string::npos) << out.dump();
-        if (held >= 0) {
-            close(held);
+class FailureReasonsE2eTest : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(FailureReasonsE2eTest, TheFailedRunSaysWhy) {
+    const FailureCase& c = GetParam();
+    testsupport::TempFolder temp;
+    const fs::path folder = temp.Path();
+    std::vector<std::string> simArgs = {"--letter", "R"};
+    simArgs.insert(simArgs.end(), c.simArgs.begin(), c.simArgs.end());
+    testsupport::SimOptions options = testsupport::SimOptions().Args(simArgs);
+    if (c.trouble == Trouble::kUnplugged) {
+        options.WithControl();
+    }
+    testsupport::SimProgram device(folder, options);
+    ASSERT_TRUE(device.Ready()) << device.Errors();
+    device.WriteIni(folder / "Kavlo.ini");
+    if (c.trouble == Trouble::kUnplugged) {
+        ASSERT_TRUE(device.Say("unplug"));
+        for (int i = 0; i < 100 && fs::exists(device.Tty()); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
+    int held = -1;
+    if (c.trouble == Trouble::kLocked) {
+        held = open(device.Tty().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    }
+    std::ofstream(folder / "defs.hex", std::ios::binary)
+        << testsupport::HexFileText(testsupport::WholeUserImage(220));
+    std::vector<std::string> args = {KAVLO_CLI, "--ini", (folder / "Kavlo.ini").string(), "--yes",
+                                     c.command};
+    if (c.command == "download") {
+        args.push_back((folder / "defs.hex").string());
+    }
+    Child plain(args, folder / "plain.out", folder / "plain.err");
+    EXPECT_EQ(plain.Wait(std::chrono::seconds(60)), 1);
+    const std::string last = LastLine(ReadText(folder / "plain.err"));
+    EXPECT_TRUE(last.starts_with("kavlo-cli: ")) << ReadText(folder / "plain.err");
+    EXPECT_NE(last.find(c.reason), std::string::npos) << last;
+
+    args.insert(args.begin() + 1, "--json");
+    Child json(args, folder / "json.out", folder / "json.err");
+    EXPECT_EQ(json.Wait(std::chrono::seconds(60)), 1);
+    const auto out = nlohmann::json::parse(ReadText(folder / "json.out"));
+    ASSERT_TRUE(out.contains("error")) << out.dump();
+    EXPECT_NE(out["error"].get<std::string>().find(c.reason), std::string::npos) << out.dump();
+    if (held >= 0) {
+        close(held);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryFault, FailureReasonsE2eTest, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<FailureCase>& info) {
+                             std::string name;
+                             for (const char ch : std::string(info.param.name)) {
+                                 if (std::isalnum(static_cast<unsigned char>(ch))) {
+                                     name += ch;
+                                 }
+                             }
+                             return name;
+                         });
 
 }  // namespace

@@ -62,13 +62,20 @@ TEST(ShowCommand, ListsPropertiesAndEveryLevelThatHoldsAnything) {
     const CliRun json = Cli({"show", kSample, "--json"});
     ASSERT_EQ(json.exitCode, 0) << json.err;
     const auto data = nlohmann::json::parse(json.out);
+    EXPECT_EQ(data["ok"], true);
+    EXPECT_EQ(data["error"], nullptr);
     EXPECT_EQ(data["properties"]["baud-rate"]["value"], 4);
     EXPECT_EQ(data["keys"][0]["key"], 1);
     EXPECT_EQ(data["keys"][0]["levels"][0]["macro"], "Hello, world!{Enter}{LF}");
     EXPECT_EQ(data["image"]["sha256"].get<std::string>().size(), 64u);
 
     TempFolder folder;
-    EXPECT_EQ(Cli({"show", folder.File("none.ckd")}).exitCode, 1);
+    const CliRun missing = Cli({"show", "--json", folder.File("none.ckd")});
+    EXPECT_EQ(missing.exitCode, 1);
+    const auto failed = nlohmann::json::parse(missing.out);
+    EXPECT_EQ(failed["ok"], false);
+    EXPECT_NE(failed["error"].get<std::string>().find("none.ckd"), std::string::npos)
+        << missing.out;
 }
 
 // .ckd -> text -> .ckd and back through the command line, and a .hex read back key by key.
@@ -117,6 +124,7 @@ TEST(DiffCommand, ReadsAsAPersonWouldWriteIt) {
     const CliRun json = Cli({"diff", "--json", kSample, folder.File("revised.ckd")});
     EXPECT_EQ(json.exitCode, 1);
     const auto data = nlohmann::json::parse(json.out);
+    EXPECT_EQ(data["ok"], true);  // compared; they differ
     EXPECT_EQ(data["imagesSame"], false);
     EXPECT_EQ(data["differences"][0]["property"], "baud-rate");
     EXPECT_EQ(data["differences"][1]["key"], 1);

@@ -133,11 +133,12 @@ TEST(IdentificationTest, DelayOutsideItsBoundsIsClampedWithALogLine) {
               "\r\n       : DownloadDelay = 1000"
               "\r\n       : Kavlo.ini holds DownloadDelay=2147483647, outside 0 to 1000 ms; "
               "using 1000.");
-    EXPECT_EQ(b.state.Settings.DownloadDelay, 1000);
+    EXPECT_EQ(b.state.Settings.DownloadDelay.Ms(), 1000);
     EXPECT_EQ(b.state.DeviceConnection, 'R');
 
     // A run-only delay replaces the file's value: nothing to tell about the file.
-    b.commands.SetSettingsOverride([](PortSettings& s) { s.DownloadDelay = 20; });
+    b.commands.SetSettingsOverride(
+        [](PortSettings& s) { s.DownloadDelay = common::DownloadDelay::Clamped(20); });
     b.view.log.clear();
     b.commands.Identify();
     EXPECT_EQ(b.view.log.find("Kavlo.ini holds"), std::string::npos) << b.view.log;

@@ -238,7 +238,7 @@ TEST_F(Erase, UserOutcomes) {
 }
 
 TEST_F(Erase, UserPausesAddTheDownloadDelay) {
-    settings_.DownloadDelay = 7;
+    settings_.DownloadDelay = common::DownloadDelay::Clamped(7);
     Start();
     ASSERT_EQ(EraseUserSerial(*transport_), EraseResult::kOk);
     // 200 after the status text, 200 after the erase, 1000 after "done", 200 after restart,

@@ -101,9 +101,9 @@ TEST_F(DeviceSearchTest, StopsAtTheFirstPortThatAnswersAndSavesIt) {
     EXPECT_EQ(saved.StopBits, kOneStopBit);
     EXPECT_EQ(saved.Parity, kParityNone);
     EXPECT_FALSE(saved.bBrontelK);
-    EXPECT_EQ(saved.DownloadDelay, 50);
+    EXPECT_EQ(saved.DownloadDelay.Ms(), 50);
     EXPECT_EQ(settings.ComPort, 5);
-    EXPECT_EQ(settings.DownloadDelay, 50);
+    EXPECT_EQ(settings.DownloadDelay.Ms(), 50);
 }
 
 TEST_F(DeviceSearchTest, FallsBackToUsbHid) {

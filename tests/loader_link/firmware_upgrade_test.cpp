@@ -187,7 +187,7 @@ private:
 };
 
 TEST_F(Upgrade, PlainSleepsIgnoreTheDownloadDelay) {
-    settings_.DownloadDelay = 1000;
+    settings_.DownloadDelay = common::DownloadDelay::Clamped(1000);
     Start();
     RecordingClock clock(clock_);
     SerialTransport transport(*port_, clock, settings_);

@@ -41,7 +41,7 @@ TEST_F(PortSettingsFile, MissingFileGivesDefaults) {
     EXPECT_EQ(s.StopBits, kOneStopBit);
     EXPECT_EQ(s.Parity, kParityNone);
     EXPECT_FALSE(s.bBrontelK);
-    EXPECT_EQ(s.DownloadDelay, 0);
+    EXPECT_EQ(s.DownloadDelay.Ms(), 0);
     EXPECT_TRUE(s.PortPaths.empty());
 }
 
@@ -70,7 +70,6 @@ TEST_F(PortSettingsFile, LoadCorrectsValues) {
         {"ComPort", "300", &PortSettings::ComPort, 1},
         {"ComPort", "255", &PortSettings::ComPort, 255},
         {"ComPort", " 12 ", &PortSettings::ComPort, 12},
-        {"DownloadDelay", "50", &PortSettings::DownloadDelay, 50},
     };
     for (const Case& c : cases) {
         WriteFile(std::string("[com port configuration]\r\n") + c.key + "=" + c.value + "\r\n");
@@ -89,6 +88,7 @@ TEST_F(PortSettingsFile, DownloadDelayIsClampedToItsRange) {
     };
     const Case cases[] = {
         {"0", 0, std::nullopt},
+        {"50", 50, std::nullopt},
         {"1000", 1000, std::nullopt},
         {"1001", 1000, 1001},
         {"2147483647", 1000, 2147483647},
@@ -100,7 +100,7 @@ TEST_F(PortSettingsFile, DownloadDelayIsClampedToItsRange) {
     for (const Case& c : cases) {
         WriteFile(std::string("[Com Port Configuration]\r\nDownloadDelay=") + c.value + "\r\n");
         PortSettings s = LoadPortSettings(path_);
-        EXPECT_EQ(s.DownloadDelay, c.delay) << c.value;
+        EXPECT_EQ(s.DownloadDelay.Ms(), c.delay) << c.value;
         EXPECT_EQ(s.DownloadDelayClampedFrom, c.clampedFrom) << c.value;
     }
 }
@@ -109,14 +109,14 @@ TEST_F(PortSettingsFile, OnlyDownloadDelayLeavesEverythingElseAtDefaults) {
     WriteFile("[Com Port Configuration]\nDownloadDelay=50\n");
     PortSettings s = LoadPortSettings(path_);
     PortSettings expected;
-    expected.DownloadDelay = 50;
+    expected.DownloadDelay = common::DownloadDelay::Clamped(50);
     EXPECT_EQ(s.ComPort, expected.ComPort);
     EXPECT_EQ(s.BaudRate, expected.BaudRate);
     EXPECT_EQ(s.DataBits, expected.DataBits);
     EXPECT_EQ(s.StopBits, expected.StopBits);
     EXPECT_EQ(s.Parity, expected.Parity);
     EXPECT_EQ(s.bBrontelK, expected.bBrontelK);
-    EXPECT_EQ(s.DownloadDelay, 50);
+    EXPECT_EQ(s.DownloadDelay.Ms(), 50);
 }
 
 TEST_F(PortSettingsFile, ReadsPortPaths) {
@@ -149,8 +149,8 @@ TEST_F(PortSettingsFile, SaveWritesKeysInOrderAndKeepsTheRest) {
     s.StopBits = kTwoStopBits;
     s.Parity = kParityMark;
     s.bBrontelK = true;
-    s.DownloadDelay = 80;       // never written
-    s.PortPaths[7] = "/tmp/x";  // never written
+    s.DownloadDelay = common::DownloadDelay::Clamped(80);  // never written
+    s.PortPaths[7] = "/tmp/x";                             // never written
     SavePortSettings(path_, s);
 
     EXPECT_EQ(ReadFile(),
@@ -172,7 +172,7 @@ TEST_F(PortSettingsFile, SaveWritesKeysInOrderAndKeepsTheRest) {
     PortSettings back = LoadPortSettings(path_);
     EXPECT_EQ(back.StopBits, kTwoStopBits);
     EXPECT_EQ(back.Parity, kParityMark);
-    EXPECT_EQ(back.DownloadDelay, 50);
+    EXPECT_EQ(back.DownloadDelay.Ms(), 50);
 }
 
 TEST_F(PortSettingsFile, SavePortPathChangesOnlyThatEntry) {
@@ -223,19 +223,16 @@ TEST_F(PortSettingsFile, SaveDefaultsWritesOneStopBitAndNone) {
     EXPECT_EQ(text.find("DownloadDelay"), std::string::npos) << text;
 }
 
-// Only a delay the user set in the port dialog is written, and then within bounds.
+// Only a delay the user set in the port dialog is written.
 TEST_F(PortSettingsFile, SaveWritesTheDelayOnlyWhenAsked) {
     WriteFile("[Com Port Configuration]\r\nDownloadDelay=5000\r\n");
     PortSettings s = LoadPortSettings(path_);
     SavePortSettings(path_, s);
     EXPECT_NE(ReadFile().find("DownloadDelay=5000\r\n"), std::string::npos);
 
-    s.DownloadDelay = 250;
+    s.DownloadDelay = common::DownloadDelay::Clamped(250);
     SavePortSettings(path_, s, 'R', SaveDelay::kYes);
     EXPECT_NE(ReadFile().find("DownloadDelay=250\r\n"), std::string::npos);
-    s.DownloadDelay = 99999;
-    SavePortSettings(path_, s, 'R', SaveDelay::kYes);
-    EXPECT_EQ(LoadPortSettings(path_).DownloadDelay, 1000);
     EXPECT_EQ(LoadPortSettings(path_).DownloadDelayClampedFrom, std::nullopt);
 }
 

@@ -80,28 +80,22 @@ TEST_F(Transport, ProbeUsesTheGivenNumberAndNeverWhileOpen) {
 }
 
 TEST_F(Transport, PausesAddTheDownloadDelay) {
-    settings_.DownloadDelay = 50;
+    settings_.DownloadDelay = common::DownloadDelay::Clamped(50);
     transport_.ProtocolPause(10);
     EXPECT_EQ(clock_.NowMs(), 60);
 }
 
-// Settings set by a caller rather than read from a file are bounded too: 10 + INT_MAX wrapped
-// negative and skipped every pause.
-TEST_F(Transport, PausesTakeTheDelayWithinItsBounds) {
-    const struct {
-        int delay;
-        int64_t slept;
-    } cases[] = {{1000, 1010}, {1001, 1010}, {INT_MAX, 1010}, {-1, 10}, {INT_MIN, 10}};
-    for (const auto& c : cases) {
-        settings_.DownloadDelay = c.delay;
+TEST_F(Transport, PausesTakeTheWholeDelayUpToItsLargest) {
+    for (const auto& [delay, slept] : {std::pair{0, 10}, std::pair{1000, 1010}}) {
+        settings_.DownloadDelay = *common::DownloadDelay::FromMs(delay);
         const int64_t before = clock_.NowMs();
         transport_.ProtocolPause(10);
-        EXPECT_EQ(clock_.NowMs() - before, c.slept) << c.delay;
+        EXPECT_EQ(clock_.NowMs() - before, slept) << delay;
     }
 }
 
 TEST_F(Transport, PacedTextTakesTenMsPlusDelayPerByte) {
-    settings_.DownloadDelay = 50;
+    settings_.DownloadDelay = common::DownloadDelay::Clamped(50);
     transport_.OpenPort(9600);
     transport_.WritePaced(std::string_view("@CReceiving data: "));
     EXPECT_EQ(clock_.NowMs(), 18 * 60);
@@ -185,7 +179,7 @@ TEST_F(Transport, QuickReplyWaitsForALateReplyUpToTheBound) {
             }
         }
     };
-    settings_.DownloadDelay = 5;
+    settings_.DownloadDelay = common::DownloadDelay::Clamped(5);
     for (const Case& c : cases) {
         clock_ = common::VirtualClock{};
         transport_.OpenPort(9600);

@@ -23,7 +23,7 @@ protected:
     void ExpectClose(const std::string& what, int baud, int delay,
                      const std::function<int()>& transfer, int64_t expected) {
         settings_.BaudRate = baud;
-        settings_.DownloadDelay = delay;
+        settings_.DownloadDelay = common::DownloadDelay::Clamped(delay);
         config_.baudRate = baud;
         Start();
         const int64_t start = clock_.NowMs();
@@ -50,7 +50,7 @@ TEST_F(TransferEstimate, UserImage) {
           Case{300, 1200, 0}, Case{300, 115200, 5}, Case{20, 9600, INT_MAX}}) {
         PortSettings s = settings_;
         s.BaudRate = c.baud;
-        s.DownloadDelay = c.delay;
+        s.DownloadDelay = common::DownloadDelay::Clamped(c.delay);
         ExpectClose(
             "user image of " + std::to_string(c.length), c.baud, c.delay,
             [&] {
@@ -76,7 +76,7 @@ TEST_F(TransferEstimate, RomUpgradeAndScanner) {
     for (const auto& [baud, delay] : {std::pair{9600, 0}, std::pair{38400, 20}}) {
         PortSettings s = settings_;
         s.BaudRate = baud;
-        s.DownloadDelay = delay;
+        s.DownloadDelay = common::DownloadDelay::Clamped(delay);
         ExpectClose(
             "ROM", baud, delay,
             [&] { return ErrorNumber(DownloadRom(*transport_, log_, rom, 0x62)); },

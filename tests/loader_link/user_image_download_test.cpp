@@ -54,7 +54,7 @@ TEST_F(UserDownload, ImageArrivesByteByByteInEchoMode) {
 }
 
 TEST_F(UserDownload, PacingWithDownloadDelay) {
-    settings_.DownloadDelay = 50;
+    settings_.DownloadDelay = common::DownloadDelay::Clamped(50);
     Start();
     ASSERT_EQ(Download(PatternImage(3)), UserDownloadResult::kOk);
     const auto& writes = port_->Writes();
