@@ -46,9 +46,19 @@ function(brontel_test_optimisation target)
                                            $<$<CONFIG:RelWithDebInfo>:-g1>)
 endfunction()
 
+# GoogleTest programs compile their test files a few to a unity file: each file then shares
+# the instantiations of GoogleTest's and the standard library's templates with the others
+# instead of compiling them again. A batch stays small enough that a change to one test file
+# rebuilds quickly. Helpers in the files' anonymous namespaces need names of their own.
+set(BRONTEL_TEST_UNITY_BATCH 8 CACHE STRING "Test files compiled together in a unity file (0: off)")
+
 # brontel_gtest(target [TIMEOUT seconds]): one ctest entry per GoogleTest test of target.
 function(brontel_gtest target)
   brontel_test_optimisation(${target})
+  if(BRONTEL_TEST_UNITY_BATCH GREATER 1)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+                          UNITY_BUILD_BATCH_SIZE ${BRONTEL_TEST_UNITY_BATCH})
+  endif()
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "TIMEOUT" "")
   set(properties FIXTURES_REQUIRED brontel_temp_folder ENVIRONMENT TMPDIR=${BRONTEL_TEST_TMPDIR})
   if(arg_TIMEOUT)
@@ -68,7 +78,7 @@ function(brontel_add_qt_test)
   brontel_qt_pch(${arg_NAME})
   brontel_test_optimisation(${arg_NAME})
   target_include_directories(${arg_NAME} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(${arg_NAME} PRIVATE ${arg_LIBRARIES} qt_test_support test_support)
+  target_link_libraries(${arg_NAME} PRIVATE ${arg_LIBRARIES} qt_test_support)
   if(arg_DEFINITIONS)
     target_compile_definitions(${arg_NAME} PRIVATE ${arg_DEFINITIONS})
   endif()

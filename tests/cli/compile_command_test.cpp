@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "tests/support/child_process.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/base/child_process.h"
+#include "tests/support/base/temp_folder.h"
 
 namespace editor {
 namespace {

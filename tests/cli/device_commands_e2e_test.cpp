@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "common/profile_file.h"
-#include "tests/support/child_process.h"
-#include "tests/support/scoped_home.h"
-#include "tests/support/sim_program.h"
-#include "tests/support/user_images.h"
+#include "tests/support/base/child_process.h"
+#include "tests/support/base/scoped_home.h"
+#include "tests/support/base/user_images.h"
+#include "tests/support/sim/sim_program.h"
 
 namespace {
 

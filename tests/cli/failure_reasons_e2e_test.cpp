@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/child_process.h"
-#include "tests/support/sim_program.h"
-#include "tests/support/user_images.h"
+#include "tests/support/base/child_process.h"
+#include "tests/support/base/user_images.h"
+#include "tests/support/sim/sim_program.h"
 
 namespace {
 

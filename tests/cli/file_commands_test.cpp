@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "tests/loader_files/upgrade_test_records.h"
-#include "tests/support/child_process.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/base/child_process.h"
+#include "tests/support/base/temp_folder.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "tests/support/child_process.h"
+#include "tests/support/base/child_process.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/child_process.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/base/child_process.h"
+#include "tests/support/base/temp_folder.h"
 
 namespace {
 
@@ -18,22 +18,14 @@ using testsupport::WriteText;
 
 const std::string kSample = std::string(BRONTEL_EXAMPLES) + "/sample.ckd";
 
-struct CliRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using CliRun = testsupport::ProgramRun;
 
+// Runs kavlo-cli with arguments in folder (when one is given).
 CliRun Cli(const std::vector<std::string>& arguments, const fs::path& folder = {}) {
     TempFolder output;
     std::vector<std::string> argv{KAVLO_CLI};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    testsupport::Child child(argv, output.Path() / "out", output.Path() / "err", {}, folder);
-    CliRun run;
-    run.exitCode = child.Wait(std::chrono::seconds(60)).value_or(-1);
-    run.out = ReadText(output.Path() / "out");
-    run.err = ReadText(output.Path() / "err");
-    return run;
+    return testsupport::RunProgram(argv, output.Path(), std::chrono::seconds(60), folder);
 }
 
 // A copy of the sample with a few changes a person makes over the years.

@@ -23,10 +23,10 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/child_process.h"
-#include "tests/support/scoped_home.h"
-#include "tests/support/sim_program.h"
-#include "tests/support/user_images.h"
+#include "tests/support/base/child_process.h"
+#include "tests/support/base/scoped_home.h"
+#include "tests/support/base/user_images.h"
+#include "tests/support/sim/sim_program.h"
 
 namespace {
 
@@ -140,10 +140,6 @@ TEST_F(WorkbenchE2eTest, DoctorFindsAFreshHomeWantingAndPassesOnceSetUp) {
               "the loader's port COM3 = " + (folder_ / "tty").string() + " opens");
 }
 
-}  // namespace
-
-namespace {
-
 // A small whole user image the keypad takes without a question.
 void WriteHexFile(const fs::path& path, int n) {
     std::ofstream(path, std::ios::binary)
@@ -169,8 +165,6 @@ bool AwaitLines(const fs::path& path, size_t count, std::chrono::seconds timeout
     }
     return false;
 }
-
-}  // namespace
 
 // The keypad is flashed, stays plugged in and is not flashed again; unplugged and plugged
 // in, it counts as the next unit.
@@ -222,8 +216,6 @@ TEST_F(WorkbenchE2eTest, RepeatFlashesEachKeypadOnceAndWaitsForTheUnplug) {
     EXPECT_EQ(err.find_first_of("\a\x1b"), std::string::npos) << err;
 }
 
-namespace {
-
 // A user image whose bytes are nearly all inside macros: a download cut off anywhere leaves
 // the keypad echoing inside a macro, where the echo-off command is data.
 void WriteLongMacroHexFile(const fs::path& path, int keys) {
@@ -266,8 +258,6 @@ bool AwaitText(const fs::path& path, const std::string& what, std::chrono::secon
     }
     return false;
 }
-
-}  // namespace
 
 // A loader stopped in the middle of a user image leaves the keypad echoing; the next
 // identification stays quiet until the keypad gives up the dead transfer, and then finds it.
@@ -378,8 +368,6 @@ TEST_F(WorkbenchE2eTest, SoakEveryPlugIsFlashedOnceAtAnyGap) {
     }
 }
 
-namespace {
-
 // kavlo-cli with its stderr on a pseudo-terminal of the given width (stdout to /dev/null):
 // what the terminal received.
 std::string RunOnTerminal(const std::vector<std::string>& argv, const std::string& term,
@@ -427,8 +415,6 @@ std::string RunOnTerminal(const std::vector<std::string>& argv, const std::strin
     ::close(master);
     return received;
 }
-
-}  // namespace
 
 // On a terminal the bar fits its width and reaches 100 % only at the end; a dumb terminal
 // gets neither cursor codes nor the bell.
@@ -481,3 +467,5 @@ TEST_F(WorkbenchE2eTest, UsageErrorsAndWhatToDoInATerminal) {
               std::string::npos)
         << run.err;
 }
+
+}  // namespace

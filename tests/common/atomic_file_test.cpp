@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "common/profile_file.h"
-#include "tests/support/child_process.h"
+#include "tests/support/base/child_process.h"
 
 namespace common {
 namespace {

@@ -15,10 +15,10 @@
 #include "common/profile_file.h"
 #include "companions/chanfix/chanfix_window.h"
 #include "loader/link/serial_port_posix.h"
-#include "tests/support/fakes/fake_device_tree.h"
+#include "tests/support/link_fakes/fake_device_tree.h"
 #include "tests/support/qt/qt_test.h"
 #include "tests/support/qt/text_contrast.h"
-#include "tests/support/sim_program.h"
+#include "tests/support/sim/sim_program.h"
 
 namespace companions::test {
 

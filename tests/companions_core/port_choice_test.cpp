@@ -10,7 +10,7 @@
 #include "common/profile_file.h"
 #include "companions/core/port_choice.h"
 #include "companions/core/serial_capture.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/base/temp_folder.h"
 
 namespace companions {
 namespace {

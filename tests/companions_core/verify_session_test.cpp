@@ -4,7 +4,7 @@
 
 #include "companions/core/verify_session.h"
 #include "editor/model/macro_entry.h"
-#include "tests/editor_model/macro_entries.h"
+#include "tests/support/model/macro_entries.h"
 
 namespace companions {
 namespace {

@@ -12,9 +12,9 @@
 #include "editor/files/definition_file.h"
 #include "editor/files/download_file.h"
 #include "editor/model/macro_entry.h"
-#include "tests/editor_model/macro_entries.h"
+#include "tests/support/model/macro_entries.h"
 #include "tests/support/qt/qt_test.h"
-#include "tests/support/sim_program.h"
+#include "tests/support/sim/sim_program.h"
 
 namespace companions::test {
 

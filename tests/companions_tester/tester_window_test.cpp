@@ -9,9 +9,9 @@
 #include "companions/tester/event_table.h"
 #include "companions/tester/tester_window.h"
 #include "companions/tester/verify_panel.h"
+#include "tests/support/base/temp_folder.h"
 #include "tests/support/qt/qt_test.h"
 #include "tests/support/qt/text_contrast.h"
-#include "tests/support/temp_folder.h"
 
 namespace companions::test {
 

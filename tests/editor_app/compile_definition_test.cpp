@@ -8,7 +8,7 @@
 
 #include "editor/files/definition_file.h"
 #include "editor/files/download_file.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/base/temp_folder.h"
 
 namespace editor {
 namespace {
@@ -18,7 +18,7 @@ using testsupport::TempFolder;
 using testsupport::WriteText;
 
 // A definition the editor could have written, with level keys and a prefix character.
-const char* const kDefinition =
+const char* const kCompiledDefinition =
     "[GLOBAL_PARAMETERS]\r\nDOWNLOAD_DELAY=20\r\nCDC_Serial_No=4321\r\n"
     "[KEY2]\r\nKeyType=2\r\nL1_AutoRepeat=1\r\nLevel_1_Codes=414001324040\r\n"
     "[KEY8]\r\nKeyType=1\r\nLevel_2_Codes=61400962\r\nLevel_2_Name=b\r\n";
@@ -26,7 +26,7 @@ const char* const kDefinition =
 TEST(CompileDefinition, WritesWhatTheEditorsSaveWrites) {
     TempFolder folder;
     const std::string input = folder.File("defs.ckd");
-    WriteText(input, kDefinition);
+    WriteText(input, kCompiledDefinition);
 
     // The editor: open, save, export next to the saved file.
     TKeypadClass model;
@@ -78,7 +78,7 @@ TEST(CompileDefinition, WarnsOfAMacroCutToWhatFits) {
 TEST(CompileDefinition, RefusesAFileLargerThanAnyDefinition) {
     TempFolder folder;
     const std::string input = folder.File("big.ckd");
-    WriteText(input, kDefinition);
+    WriteText(input, kCompiledDefinition);
     std::filesystem::resize_file(input, 16 * 1024 * 1024 + 1);
     const CompileOutcome outcome = CompileDefinition({input, "", ""});
     EXPECT_EQ(outcome.status, CompileOutcome::kFailed);
@@ -100,7 +100,7 @@ TEST(CompileDefinition, FailuresNameTheFileAndWriteNothing) {
     EXPECT_NE(unreadable.message.find(input), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(folder.File("defs.hex")));
 
-    WriteText(input, kDefinition);
+    WriteText(input, kCompiledDefinition);
     CompileOutcome noFolder = CompileDefinition({input, folder.File("no/x.hex"), ""});
     EXPECT_EQ(noFolder.status, CompileOutcome::kFailed);
     EXPECT_NE(noFolder.message.find("no/x.hex"), std::string::npos);
@@ -108,12 +108,12 @@ TEST(CompileDefinition, FailuresNameTheFileAndWriteNothing) {
     // Arguments that would write the download file over a definition.
     EXPECT_EQ(CompileDefinition({input, input, ""}).status, CompileOutcome::kBadArguments);
     const std::string hexInput = folder.File("defs.hex");
-    WriteText(hexInput, kDefinition);
+    WriteText(hexInput, kCompiledDefinition);
     EXPECT_EQ(CompileDefinition({hexInput, "", ""}).status, CompileOutcome::kBadArguments);
     EXPECT_EQ(CompileDefinition({input, folder.File("a.hex"), folder.File("a.hex")}).status,
               CompileOutcome::kBadArguments);
-    EXPECT_EQ(ReadText(input), kDefinition);
-    EXPECT_EQ(ReadText(hexInput), kDefinition);
+    EXPECT_EQ(ReadText(input), kCompiledDefinition);
+    EXPECT_EQ(ReadText(hexInput), kCompiledDefinition);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/atomic_file.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/base/temp_folder.h"
 
 namespace editor {
 namespace {
@@ -20,12 +20,12 @@ std::string ReadText(const std::string& path) {
     return text;
 }
 
-const char* const kDefinition =
+const char* const kDocumentDefinition =
     "[GLOBAL_PARAMETERS]\r\nDOWNLOAD_DELAY=20\r\n[KEY2]\r\nKeyType=1\r\nLevel_1_Codes=41\r\n";
 
 TEST(EditorDocument, OpenNewAndSaveAsKeepNameDownloadFileAndPendingChanges) {
     testsupport::TempFolder folder;
-    const std::string ckd = folder.Write("defs.ckd", kDefinition);
+    const std::string ckd = folder.Write("defs.ckd", kDocumentDefinition);
     TKeypadClass model;
     EditorDocument document(model);
     EXPECT_FALSE(document.HasName());
@@ -65,7 +65,7 @@ TEST(EditorDocument, AFailedOpenChangesNothing) {
     testsupport::TempFolder folder;
     TKeypadClass model;
     EditorDocument document(model);
-    ASSERT_TRUE(document.Open(folder.Write("defs.ckd", kDefinition)).Ok());
+    ASSERT_TRUE(document.Open(folder.Write("defs.ckd", kDocumentDefinition)).Ok());
     document.SetChangesPending(true);
 
     EXPECT_EQ(document.Open(folder.File("missing.ckd")).status, FileResult::kNotFound);
@@ -111,7 +111,7 @@ TEST(EditorDocument, SaveAsRefusesItsOwnDownloadFileAndWritesBothOrNeither) {
 
 TEST(EditorDocument, ReplacesDefinitionSeesEveryNameOfTheSameFile) {
     testsupport::TempFolder folder;
-    const std::string ckd = folder.Write("defs.ckd", kDefinition);
+    const std::string ckd = folder.Write("defs.ckd", kDocumentDefinition);
     fs::create_symlink(ckd, folder.File("link.hex"));
     fs::create_hard_link(ckd, folder.File("hard.hex"));
     const struct {

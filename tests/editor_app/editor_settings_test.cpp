@@ -9,7 +9,7 @@
 
 #include "common/atomic_file.h"
 #include "editor/app/editor_folders.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/base/temp_folder.h"
 
 namespace editor {
 namespace {

@@ -21,7 +21,7 @@
 #include "editor/app/compile_definition.h"
 #include "editor/app/editor_document.h"
 #include "editor/files/definition_file.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/base/temp_folder.h"
 
 namespace editor {
 namespace {

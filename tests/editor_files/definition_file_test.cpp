@@ -10,8 +10,8 @@
 #include "common/profile_file.h"
 #include "editor/files/download_file.h"
 #include "editor/model/macro_entry.h"
-#include "tests/editor_model/macro_entries.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/base/temp_folder.h"
+#include "tests/support/model/macro_entries.h"
 
 namespace editor {
 namespace {

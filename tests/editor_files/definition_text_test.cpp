@@ -15,7 +15,7 @@
 #include "editor/files/download_file.h"
 #include "editor/files/macro_notation.h"
 #include "editor/model/macro_entry.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/base/temp_folder.h"
 
 namespace editor {
 namespace {

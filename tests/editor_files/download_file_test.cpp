@@ -10,7 +10,7 @@
 #include "common/profile_file.h"
 #include "editor/files/definition_file.h"
 #include "editor/model/macro_entry.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/base/temp_folder.h"
 
 namespace editor {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "editor/model/macro_entry.h"
-#include "tests/editor_model/macro_entries.h"
+#include "tests/support/model/macro_entries.h"
 
 namespace editor {
 namespace {

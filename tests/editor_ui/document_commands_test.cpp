@@ -15,7 +15,7 @@
 #include "editor/ui/keyboard_picker.h"
 #include "editor/ui/macro_grid.h"
 #include "editor_ui_fixture.h"
-#include "tests/support/fakes/scripted_prompter.h"
+#include "tests/support/common_fakes/scripted_prompter.h"
 
 namespace editor::test {
 

@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "editor/app/editor_folders.h"
-#include "tests/support/fakes/scripted_prompter.h"
+#include "tests/support/common_fakes/scripted_prompter.h"
 
 namespace editor::test {
 

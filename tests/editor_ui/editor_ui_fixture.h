@@ -12,9 +12,9 @@
 #include "editor/ui/file_dialogs.h"
 #include "editor/ui/main_window.h"
 #include "editor/ui/program_launcher.h"
-#include "tests/support/fakes/scripted_prompter.h"
+#include "tests/support/base/temp_folder.h"
+#include "tests/support/common_fakes/scripted_prompter.h"
 #include "tests/support/qt/qt_test.h"
-#include "tests/support/temp_folder.h"
 
 namespace editor::test {
 

@@ -8,22 +8,11 @@
 #include "editor/ui/editor_startup.h"
 #include "editor/ui/shipped_files.h"
 #include "editor_ui_fixture.h"
-#include "tests/support/child_process.h"
+#include "tests/support/qt/pdf_text.h"
 
 namespace editor::test {
 
 namespace {
-
-// The text of a PDF as a reader sees it, white space made single blanks.
-QString PdfText(const QString& path) {
-    testsupport::TempFolder folder;
-    const testsupport::ProgramRun run = testsupport::RunProgram(
-        {"pdftotext", path.toStdString(), "-"}, folder.Path(), std::chrono::seconds(20));
-    if (run.exitCode != 0) {
-        return "(pdftotext did not run: install poppler-utils)";
-    }
-    return QString::fromStdString(run.out).simplified();
-}
 
 // Answers the next modal input dialog with value, or cancels it.
 void AnswerInputDialog(double value, bool accept) {
@@ -66,7 +55,7 @@ private slots:
         QCOMPARE(f.dialogs.saved.back().fileName, QString("untitled labels.pdf"));
         QCOMPARE(f.launcher.documents.back(), pdf);
         QVERIFY(f.prompter.Records().empty());
-        const QString text = PdfText(pdf);
+        const QString text = testsupport::PdfText(pdf);
         for (const char* part : {"Key labels: untitled.ckd (12.5 mm keycaps)", "Level 1", "Level 2",
                                  "Greeting", "z\u23CE", "24"}) {
             QVERIFY2(text.contains(part), qPrintable(QString(part) + " missing in: " + text));

@@ -10,21 +10,11 @@
 #include "editor/files/download_file.h"
 #include "editor/ui/keypad_key.h"
 #include "editor_ui_fixture.h"
-#include "tests/support/child_process.h"
+#include "tests/support/qt/pdf_text.h"
 
 namespace editor::test {
 
 namespace {
-
-QString PdfText(const QString& path) {
-    testsupport::TempFolder folder;
-    const testsupport::ProgramRun run = testsupport::RunProgram(
-        {"pdftotext", path.toStdString(), "-"}, folder.Path(), std::chrono::seconds(20));
-    if (run.exitCode != 0) {
-        return "(pdftotext did not run: install poppler-utils)";
-    }
-    return QString::fromStdString(run.out).simplified();
-}
 
 bool Marked(const TfrmMain& w, int key) {
     return w.KeypadButton(key)->Differs();
@@ -118,7 +108,7 @@ private slots:
         copy.ComputeLevelSwitchSlots();
         const std::vector<uint8_t> image = BuildUserImage(copy);
         // (The PDF's text sets "fi" as one ligature: the parts avoid it.)
-        const QString text = PdfText(pdf);
+        const QString text = testsupport::PdfText(pdf);
         for (const QString& part :
              {QString("untitled.ckd"), QString("Greeting"), QString("Hi"),
               QString::fromStdString(common::Sha256Hex(image.data(), image.size()).substr(0, 16)),

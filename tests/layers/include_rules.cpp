@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "include_rules.h"
 
-#include <elf.h>
-
 #include <algorithm>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -136,43 +133,6 @@ std::vector<std::string> UnlistedSources(const fs::path& root) {
     });
     std::sort(unlisted.begin(), unlisted.end());
     return unlisted;
-}
-
-std::vector<std::string> NeededLibraries(const fs::path& program) {
-    std::vector<std::string> needed;
-    std::ifstream in(program, std::ios::binary);
-    // Reads count bytes at offset into out; false when the file is shorter.
-    auto read = [&in](uint64_t offset, void* out, uint64_t count) {
-        in.seekg(static_cast<std::streamoff>(offset));
-        return static_cast<bool>(
-            in.read(static_cast<char*>(out), static_cast<std::streamsize>(count)));
-    };
-    Elf64_Ehdr header;
-    if (!read(0, &header, sizeof header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
-        header.e_ident[EI_CLASS] != ELFCLASS64) {
-        return needed;
-    }
-    std::vector<Elf64_Shdr> sections(header.e_shnum);
-    if (!read(header.e_shoff, sections.data(), sections.size() * sizeof(Elf64_Shdr))) {
-        return needed;
-    }
-    for (const Elf64_Shdr& section : sections) {
-        if (section.sh_type != SHT_DYNAMIC || section.sh_link >= sections.size()) {
-            continue;
-        }
-        std::vector<Elf64_Dyn> entries(section.sh_size / sizeof(Elf64_Dyn));
-        std::string strings(sections[section.sh_link].sh_size, '\0');
-        if (!read(section.sh_offset, entries.data(), entries.size() * sizeof(Elf64_Dyn)) ||
-            !read(sections[section.sh_link].sh_offset, strings.data(), strings.size())) {
-            continue;
-        }
-        for (const Elf64_Dyn& entry : entries) {
-            if (entry.d_tag == DT_NEEDED && entry.d_un.d_val < strings.size()) {
-                needed.emplace_back(strings.c_str() + entry.d_un.d_val);
-            }
-        }
-    }
-    return needed;
 }
 
 }  // namespace layers

@@ -27,8 +27,4 @@ std::vector<std::string> CheckIncludes(const std::filesystem::path& root,
 // above it, names: files the build would silently leave out.
 std::vector<std::string> UnlistedSources(const std::filesystem::path& root);
 
-// The shared libraries an ELF program names as needed (its DT_NEEDED entries); empty when
-// the file is no 64-bit ELF file.
-std::vector<std::string> NeededLibraries(const std::filesystem::path& program);
-
 }  // namespace layers

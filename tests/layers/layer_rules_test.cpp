@@ -9,7 +9,8 @@
 
 #include "include_rules.h"
 #include "license_lines.h"
-#include "tests/support/temp_folder.h"
+#include "program_links.h"
+#include "tests/support/base/temp_folder.h"
 
 namespace layers {
 namespace {
@@ -48,49 +49,70 @@ const std::vector<FolderRule>& Rules() {
                                         "loader/link", "loader/files", "wire", "sim", "common"}},
         {"bench/qt_floor",      true,  {}},
 
-        // Tests: their layer and what it may include, the simulated device, the support.
-        {"tests/support",       false, {"loader/app", "loader/link", "loader/files", "wire", "sim",
-                                        "common"}},
-        {"tests/support/qt",    true,  {"tests/support", "ui_common", "common"}},
-        {"tests/layers",        false, {"tests/support"}},
-        {"tests/common",        false, {"common", "tests/support"}},
+        // The test support, one piece per layer: the base (temporary folders, child processes,
+        // a scoped home, user images), the editor's macro entries, the fakes of the interfaces
+        // (common, link and loader command level), the brontel-sim launcher, the window helpers.
+        {"tests/support/base",  false, {}},
+        {"tests/support/model", false, {"editor/model", "common"}},
+        {"tests/support/common_fakes", false, {"common"}},
+        {"tests/support/link_fakes", false, {"loader/link", "wire", "common", "tests/support/base"}},
+        {"tests/support/app_fakes", false, {"loader/app", "common"}},
+        {"tests/support/sim",   false, {"sim", "common", "tests/support/base"}},
+        {"tests/support/qt",    true,  {"tests/support/base", "ui_common", "common"}},
+
+        // Tests: their layer and what it may include, the simulated device, the support pieces.
+        {"tests/layers",        false, {"tests/support/base"}},
+        {"tests/common",        false, {"common", "tests/support/base"}},
         {"tests/wire",          false, {"wire", "editor/files", "editor/model", "loader/files",
-                                        "common", "tests/support"}},
-        {"tests/editor_model",  false, {"editor/model", "common", "tests/support"}},
+                                        "common", "tests/support/base"}},
+        {"tests/editor_model",  false, {"editor/model", "common", "tests/support/model",
+                                        "tests/support/base"}},
         {"tests/editor_files",  false, {"editor/files", "editor/model", "wire", "common",
-                                        "tests/editor_model", "tests/support"}},
+                                        "tests/support/model", "tests/support/base"}},
         {"tests/editor_app",    false, {"editor/app", "editor/files", "editor/model", "wire", "common",
-                                        "tests/support"}},
+                                        "tests/support/base"}},
         {"tests/editor_ui",     true,  {"editor/ui", "editor/app", "editor/files", "editor/model",
-                                        "ui_common", "common", "tests/support", "tests/support/qt"}},
-        {"tests/loader_files",  false, {"loader/files", "common", "tests/support"}},
+                                        "ui_common", "common", "tests/support/common_fakes",
+                                        "tests/support/base", "tests/support/qt"}},
+        {"tests/loader_files",  false, {"loader/files", "common", "tests/support/common_fakes",
+                                        "tests/support/base"}},
         {"tests/loader_link",   false, {"loader/link", "loader/files", "wire", "sim", "common",
-                                        "tests/support"}},
+                                        "tests/support/link_fakes", "tests/support/common_fakes",
+                                        "tests/support/base"}},
         {"tests/loader_app",    false, {"loader/app", "loader/link", "loader/files", "wire", "sim",
-                                        "common", "tests/support"}},
+                                        "common", "tests/support/app_fakes",
+                                        "tests/support/link_fakes", "tests/support/common_fakes",
+                                        "tests/support/base"}},
         {"tests/loader_ui",     true,  {"loader/ui", "loader/app", "loader/link", "loader/files",
-                                        "wire", "ui_common", "sim", "common", "tests/support",
+                                        "wire", "ui_common", "sim", "common",
+                                        "tests/support/link_fakes", "tests/support/common_fakes",
+                                        "tests/support/base", "tests/support/qt"}},
+        {"tests/ui_common",     true,  {"ui_common", "common", "tests/support/base",
                                         "tests/support/qt"}},
-        {"tests/ui_common",     true,  {"ui_common", "common", "tests/support", "tests/support/qt"}},
         {"tests/cli",           false, {"cli", "editor/app", "editor/files", "editor/model",
                                         "loader/app", "loader/link", "loader/files", "wire",
-                                        "common", "tests/loader_files", "tests/support"}},
+                                        "common", "tests/loader_files", "tests/support/sim",
+                                        "tests/support/base"}},
         {"tests/sim",           false, {"sim", "loader/link", "loader/files", "wire", "editor/files",
-                                        "editor/model", "common", "tests/editor_model",
-                                        "tests/support"}},
+                                        "editor/model", "common", "tests/support/sim",
+                                        "tests/support/model", "tests/support/common_fakes",
+                                        "tests/support/base"}},
         {"tests/companions_core", false, {"companions/core", "loader/app", "loader/link",
                                         "loader/files", "editor/files", "editor/model", "wire", "sim",
-                                        "common", "tests/editor_model", "tests/support"}},
+                                        "common", "tests/support/model", "tests/support/base"}},
         {"tests/companions_tester", true, {"companions", "companions/core", "loader/app",
                                         "loader/link", "loader/files", "editor/files",
                                         "editor/model", "wire", "ui_common", "sim", "common",
-                                        "tests/editor_model", "tests/support", "tests/support/qt"}},
+                                        "tests/support/sim", "tests/support/model",
+                                        "tests/support/base", "tests/support/qt"}},
         {"tests/companions_chanfix", true, {"companions", "companions/core", "loader/app",
                                         "loader/link", "loader/files", "wire", "ui_common",
-                                        "common", "tests/support", "tests/support/qt"}},
+                                        "common", "tests/support/sim", "tests/support/link_fakes",
+                                        "tests/support/base", "tests/support/qt"}},
         {"tests/e2e",           true,  {"editor/ui", "editor/app", "editor/files", "editor/model",
                                         "loader/ui", "loader/app", "loader/link", "loader/files",
-                                        "wire", "ui_common", "sim", "common", "tests/support",
+                                        "wire", "ui_common", "sim", "common", "tests/support/sim",
+                                        "tests/support/common_fakes", "tests/support/base",
                                         "tests/support/qt"}},
     };
     // clang-format on
@@ -168,6 +190,38 @@ TEST(LayerRules, TerminalProgramsLinkNoQt) {
         EXPECT_FALSE(needed.empty()) << program << ": no shared libraries found";
         for (const std::string& library : needed) {
             EXPECT_NE(library.rfind("libQt", 0), 0u) << program << " links " << library;
+        }
+    }
+}
+
+// A test program links only the support pieces and libraries of its layer: the tests of the
+// editor's model carry no code of the loader, the simulated device or the brontel-sim
+// launcher, and none of them Qt. The loader's command tests show that the check sees it.
+TEST(LayerRules, TestProgramsLinkTheirLayerOnly) {
+    const std::vector<std::string> commands = DefinedSymbols(LOADER_APP_TESTS);
+    ASSERT_FALSE(commands.empty()) << LOADER_APP_TESTS << ": no symbol table";
+    for (const char* scope : {"loader", "sim"}) {
+        EXPECT_NE(FirstSymbolOf(commands, scope), "") << scope;
+    }
+
+    struct Case {
+        const char* program;
+        std::vector<std::string> absent;
+    };
+    const Case cases[] = {
+        {EDITOR_MODEL_TESTS, {"loader", "sim", "wire", "testsupport"}},
+        {LOADER_FILES_TESTS,
+         {"editor", "sim", "testsupport::SimProgram", "testsupport::FakeHidBackend"}},
+        {COMMON_TESTS, {"editor", "loader", "sim", "wire", "testsupport::SimProgram"}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> symbols = DefinedSymbols(c.program);
+        EXPECT_FALSE(symbols.empty()) << c.program << ": no symbol table";
+        for (const std::string& scope : c.absent) {
+            EXPECT_EQ(FirstSymbolOf(symbols, scope), "") << c.program << " links " << scope;
+        }
+        for (const std::string& library : NeededLibraries(c.program)) {
+            EXPECT_NE(library.rfind("libQt", 0), 0u) << c.program << " links " << library;
         }
     }
 }

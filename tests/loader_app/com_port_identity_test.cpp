@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/fakes/fake_device_tree.h"
+#include "tests/support/link_fakes/fake_device_tree.h"
 
 namespace loader {
 namespace {

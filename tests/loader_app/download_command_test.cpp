@@ -3,7 +3,7 @@
 
 #include "loader_bench.h"
 #include "sim/fault_plan.h"
-#include "tests/support/fakes/scripted_prompter.h"
+#include "tests/support/common_fakes/scripted_prompter.h"
 
 namespace loader {
 namespace {

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 
 #include "loader_bench.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/base/temp_folder.h"
 
 namespace loader {
 namespace {

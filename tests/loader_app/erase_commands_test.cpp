@@ -9,11 +9,11 @@ namespace {
 
 using common::Answer;
 
-enum class Command { kRom, kUser };
+enum class EraseArea { kRom, kUser };
 
 // The erase's result number; nothing when it was not attempted.
-std::optional<int> Erase(LoaderCommands& commands, Command command) {
-    if (command == Command::kRom) {
+std::optional<int> Erase(LoaderCommands& commands, EraseArea command) {
+    if (command == EraseArea::kRom) {
         const auto result = commands.EraseRom();
         return result ? std::optional<int>(ErrorNumber(*result)) : std::nullopt;
     }
@@ -23,7 +23,7 @@ std::optional<int> Erase(LoaderCommands& commands, Command command) {
 
 struct EraseCase {
     const char* name;
-    Command command;
+    EraseArea command;
     bool hid;
     bool busy;
     bool refuse;  // the device refuses the erase (serial) or reports it failed (HID)
@@ -34,37 +34,39 @@ struct EraseCase {
 
 TEST(EraseCommandsTest, Roads) {
     const EraseCase cases[] = {
-        {"ROM over COM", Command::kRom, false, false, false,
+        {"ROM over COM", EraseArea::kRom, false, false, false,
          "Erase all settings back to factory defaults?",
          "\r\nErasing Brontel ROM content:\r\n...Erasing ROM.\r\n...ERASE COMPLETE.", true},
-        {"ROM over COM, port in use", Command::kRom, false, true, false,
+        {"ROM over COM, port in use", EraseArea::kRom, false, true, false,
          "Erase all settings back to factory defaults?",
          "\r\nErasing Brontel ROM content:\r\n...Erasing ROM.\r\n...ERASE FAILED. Recommend "
          "replugging Brontel.\r\n...Could not open COM port.\r\n ===> Cannot open "
          "COM3 (/dev/ttyS2): in use by another program. Close that program (a terminal, another "
          "loader) and try again.",
          false},
-        {"ROM over COM, refused", Command::kRom, false, false, true,
+        {"ROM over COM, refused", EraseArea::kRom, false, false, true,
          "Erase all settings back to factory defaults?",
          "\r\nErasing Brontel ROM content:\r\n...Erasing ROM.\r\n...ERASE FAILED. Recommend "
          "replugging Brontel.",
          false},
-        {"ROM over HID", Command::kRom, true, false, false,
+        {"ROM over HID", EraseArea::kRom, true, false, false,
          "Erase Brontel-K ROM back to USB/RS232?",
          "\r\nErasing Brontel-K ROM:\r\n...ERASE COMPLETE. (Adjust Port Setup to continue)", true},
-        {"ROM over HID, device gone", Command::kRom, true, true, false,
+        {"ROM over HID, device gone", EraseArea::kRom, true, true, false,
          "Erase Brontel-K ROM back to USB/RS232?",
          "\r\nErasing Brontel-K ROM:\r\n...ERASE FAILED.\r\n...Could not open COM port.", false},
-        {"user over COM", Command::kUser, false, false, false, "Erase USER Custom Key Definitions?",
+        {"user over COM", EraseArea::kUser, false, false, false,
+         "Erase USER Custom Key Definitions?",
          "\r\nErasing Brontel USER content:\r\n...Erasing USER.\r\n...ERASE COMPLETE.", false},
-        {"user over COM, refused", Command::kUser, false, false, true,
+        {"user over COM, refused", EraseArea::kUser, false, false, true,
          "Erase USER Custom Key Definitions?",
          "\r\nErasing Brontel USER content:\r\n...Erasing USER.\r\n...ERASE FAILED. Recommend "
          "2-button hard reset.",
          false},
-        {"user over HID", Command::kUser, true, false, false, "Erase USER Custom Key Definitions?",
+        {"user over HID", EraseArea::kUser, true, false, false,
+         "Erase USER Custom Key Definitions?",
          "\r\nErasing Brontel USER content:\r\n...Erasing USER.\r\n...ERASE COMPLETE.", false},
-        {"user over HID, still programmed", Command::kUser, true, false, true,
+        {"user over HID, still programmed", EraseArea::kUser, true, false, true,
          "Erase USER Custom Key Definitions?",
          "\r\nErasing Brontel USER content:\r\n...Erasing USER.\r\n...ERASE FAILED. Recommend "
          "2-button hard reset.",
@@ -75,7 +77,7 @@ TEST(EraseCommandsTest, Roads) {
         sim::FaultPlan faults;
         if (c.refuse && !c.hid) {
             faults.Add({sim::FaultKind::kWrongReply, false,
-                        static_cast<uint8_t>(c.command == Command::kRom ? 0x13 : 0x16), 0});
+                        static_cast<uint8_t>(c.command == EraseArea::kRom ? 0x13 : 0x16), 0});
         }
         LoaderBench b(LoaderBench::RsDevice(), faults);
         b.Identified('R', 0x62);
@@ -109,7 +111,7 @@ TEST(EraseCommandsTest, Roads) {
 }
 
 TEST(EraseCommandsTest, CancelLeavesAnEmptyLogAndTheDeviceAlone) {
-    for (Command command : {Command::kRom, Command::kUser}) {
+    for (EraseArea command : {EraseArea::kRom, EraseArea::kUser}) {
         LoaderBench b;
         b.Identified('R', 0x40);
         b.view.log = "old";
@@ -122,7 +124,7 @@ TEST(EraseCommandsTest, CancelLeavesAnEmptyLogAndTheDeviceAlone) {
 }
 
 TEST(EraseCommandsTest, BeforeV4NothingHappens) {
-    for (Command command : {Command::kRom, Command::kUser}) {
+    for (EraseArea command : {EraseArea::kRom, EraseArea::kUser}) {
         LoaderBench b;
         b.Identified('R', 0x3F);
         b.view.log = "old";

@@ -11,12 +11,12 @@ namespace {
 
 using sim::FaultKind;
 
-enum class Command { kIdentify, kDownloadHex, kDownloadRom, kEraseUser };
+enum class FaultCommand { kIdentify, kDownloadHex, kDownloadRom, kEraseUser };
 enum class Trouble { kNone, kBusy, kUnplugged };
 
 struct FaultCase {
     const char* name;
-    Command command;
+    FaultCommand command;
     std::optional<sim::Fault> fault;
     Trouble trouble;
     std::optional<int> number;  // the operation's number; nothing: not attempted
@@ -41,23 +41,23 @@ sim::Fault EchoFault(FaultKind kind, int occurrence) {
 
 // Runs the command as kavlo-cli does: identify first, then the operation. The operation's
 // number, or nothing when it was not attempted.
-std::optional<int> RunCommand(LoaderBench& b, Command command) {
+std::optional<int> RunCommand(LoaderBench& b, FaultCommand command) {
     if (!b.commands.Identify()) {
         return std::nullopt;
     }
     std::optional<DeviceResult> result;
     switch (command) {
-        case Command::kIdentify:
+        case FaultCommand::kIdentify:
             return 0;
-        case Command::kDownloadHex:
+        case FaultCommand::kDownloadHex:
             b.HoldUserImage(kFileHex, 0x00);
             result = b.commands.Download().result;
             break;
-        case Command::kDownloadRom:
+        case FaultCommand::kDownloadRom:
             b.Hold(kFileRom);
             result = b.commands.Download().result;
             break;
-        case Command::kEraseUser:
+        case FaultCommand::kEraseUser:
             b.prompter.Push(common::Answer::kOk);
             result = b.commands.EraseUser();
             break;
@@ -68,41 +68,43 @@ std::optional<int> RunCommand(LoaderBench& b, Command command) {
 TEST(FaultTableTest, EveryFaultFailsWithItsNumberAndAReason) {
     const std::string port = "COM3 (/dev/ttyS2)";
     const FaultCase cases[] = {
-        {"identify, no reply", Command::kIdentify, CommandFault(FaultKind::kNoReply, 0x05),
+        {"identify, no reply", FaultCommand::kIdentify, CommandFault(FaultKind::kNoReply, 0x05),
          Trouble::kNone, std::nullopt, "no Brontel answered on COM3 (/dev/ttyS2)"},
-        {"identify, wrong reply", Command::kIdentify, CommandFault(FaultKind::kWrongReply, 0x05),
-         Trouble::kNone, std::nullopt, "the device on COM3 (/dev/ttyS2) answered the connection"},
-        {"identify, hang-up", Command::kIdentify, CommandFault(FaultKind::kHangUp, 0x05),
+        {"identify, wrong reply", FaultCommand::kIdentify,
+         CommandFault(FaultKind::kWrongReply, 0x05), Trouble::kNone, std::nullopt,
+         "the device on COM3 (/dev/ttyS2) answered the connection"},
+        {"identify, hang-up", FaultCommand::kIdentify, CommandFault(FaultKind::kHangUp, 0x05),
          Trouble::kNone, std::nullopt, "no Brontel answered on COM3 (/dev/ttyS2)"},
-        {"identify, busy", Command::kIdentify, std::nullopt, Trouble::kBusy, std::nullopt,
+        {"identify, busy", FaultCommand::kIdentify, std::nullopt, Trouble::kBusy, std::nullopt,
          "Cannot open COM3 (/dev/ttyS2): in use by another program"},
-        {"identify, unplugged", Command::kIdentify, std::nullopt, Trouble::kUnplugged, std::nullopt,
-         "Cannot open COM3 (/dev/ttyS2): No such file or directory"},
+        {"identify, unplugged", FaultCommand::kIdentify, std::nullopt, Trouble::kUnplugged,
+         std::nullopt, "Cannot open COM3 (/dev/ttyS2): No such file or directory"},
 
-        {"download, no echo", Command::kDownloadHex, EchoFault(FaultKind::kNoReply, 3),
+        {"download, no echo", FaultCommand::kDownloadHex, EchoFault(FaultKind::kNoReply, 3),
          Trouble::kNone, 1, "USER BURN FAIL! Error # : 1: the device stopped echoing"},
-        {"download, wrong echo", Command::kDownloadHex, EchoFault(FaultKind::kWrongReply, 3),
+        {"download, wrong echo", FaultCommand::kDownloadHex, EchoFault(FaultKind::kWrongReply, 3),
          Trouble::kNone, 20, "USER BURN FAIL! Error # : 20: the device echoed a byte other"},
-        {"download, hang-up", Command::kDownloadHex, EchoFault(FaultKind::kHangUp, 3),
+        {"download, hang-up", FaultCommand::kDownloadHex, EchoFault(FaultKind::kHangUp, 3),
          Trouble::kNone, 1, "USER BURN FAIL! Error # : 1: "},
-        {"download, no reply", Command::kDownloadRom, CommandFault(FaultKind::kNoReply, 0x13),
+        {"download, no reply", FaultCommand::kDownloadRom, CommandFault(FaultKind::kNoReply, 0x13),
          Trouble::kNone, 1002, "ROM BURN FAIL! Error # : 1002: the device did not answer"},
-        {"download, wrong reply", Command::kDownloadRom, CommandFault(FaultKind::kWrongReply, 0x13),
-         Trouble::kNone, 1001, "ROM BURN FAIL! Error # : 1001: the device refused to erase"},
-        {"download, bad read-back", Command::kDownloadRom,
+        {"download, wrong reply", FaultCommand::kDownloadRom,
+         CommandFault(FaultKind::kWrongReply, 0x13), Trouble::kNone, 1001,
+         "ROM BURN FAIL! Error # : 1001: the device refused to erase"},
+        {"download, bad read-back", FaultCommand::kDownloadRom,
          CommandFault(FaultKind::kWrongReply, 0x11), Trouble::kNone, 1005,
          "ROM BURN FAIL! Error # : 1005: the device did not read the block back"},
-        {"download, busy", Command::kDownloadHex, std::nullopt, Trouble::kBusy, std::nullopt,
+        {"download, busy", FaultCommand::kDownloadHex, std::nullopt, Trouble::kBusy, std::nullopt,
          "Cannot open COM3 (/dev/ttyS2): in use by another program"},
 
-        {"erase, no reply", Command::kEraseUser, CommandFault(FaultKind::kNoReply, 0x16),
+        {"erase, no reply", FaultCommand::kEraseUser, CommandFault(FaultKind::kNoReply, 0x16),
          Trouble::kNone, 2, "ERASE FAILED: the device did not answer the erase (error 2)"},
-        {"erase, wrong reply", Command::kEraseUser, CommandFault(FaultKind::kWrongReply, 0x16),
+        {"erase, wrong reply", FaultCommand::kEraseUser, CommandFault(FaultKind::kWrongReply, 0x16),
          Trouble::kNone, 1, "ERASE FAILED: the device refused the erase"},
-        {"erase, hang-up", Command::kEraseUser, CommandFault(FaultKind::kHangUp, 0x16),
+        {"erase, hang-up", FaultCommand::kEraseUser, CommandFault(FaultKind::kHangUp, 0x16),
          Trouble::kNone, 2, "ERASE FAILED: the device did not answer the erase (error 2)"},
-        {"erase, unplugged", Command::kEraseUser, std::nullopt, Trouble::kUnplugged, std::nullopt,
-         "Cannot open COM3 (/dev/ttyS2): No such file or directory"},
+        {"erase, unplugged", FaultCommand::kEraseUser, std::nullopt, Trouble::kUnplugged,
+         std::nullopt, "Cannot open COM3 (/dev/ttyS2): No such file or directory"},
     };
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -16,11 +16,11 @@
 #include "loader/app/loader_commands.h"
 #include "sim/device_model.h"
 #include "sim/simulated_port.h"
-#include "tests/support/fakes/hid_fake_backend.h"
-#include "tests/support/fakes/recording_view.h"
-#include "tests/support/fakes/scripted_prompter.h"
-#include "tests/support/temp_folder.h"
-#include "tests/support/user_images.h"
+#include "tests/support/app_fakes/recording_view.h"
+#include "tests/support/base/temp_folder.h"
+#include "tests/support/base/user_images.h"
+#include "tests/support/common_fakes/scripted_prompter.h"
+#include "tests/support/link_fakes/hid_fake_backend.h"
 
 namespace loader {
 

@@ -9,7 +9,7 @@
 
 #include "sim/device_model.h"
 #include "sim/simulated_port.h"
-#include "tests/support/fakes/fake_device_tree.h"
+#include "tests/support/link_fakes/fake_device_tree.h"
 
 namespace loader {
 namespace {

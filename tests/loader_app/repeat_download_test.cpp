@@ -14,7 +14,7 @@
 #include "loader/link/user_image_download.h"
 #include "sim/device_model.h"
 #include "sim/simulated_port.h"
-#include "tests/support/fakes/string_progress_log.h"
+#include "tests/support/common_fakes/string_progress_log.h"
 
 namespace loader {
 namespace {

@@ -5,25 +5,22 @@
 
 #include <vector>
 
-#include "tests/support/fakes/string_progress_log.h"
-#include "tests/support/temp_folder.h"
+#include "tests/loader_files/user_image_bytes.h"
+#include "tests/support/base/temp_folder.h"
+#include "tests/support/common_fakes/string_progress_log.h"
 
 namespace loader {
 namespace {
 
-std::vector<uint8_t> Bytes(const UserImage& image) {
-    return {image.data.begin(), image.data.begin() + image.length};
-}
-
-struct Converted {
+struct CkdConverted {
     CkdConvertResult result;
     UserImage image;
     std::string log;
 };
 
-Converted Convert(const std::string& text) {
+CkdConverted ConvertCkd(const std::string& text) {
     testsupport::TempFolder files;
-    Converted out;
+    CkdConverted out;
     testsupport::StringProgressLog log;
     out.result = ConvertCkdFile(files.Write("defs.ckd", text), out.image, log);
     out.log = log.Text();
@@ -44,15 +41,15 @@ TEST(ConvertCkdFile, EmptyGlobalSectionGivesTheDefaultImage) {
     for (uint8_t i = 0; i < 20; ++i) {
         expected.insert(expected.end(), {64, 2, i, 0, 0, i, 0, 0});
     }
-    Converted c = Convert("; nothing here\r\n[Global_Parameters]\r\n");
+    CkdConverted c = ConvertCkd("; nothing here\r\n[Global_Parameters]\r\n");
     ASSERT_EQ(c.result, CkdConvertResult::kOk);
     EXPECT_EQ(c.image.length, 188);
-    EXPECT_EQ(Bytes(c.image), expected);
+    EXPECT_EQ(UserImageBytes(c.image), expected);
     EXPECT_EQ(c.log, "");
 }
 
 TEST(ConvertCkdFile, GlobalParametersAndLevelKeys) {
-    Converted c = Convert(
+    CkdConverted c = ConvertCkd(
         "[global_parameters]\r\nKey_Click=31\r\nCharacter_Pacing=5\r\nLED_Function=7\r\n"
         "Command_Prefix=35\r\nXon_Character=17\r\nXoff_Character=19\r\nCDC_Serial_No=12345\r\n"
         "MACRO_LENGTH=300\r\n"
@@ -100,7 +97,7 @@ TEST(ConvertCkdFile, CardReaderTypes) {
         {"CardReader_Type=7", {2, 10, 0, 0, 0, 0}},
     };
     for (const Case& k : cases) {
-        Converted c = Convert("[GLOBAL_PARAMETERS]\r\n" + common + k.keys + "\r\n");
+        CkdConverted c = ConvertCkd("[GLOBAL_PARAMETERS]\r\n" + common + k.keys + "\r\n");
         ASSERT_EQ(c.result, CkdConvertResult::kOk) << k.keys;
         std::vector<uint8_t> got(c.image.data.begin() + 18, c.image.data.begin() + 24);
         EXPECT_EQ(got, k.offsets18to23) << k.keys;
@@ -134,7 +131,7 @@ TEST(ConvertCkdFile, KeyRecordsAndLevelBlocks) {
         {"100 bytes", "Level_1_Codes=" + Pairs(100), hundred},
     };
     for (const Case& k : cases) {
-        Converted c = Convert("[KEY0]\r\n" + k.keyLines + "\r\n");
+        CkdConverted c = ConvertCkd("[KEY0]\r\n" + k.keyLines + "\r\n");
         ASSERT_EQ(c.result, CkdConvertResult::kOk) << k.name;
         std::vector<uint8_t> got(c.image.data.begin() + 28,
                                  c.image.data.begin() + 28 + k.record.size());
@@ -178,7 +175,7 @@ TEST(ConvertCkdFile, RefusesWhatTheImageCannotHold) {
         fits += "[KEY" + std::to_string(k) + "]\r\nLevel_1_Codes=" + Pairs(255) +
                 "\r\nLevel_2_Codes=" + Pairs(255) + "\r\n";
     }
-    Converted c = Convert(fits);
+    CkdConverted c = ConvertCkd(fits);
     EXPECT_EQ(c.result, CkdConvertResult::kOk);
     EXPECT_EQ(c.image.length, 28 + 15 * 518 + 5 * 8);
 }
@@ -225,11 +222,12 @@ TEST(ConvertCkdFile, FileWithoutDefinitionSectionsFails) {
 TEST(ConvertCkdFile, ByteOrderMarkAndCrLineEndsKeepTheFirstSection) {
     for (const char* text : {"\xEF\xBB\xBF[GLOBAL_PARAMETERS]\r\nKey_Roll_Over=5\r\n",
                              "[GLOBAL_PARAMETERS]\rKey_Roll_Over=5\r[KEY0]\rLevel_1_Codes=41\r"}) {
-        Converted c = Convert(text);
+        CkdConverted c = ConvertCkd(text);
         ASSERT_EQ(c.result, CkdConvertResult::kOk) << text;
         EXPECT_EQ(c.image.data[9], 5) << text;
     }
-    EXPECT_EQ(Convert("[GLOBAL_PARAMETERS]\rX=1\r[KEY0]\rLevel_1_Codes=41\r").image.data[35], 0x41);
+    EXPECT_EQ(ConvertCkd("[GLOBAL_PARAMETERS]\rX=1\r[KEY0]\rLevel_1_Codes=41\r").image.data[35],
+              0x41);
 }
 
 TEST(ConvertCkdFile, MissingFile) {

@@ -8,8 +8,8 @@
 
 #include "loader/files/bit_permutation.h"
 #include "loader/files/hex_file_reader.h"
-#include "tests/support/fakes/string_progress_log.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/base/temp_folder.h"
+#include "tests/support/common_fakes/string_progress_log.h"
 #include "upgrade_test_records.h"
 
 namespace loader {

@@ -5,14 +5,11 @@
 
 #include <vector>
 
-#include "tests/support/temp_folder.h"
+#include "tests/loader_files/user_image_bytes.h"
+#include "tests/support/base/temp_folder.h"
 
 namespace loader {
 namespace {
-
-std::vector<uint8_t> Bytes(const UserImage& image) {
-    return {image.data.begin(), image.data.begin() + image.length};
-}
 
 std::string Lines(int count) {
     std::string text;
@@ -41,7 +38,7 @@ TEST(ReadHexFile, ReadsDownloadFileLines) {
         std::string problem;
         EXPECT_EQ(ReadHexFile(files.Write("a.hex", c.content), image, &problem), HexReadResult::kOk)
             << c.name << ": " << problem;
-        EXPECT_EQ(Bytes(image), c.bytes) << c.name;
+        EXPECT_EQ(UserImageBytes(image), c.bytes) << c.name;
     }
 }
 
@@ -83,7 +80,7 @@ TEST(ReadHexFile, LinesWithoutTheDownloadFormFailTheRead) {
                   HexReadResult::kNotDownloadFile)
             << c.name;
         EXPECT_TRUE(problem.starts_with(c.problem)) << c.name << ": " << problem;
-        EXPECT_EQ(Bytes(image), std::vector<uint8_t>{0x77}) << c.name;
+        EXPECT_EQ(UserImageBytes(image), std::vector<uint8_t>{0x77}) << c.name;
     }
 }
 

@@ -6,21 +6,21 @@
 #include <vector>
 
 #include "loader/files/display_text.h"
-#include "tests/support/fakes/string_progress_log.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/base/temp_folder.h"
+#include "tests/support/common_fakes/string_progress_log.h"
 
 namespace loader {
 namespace {
 
-struct Converted {
+struct RomConverted {
     RomConvertResult result;
     RomImage rom;
     std::string log;
 };
 
-Converted Convert(const std::string& text) {
+RomConverted ConvertRom(const std::string& text) {
     testsupport::TempFolder files;
-    Converted out;
+    RomConverted out;
     testsupport::StringProgressLog log;
     out.result = ConvertRomFile(files.Write("term.rom", text), out.rom, log);
     out.log = log.Text();
@@ -28,7 +28,7 @@ Converted Convert(const std::string& text) {
 }
 
 template <size_t N>
-std::string Text(const std::array<uint8_t, N>& block, int offset, int length) {
+std::string BlockText(const std::array<uint8_t, N>& block, int offset, int length) {
     return std::string(block.begin() + offset, block.begin() + offset + length);
 }
 
@@ -58,15 +58,15 @@ TEST(DisplayText, DelimitersAndDoubledPercent) {
 }
 
 TEST(ConvertRomFile, EmptySectionGivesTheDefaults) {
-    Converted c = Convert("[SCREEN8]\r\n");
+    RomConverted c = ConvertRom("[SCREEN8]\r\n");
     ASSERT_EQ(c.result, RomConvertResult::kOk);
     const RomImage& r = c.rom;
     EXPECT_EQ(Slice(r.advanced, 0, 10),
               (std::vector<uint8_t>{0x15, 0x1D, 0x80, 0, 0, 0, 0, 0, 0, 32}));
-    EXPECT_EQ(Text(r.advanced, 10, 32), " No Sign-On Msg  in ROM file.   ");
+    EXPECT_EQ(BlockText(r.advanced, 10, 32), " No Sign-On Msg  in ROM file.   ");
     EXPECT_EQ(Slice(r.advanced, 42, 13),
               (std::vector<uint8_t>{0, 0x03, 0xE8, 15, 0, 0, 200, 0, 10, 0, 100, 3, 144}));
-    EXPECT_EQ(Text(r.advanced, 55, 32), "No Card Read Msgin ROM file.    ");
+    EXPECT_EQ(BlockText(r.advanced, 55, 32), "No Card Read Msgin ROM file.    ");
     EXPECT_EQ(Slice(r.advanced, 87, 3), (std::vector<uint8_t>{0, 0x03, 0xE8}));
     EXPECT_EQ(r.advanced[106], 9);
     EXPECT_EQ(
@@ -74,7 +74,7 @@ TEST(ConvertRomFile, EmptySectionGivesTheDefaults) {
         (std::vector<uint8_t>{0x15, 0xEE, 200, 100, 255, 255, 255, 255, 2, 25,  0, 49, 3, 8,
                               64,   0,    0,   13,  13,  0,   0,   0,   0, 255, 0, 0,  1, 0}));
     for (int n = 0; n < 8; ++n) {
-        EXPECT_EQ(Text(r.screens, 64 * n, 32), "ScreenData Line1ScreenData Line2") << n;
+        EXPECT_EQ(BlockText(r.screens, 64 * n, 32), "ScreenData Line1ScreenData Line2") << n;
         EXPECT_EQ(Slice(r.screens, 64 * n + 32, 32), std::vector<uint8_t>(32, 0)) << n;
     }
     for (int i = 0; i < 20; ++i) {
@@ -85,7 +85,7 @@ TEST(ConvertRomFile, EmptySectionGivesTheDefaults) {
 }
 
 TEST(ConvertRomFile, AdvancedParameters) {
-    Converted c = Convert(
+    RomConverted c = ConvertRom(
         "[ADVANCED_PARAMETERS]\r\nScreenEnable=5\r\nStartScreen=2\r\nbHostEcho=257\r\n"
         "SignOnMsgLine1=No delimiters\r\nSignOnMsgLine2=%Second line%\r\n"
         "CardReadMsgLine1=%Swipe %%%\r\nCardReadMsgLine2=%%\r\nLcdSize=16\r\n"
@@ -95,17 +95,17 @@ TEST(ConvertRomFile, AdvancedParameters) {
     EXPECT_EQ(a[3], 66);
     EXPECT_EQ(a[4], 1);
     // The empty first line moves the second to the start of the field.
-    EXPECT_EQ(Text(a, 10, 12), "Second line ");
-    EXPECT_EQ(Text(a, 55, 16), "Swipe %         ");
+    EXPECT_EQ(BlockText(a, 10, 12), "Second line ");
+    EXPECT_EQ(BlockText(a, 55, 16), "Swipe %         ");
     EXPECT_EQ(a[71], 0);  // one-line display: a blank second line is cut off
-    EXPECT_EQ(Text(a, 72, 15), std::string(15, ' '));
+    EXPECT_EQ(BlockText(a, 72, 15), std::string(15, ' '));
     EXPECT_EQ(a[43], 0x11);  // 70000 & 0xFFFF = 0x1170
     EXPECT_EQ(a[44], 0x70);
     EXPECT_EQ(a[92], 7);
     EXPECT_EQ(c.rom.hostType, 7);  // what the device is told, as the download checks it
     EXPECT_EQ(a[94], 0x12);
     EXPECT_EQ(a[95], 0x34);
-    EXPECT_EQ(Text(a, 96, 9), std::string("ABCDEFGH") + '\0');
+    EXPECT_EQ(BlockText(a, 96, 9), std::string("ABCDEFGH") + '\0');
 }
 
 TEST(ConvertRomFile, OneLineRuleOnlyOn16CharacterDisplays) {
@@ -121,14 +121,14 @@ TEST(ConvertRomFile, OneLineRuleOnlyOn16CharacterDisplays) {
         {"LcdSize=16\r\nSignOnMsgLine1=%ABCDEFGHIJKLMNOPQRST%\r\nSignOnMsgLine2=%%", 'Q'},
     };
     for (const Case& k : cases) {
-        Converted c = Convert(std::string("[ADVANCED_PARAMETERS]\r\n") + k.keys + "\r\n");
+        RomConverted c = ConvertRom(std::string("[ADVANCED_PARAMETERS]\r\n") + k.keys + "\r\n");
         ASSERT_EQ(c.result, RomConvertResult::kOk);
         EXPECT_EQ(c.rom.advanced[26], k.offset26) << k.keys;
     }
 }
 
 TEST(ConvertRomFile, KeysFillSlotsAttributesAndNvBlock) {
-    Converted c = Convert(
+    RomConverted c = ConvertRom(
         "[GLOBAL_PARAMETERS]\r\nKey_Click=31\r\nCharacter_Pacing=5\r\nCardReader_Type=9\r\n"
         "[KEY3]\r\nLevel_1_Codes=0102030405\r\nLevel_2_Codes=a1B2\r\nL2_AutoRepeat=1\r\n"
         "KeyType=1\r\n[KEY4]\r\nKeyType=3\r\nL1_SendLineEditKeyASAP=1\r\nL1_AutoRepeat=1\r\n"
@@ -150,7 +150,7 @@ TEST(ConvertRomFile, KeysFillSlotsAttributesAndNvBlock) {
 }
 
 TEST(ConvertRomFile, Screens) {
-    Converted c = Convert(
+    RomConverted c = ConvertRom(
         "[SCREEN2]\r\nTextLine1=%Qty:%\r\nTextLine2=%%\r\nUserDataAction=1\r\nEnterAction=8\r\n"
         "UserFullAction=9\r\nClearEmptyAction=12\r\nbUserMaskInput=3\r\nbCardSwipeEnable=1\r\n"
         "CardSwipeAction=10\r\nbTimeoutEnable=1\r\nTimeOutAction=3\r\nLedModes=25\r\n"
@@ -208,8 +208,8 @@ TEST(ConvertRomFile, RefusesWhatTheBlocksCannotHold) {
         EXPECT_EQ(rom.advanced[0], 0x77);  // nothing of a refused file is kept
     }
     // A slot layout past the block is fine while no bytes land there.
-    Converted c =
-        Convert("[GLOBAL_PARAMETERS]\r\nMACRO_LENGTH=255\r\n[KEY15]\r\nLevel_2_Codes=01\r\n");
+    RomConverted c =
+        ConvertRom("[GLOBAL_PARAMETERS]\r\nMACRO_LENGTH=255\r\n[KEY15]\r\nLevel_2_Codes=01\r\n");
     EXPECT_EQ(c.result, RomConvertResult::kOk);
     EXPECT_EQ(c.rom.keyData[15 * 255 + 100], 1);
 }
@@ -230,7 +230,7 @@ TEST(ConvertRomFile, ValuesNearTheIntegerLimits) {
         {"[GLOBAL_PARAMETERS]\r\nCardReader_Tracks=-2147483648\r\nOperating_Mode=-1", 1017, 0xFF},
     };
     for (const Case& k : cases) {
-        Converted c = Convert(std::string(k.lines) + "\r\n");
+        RomConverted c = ConvertRom(std::string(k.lines) + "\r\n");
         ASSERT_EQ(c.result, RomConvertResult::kOk) << k.lines;
         const uint8_t got = k.offset >= 2000   ? c.rom.screens[k.offset - 2000]
                             : k.offset >= 1000 ? c.rom.nv[k.offset - 1000]
@@ -256,7 +256,7 @@ TEST(ConvertRomFile, FileWithoutRomSectionsFails) {
         EXPECT_EQ(rom.advanced[0], 0x77);
     }
     // A mark in front of the first section no longer hides it.
-    Converted c = Convert("\xEF\xBB\xBF[ADVANCED_PARAMETERS]\r\nLcdSize=16\r\n");
+    RomConverted c = ConvertRom("\xEF\xBB\xBF[ADVANCED_PARAMETERS]\r\nLcdSize=16\r\n");
     ASSERT_EQ(c.result, RomConvertResult::kOk);
     EXPECT_EQ(c.rom.advanced[9], 16);
 }

@@ -6,8 +6,8 @@
 #include <map>
 #include <vector>
 
-#include "tests/support/fakes/string_progress_log.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/base/temp_folder.h"
+#include "tests/support/common_fakes/string_progress_log.h"
 
 namespace loader {
 namespace {
@@ -27,7 +27,7 @@ std::vector<int> Settings(const std::map<int, int>& changes = {}) {
     return numbers;
 }
 
-std::string Text(const std::vector<int>& numbers, const char* separator = " ") {
+std::string NumbersText(const std::vector<int>& numbers, const char* separator = " ") {
     std::string text;
     for (size_t i = 0; i < numbers.size(); ++i) {
         text += std::to_string(numbers[i]) + (i % 16 == 15 ? "\r\n" : separator);
@@ -35,15 +35,15 @@ std::string Text(const std::vector<int>& numbers, const char* separator = " ") {
     return text;
 }
 
-struct Read {
+struct ScannerRead {
     ScannerReadResult result;
     ScannerBlock block;
     std::string log;
 };
 
-Read ReadText(const std::string& text) {
+ScannerRead ReadText(const std::string& text) {
     testsupport::TempFolder files;
-    Read out;
+    ScannerRead out;
     testsupport::StringProgressLog log;
     out.result = ReadScannerFile(files.Write("scan.scn", text), out.block, log);
     out.log = log.Text();
@@ -53,7 +53,7 @@ Read ReadText(const std::string& text) {
 TEST(ReadScannerFile, ComputesChecksumBytes) {
     std::vector<int> numbers = Settings({{0, 258}, {1, -1}, {200, 7}, {254, 99}, {255, 98}});
     numbers.resize(600, 5);  // numbers after the 512th are ignored
-    Read r = ReadText("\t" + Text(numbers));
+    ScannerRead r = ReadText("\t" + NumbersText(numbers));
     ASSERT_EQ(r.result, ScannerReadResult::kOk);
     EXPECT_EQ(r.block.length, 513);
     const auto& d = r.block.data;
@@ -96,7 +96,7 @@ TEST(ReadScannerFile, ChecksAndReports) {
         {"baud", {{142, 5}}, 5, ok + "\r\nScanner baud rate not 9600!"},
     };
     for (const Case& c : cases) {
-        Read r = ReadText(Text(Settings(c.changes)));
+        ScannerRead r = ReadText(NumbersText(Settings(c.changes)));
         EXPECT_EQ(ErrorNumber(r.result), c.result) << c.name;
         EXPECT_EQ(r.log, c.log) << c.name;
     }
@@ -105,7 +105,8 @@ TEST(ReadScannerFile, ChecksAndReports) {
 TEST(ReadScannerFile, ShortFilesAndFailuresKeepTheBlock) {
     std::vector<int> short511 = Settings();
     short511.pop_back();
-    const std::string cases[] = {Text(short511), Text(Settings(), ","), Text(Settings(), " x ")};
+    const std::string cases[] = {NumbersText(short511), NumbersText(Settings(), ","),
+                                 NumbersText(Settings(), " x ")};
     for (const std::string& text : cases) {
         testsupport::TempFolder files;
         ScannerBlock block;
@@ -122,8 +123,9 @@ TEST(ReadScannerFile, ShortFilesAndFailuresKeepTheBlock) {
     EXPECT_EQ(ReadScannerFile(files.File("none.scn"), block, log), ScannerReadResult::kMissing);
     EXPECT_EQ(ReadScannerFile(files.Path().string(), block, log), ScannerReadResult::kCannotOpen);
     EXPECT_EQ(log.Text(), "\r\nNo such file!\r\nCannot open file!");
-    EXPECT_EQ(ReadScannerFile(files.Write("bad.scn", Text(Settings({{140, 0}}))), block, log),
-              ScannerReadResult::kInterface);
+    EXPECT_EQ(
+        ReadScannerFile(files.Write("bad.scn", NumbersText(Settings({{140, 0}}))), block, log),
+        ScannerReadResult::kInterface);
     EXPECT_EQ(block.length, 0);
 }
 

@@ -8,7 +8,7 @@
 #include "loader/link/scanner_transfer.h"
 #include "loader/link/user_image_download.h"
 #include "sim_link_fixture.h"
-#include "tests/support/fakes/scripted_serial_port.h"
+#include "tests/support/link_fakes/scripted_serial_port.h"
 #include "wire/device_commands.h"
 
 namespace loader {

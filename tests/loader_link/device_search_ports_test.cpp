@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/fakes/fake_serial_ports.h"
+#include "tests/support/link_fakes/fake_serial_ports.h"
 
 namespace loader {
 namespace {

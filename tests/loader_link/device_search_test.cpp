@@ -8,9 +8,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/support/fakes/fake_serial_ports.h"
-#include "tests/support/fakes/hid_fake_backend.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/base/temp_folder.h"
+#include "tests/support/link_fakes/fake_serial_ports.h"
+#include "tests/support/link_fakes/hid_fake_backend.h"
 
 namespace loader {
 namespace {

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/fakes/hid_fake_backend.h"
+#include "tests/support/link_fakes/hid_fake_backend.h"
 
 namespace loader {
 namespace {
 
 using testsupport::FakeHidBackend;
-using Event = FakeHidBackend::Event;
+using HidEvent = FakeHidBackend::Event;
 
 // A report as hex text, e.g. "000240100000".
 std::string Hex(const HidReport& report) {
@@ -39,8 +39,8 @@ std::string Text(const FakeHidBackend& fake) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-int64_t TimeOf(const FakeHidBackend& fake, Event::Kind kind) {
-    for (const Event& e : fake.events) {
+int64_t TimeOf(const FakeHidBackend& fake, HidEvent::Kind kind) {
+    for (const HidEvent& e : fake.events) {
         if (e.kind == kind) {
             return e.timeMs;
         }
@@ -182,7 +182,7 @@ TEST_F(HidLinkTest, ReadHidStatusBindsAnewAndReleasesAfterwards) {
     EXPECT_EQ(status->HardwareWord(), 0x0123);
     EXPECT_TRUE(status->BootloaderInstalled());
     EXPECT_TRUE(status->UserAreaBlank());
-    EXPECT_EQ(fake.Count(Event::kBind), 1);
+    EXPECT_EQ(fake.Count(HidEvent::kBind), 1);
     EXPECT_EQ(fake.OpenPath(), "");
     ExpectReleased();
 
@@ -192,7 +192,7 @@ TEST_F(HidLinkTest, ReadHidStatusBindsAnewAndReleasesAfterwards) {
     ASSERT_TRUE(second.has_value());
     EXPECT_FALSE(second->BootloaderInstalled());
     EXPECT_FALSE(second->UserAreaBlank());
-    EXPECT_EQ(fake.Count(Event::kBind), 2);
+    EXPECT_EQ(fake.Count(HidEvent::kBind), 2);
 }
 
 TEST_F(HidLinkTest, ReadHidStatusFailures) {
@@ -250,8 +250,8 @@ TEST_F(HidLinkTest, EraseUserByStatusByteFive) {
         fake.statusReport = {0, 0x62, 0, 0, 0, c.byte5};
         EXPECT_EQ(link.EraseUserHid(), c.result);
         EXPECT_EQ(Text(fake), head + c.middle + tail);
-        EXPECT_EQ(TimeOf(fake, Event::kGet) - start, 480);
-        EXPECT_EQ(TimeOf(fake, Event::kClose) - start, c.closedAtMs);
+        EXPECT_EQ(TimeOf(fake, HidEvent::kGet) - start, 480);
+        EXPECT_EQ(TimeOf(fake, HidEvent::kClose) - start, c.closedAtMs);
         ExpectReleased();
     }
 }
@@ -285,16 +285,16 @@ TEST_F(HidLinkTest, EraseRomSendsTheHigherBlockFirst) {
         EXPECT_EQ(Text(fake), std::string("\x40\x45\x40\x10", 4) + "@CErasing ROM 1of2" + blocks);
         // Each erase block alone in its report, after the pauses.
         std::vector<int64_t> setTimes;
-        for (const Event& e : fake.events) {
-            if (e.kind == Event::kSet) {
+        for (const HidEvent& e : fake.events) {
+            if (e.kind == HidEvent::kSet) {
                 setTimes.push_back(e.timeMs - start);
             }
         }
         EXPECT_EQ(setTimes[7], 270);
         EXPECT_EQ(setTimes[8], 480);
         EXPECT_EQ(setTimes[9], 690);
-        EXPECT_EQ(TimeOf(fake, Event::kClose) - start, 900);
-        EXPECT_EQ(fake.Count(Event::kGet), 0);
+        EXPECT_EQ(TimeOf(fake, HidEvent::kClose) - start, 900);
+        EXPECT_EQ(fake.Count(HidEvent::kGet), 0);
         ExpectReleased();
     }
 }

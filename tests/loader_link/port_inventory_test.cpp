@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "tests/support/fakes/fake_device_tree.h"
+#include "tests/support/link_fakes/fake_device_tree.h"
 
 namespace loader {
 namespace {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <sstream>
 #include <system_error>
-#include "tests/support/temp_folder.h"
+#include "tests/support/base/temp_folder.h"
 
 namespace loader {
 namespace {

@@ -6,13 +6,13 @@
 #include <climits>
 
 #include "loader/link/serial_port_posix.h"
-#include "tests/support/fakes/scripted_serial_port.h"
+#include "tests/support/link_fakes/scripted_serial_port.h"
 
 namespace loader {
 namespace {
 
 using testsupport::ScriptedSerialPort;
-using Event = ScriptedSerialPort::Event;
+using PortEvent = ScriptedSerialPort::Event;
 
 class Transport : public ::testing::Test {
 protected:
@@ -45,7 +45,7 @@ TEST_F(Transport, SecondOpenFailsAndLeavesTheFirstAlone) {
     ASSERT_EQ(transport_.OpenPort(9600), SerialTransport::OpenResult::kOpened);
     settings_.PortPaths[3] = "/dev/other";
     EXPECT_EQ(transport_.OpenPort(19200), SerialTransport::OpenResult::kAlreadyOpen);
-    EXPECT_EQ(port_.Count(Event::kOpen), 1);
+    EXPECT_EQ(port_.Count(PortEvent::kOpen), 1);
     EXPECT_EQ(port_.openedSettings.baudRate, 9600);
     EXPECT_TRUE(transport_.IsOpen());
     transport_.WriteRaw({0x40, 0x05});
@@ -100,8 +100,8 @@ TEST_F(Transport, PacedTextTakesTenMsPlusDelayPerByte) {
     transport_.WritePaced(std::string_view("@CReceiving data: "));
     EXPECT_EQ(clock_.NowMs(), 18 * 60);
     std::vector<int64_t> times;
-    for (const Event& e : port_.events) {
-        if (e.kind == Event::kWrite) {
+    for (const PortEvent& e : port_.events) {
+        if (e.kind == PortEvent::kWrite) {
             EXPECT_EQ(e.bytes.size(), 1u);
             times.push_back(e.atMs);
         }
@@ -120,8 +120,8 @@ TEST_F(Transport, PacedPausesCountFromEachWrite) {
     transport_.OpenPort(9600);
     transport_.WritePaced({0x40, 0x45, 0x00});
     std::vector<int64_t> times;
-    for (const Event& e : port_.events) {
-        if (e.kind == Event::kWrite) {
+    for (const PortEvent& e : port_.events) {
+        if (e.kind == PortEvent::kWrite) {
             times.push_back(e.atMs);
         }
     }
@@ -133,14 +133,14 @@ TEST_F(Transport, RawWriteIsOneWriteWithoutPause) {
     transport_.OpenPort(9600);
     transport_.WriteRaw({0x40, 0x13, 0x71});
     EXPECT_EQ(clock_.NowMs(), 0);
-    EXPECT_EQ(port_.Count(Event::kWrite), 1);
+    EXPECT_EQ(port_.Count(PortEvent::kWrite), 1);
 }
 
 TEST_F(Transport, ReplyByteGivesUpAfterTwoHundredEmptyReads) {
     transport_.OpenPort(9600);
     uint8_t byte = 0;
     EXPECT_FALSE(transport_.ReadReplyByte(byte));
-    EXPECT_EQ(port_.Count(Event::kRead), 200);
+    EXPECT_EQ(port_.Count(PortEvent::kRead), 200);
     EXPECT_EQ(clock_.NowMs(), 10 + 200 * 10);
 }
 
@@ -150,7 +150,7 @@ TEST_F(Transport, ReplyByteTakesTheFirstByte) {
     uint8_t byte = 0;
     EXPECT_TRUE(transport_.ReadReplyByte(byte));
     EXPECT_EQ(byte, 0x13);
-    EXPECT_EQ(port_.Count(Event::kRead), 1);
+    EXPECT_EQ(port_.Count(PortEvent::kRead), 1);
 }
 
 TEST_F(Transport, QuickReplyWaitsForALateReplyUpToTheBound) {
@@ -197,7 +197,7 @@ TEST_F(Transport, QuickReplyWaitsForALateReplyUpToTheBound) {
         EXPECT_EQ(byte, c.got ? 0x16 : 0) << c.arrivalMs;
         EXPECT_EQ(clock_.NowMs(), c.endMs) << c.arrivalMs;
         if (c.reads >= 0) {
-            EXPECT_EQ(port_.Count(Event::kRead), c.reads) << c.arrivalMs;
+            EXPECT_EQ(port_.Count(PortEvent::kRead), c.reads) << c.arrivalMs;
         }
         clock_.SetObserver(nullptr);
         transport_.ClosePort();

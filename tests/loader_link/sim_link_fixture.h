@@ -15,7 +15,7 @@
 #include "loader/link/serial_transport.h"
 #include "sim/device_model.h"
 #include "sim/simulated_port.h"
-#include "tests/support/fakes/string_progress_log.h"
+#include "tests/support/common_fakes/string_progress_log.h"
 
 namespace loader::testing {
 

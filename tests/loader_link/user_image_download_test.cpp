@@ -13,7 +13,7 @@ using sim::FaultKind;
 using testing::EndsWith;
 using testing::Wire;
 
-std::vector<uint8_t> Image(int length) {
+std::vector<uint8_t> PatternImage(int length) {
     std::vector<uint8_t> image(length);
     for (int i = 0; i < length; ++i) {
         image[i] = static_cast<uint8_t>(i * 7 + 3);
@@ -37,7 +37,7 @@ TEST_F(UserDownload, ImageArrivesByteByByteInEchoMode) {
     for (int length : {300, 0}) {
         Start();
         log_.Clear();
-        const auto image = Image(length);
+        const auto image = PatternImage(length);
         EXPECT_EQ(Download(image), UserDownloadResult::kOk) << length;
 
         std::vector<uint8_t> expected = kHead;
@@ -56,7 +56,7 @@ TEST_F(UserDownload, ImageArrivesByteByByteInEchoMode) {
 TEST_F(UserDownload, PacingWithDownloadDelay) {
     settings_.DownloadDelay = common::DownloadDelay::Clamped(50);
     Start();
-    ASSERT_EQ(Download(Image(3)), UserDownloadResult::kOk);
+    ASSERT_EQ(Download(PatternImage(3)), UserDownloadResult::kOk);
     const auto& writes = port_->Writes();
     // Header: 2 + 2 paced bytes, then the 18-byte text, which takes 18 x 60 ms.
     ASSERT_GE(writes.size(), 4u + 18 + 3 + 3);
@@ -85,7 +85,7 @@ TEST_F(UserDownload, SlowProgressCostsTheTransferNoTime) {
     private:
         common::VirtualClock& clock_;
     };
-    const auto image = Image(200);
+    const auto image = PatternImage(200);
     Start();
     const int64_t start = clock_.NowMs();
     ASSERT_EQ(Download(image), UserDownloadResult::kOk);
@@ -103,7 +103,7 @@ TEST_F(UserDownload, LateEchoIsWaitedFor) {
     // A busy machine can hold an echo back far beyond the quick wait; the byte arrived.
     AddEchoFault(FaultKind::kLateReply, 5, -1, 1500);
     Start();
-    const auto image = Image(20);
+    const auto image = PatternImage(20);
     EXPECT_EQ(Download(image), UserDownloadResult::kOk);
     EXPECT_EQ(log_.Text(), "");
     EXPECT_EQ(device_->Memory().User(), image);
@@ -118,7 +118,7 @@ TEST_F(UserDownload, MissingEchoStopsTheDownload) {
         log_.Clear();
         AddEchoFault(kind, 5);
         Start();
-        const auto image = Image(20);
+        const auto image = PatternImage(20);
         int64_t sent = -1;
         EXPECT_EQ(Download(image), UserDownloadResult::kNoEcho);
         for (const auto& write : port_->Writes()) {
@@ -145,7 +145,7 @@ TEST_F(UserDownload, MissingEchoStopsTheDownload) {
 TEST_F(UserDownload, WrongEchoEndsWithTwenty) {
     AddEchoFault(FaultKind::kWrongReply, 5);
     Start();
-    EXPECT_EQ(Download(Image(20)), UserDownloadResult::kWrongEcho);
+    EXPECT_EQ(Download(PatternImage(20)), UserDownloadResult::kWrongEcho);
     EXPECT_EQ(log_.Text(), "");
     EXPECT_EQ(log_.Calls(), 4);
     EXPECT_EQ(Written().size(), kHead.size() + 5);

@@ -13,11 +13,11 @@
 #include "loader/ui/port_params_dialog.h"
 #include "sim/device_model.h"
 #include "sim/simulated_port.h"
-#include "tests/support/fakes/hid_fake_backend.h"
-#include "tests/support/fakes/scripted_prompter.h"
+#include "tests/support/base/temp_folder.h"
+#include "tests/support/common_fakes/scripted_prompter.h"
+#include "tests/support/link_fakes/hid_fake_backend.h"
 #include "tests/support/qt/qt_test.h"
 #include "tests/support/qt/text_contrast.h"
-#include "tests/support/temp_folder.h"
 
 namespace loader {
 

@@ -31,12 +31,12 @@
 #include "loader/ui/port_params_dialog.h"
 #include "sim/device_model.h"
 #include "sim/simulated_port.h"
-#include "tests/support/fakes/fake_device_tree.h"
-#include "tests/support/fakes/hid_fake_backend.h"
-#include "tests/support/fakes/scripted_prompter.h"
+#include "tests/support/base/temp_folder.h"
+#include "tests/support/base/user_images.h"
+#include "tests/support/common_fakes/scripted_prompter.h"
+#include "tests/support/link_fakes/fake_device_tree.h"
+#include "tests/support/link_fakes/hid_fake_backend.h"
 #include "tests/support/qt/qt_test.h"
-#include "tests/support/temp_folder.h"
-#include "tests/support/user_images.h"
 
 namespace loader {
 

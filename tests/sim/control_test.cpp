@@ -9,7 +9,7 @@
 
 #include "sim/control_channel.h"
 #include "sim/control_commands.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/base/temp_folder.h"
 
 namespace sim::test {
 namespace {

@@ -9,7 +9,7 @@
 #include "sim/key_commands.h"
 #include "sim/key_press.h"
 #include "sim_test_util.h"
-#include "tests/editor_model/macro_entries.h"
+#include "tests/support/model/macro_entries.h"
 
 namespace sim::test {
 namespace {
@@ -17,7 +17,7 @@ namespace {
 using editor::test::SetMacro;
 
 // Sets the macro of key, level to entries.
-std::vector<uint8_t> EditorImage(const editor::TKeypadClass& model) {
+std::vector<uint8_t> ExportedImage(const editor::TKeypadClass& model) {
     editor::TKeypadClass copy = model;
     copy.ComputeLevelSwitchSlots();
     return editor::BuildUserImage(copy);
@@ -52,7 +52,7 @@ TEST(KeyPress, TypesTheMacroWithItsPacingAndDelays) {
     for (int32_t i = 0, p = 0; i < 100; ++i) {
         model.InsertByte(p, 'b');
     }
-    const auto image = EditorImage(model);
+    const auto image = ExportedImage(model);
 
     EXPECT_EQ(Typed(PlayKey(image, 0, 0)), "A[204]@[4]\r");
     EXPECT_EQ(Typed(PlayKey(image, 23, 1)), "z[16]y");
@@ -69,7 +69,7 @@ TEST(KeyPress, ReadsMacrosUnderTheImagesCommandPrefix) {
     model.SetCmdPrefix(0x7E);
     model.SetCharacterPacing(0);
     ASSERT_TRUE(SetMacro(model, 2, 0, {'a', editor::MakeDelay(25), '@', 0x7E, 'b'}));
-    EXPECT_EQ(Typed(PlayKey(EditorImage(model), 2, 0)), "a[100]@~b");
+    EXPECT_EQ(Typed(PlayKey(ExportedImage(model), 2, 0)), "a[100]@~b");
 
     // The loader's conversion leads with 40h and puts the prefix at offset 15.
     Bytes image = B({0x40, 1,    25, 200, 100, 255, 255, 255, 255, 2, 0,   1, 0, 3,
@@ -82,7 +82,7 @@ TEST(KeyPress, ReadsMacrosUnderTheImagesCommandPrefix) {
 TEST(KeyPress, RefusesWhatTheImageDoesNotHold) {
     EXPECT_FALSE(PlayKey({}, 0, 0).ok);
     editor::TKeypadClass model;
-    auto image = EditorImage(model);
+    auto image = ExportedImage(model);
     image.resize(28 + 8 * 20);  // the loader's 20 keys
     EXPECT_TRUE(PlayKey(image, 19, 1).ok);
     auto missing = PlayKey(image, 20, 0);
@@ -101,7 +101,7 @@ TEST(KeyCommands, PressMakesTheDeviceTypeTheKey) {
 
     EXPECT_EQ(commands.Run("press 3 2"),
               "cannot press key 3 level 2: the user area holds no definition");
-    device.Memory().SetUser(EditorImage(model));
+    device.Memory().SetUser(ExportedImage(model));
     EXPECT_EQ(commands.Run("press 3 2"), "");
     auto chunks = device.TakeOutput();
     ASSERT_EQ(chunks.size(), 2u);

@@ -25,8 +25,8 @@
 #include "loader/link/transfer_estimate.h"
 #include "loader/link/user_image_download.h"
 #include "sim/device_memory.h"
-#include "tests/support/fakes/string_progress_log.h"
-#include "tests/support/sim_program.h"
+#include "tests/support/common_fakes/string_progress_log.h"
+#include "tests/support/sim/sim_program.h"
 
 namespace sim::test {
 namespace {

@@ -16,7 +16,7 @@
 #include "editor/files/download_file.h"
 #include "editor/model/macro_entry.h"
 #include "loader/files/ckd_file_converter.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/base/temp_folder.h"
 #include "wire/user_image_layout.h"
 
 namespace wire {

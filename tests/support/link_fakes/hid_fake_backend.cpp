@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tests/support/fakes/hid_fake_backend.h"
+#include "tests/support/link_fakes/hid_fake_backend.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/temp_folder.h"
+#include "tests/support/base/temp_folder.h"
 
 extern char** environ;
 
@@ -122,10 +122,12 @@ struct ProgramRun {
     std::string err;
 };
 
-// Runs a program to its end, its output caught in run.out and run.err of folder.
+// Runs a program to its end, its output caught in run.out and run.err of folder; it starts in
+// workingFolder when one is given.
 inline ProgramRun RunProgram(const std::vector<std::string>& argv, const fs::path& folder,
-                             std::chrono::seconds timeout = std::chrono::seconds(60)) {
-    Child child(argv, folder / "run.out", folder / "run.err");
+                             std::chrono::seconds timeout = std::chrono::seconds(60),
+                             const fs::path& workingFolder = {}) {
+    Child child(argv, folder / "run.out", folder / "run.err", {}, workingFolder);
     ProgramRun run;
     run.exitCode = child.Wait(timeout).value_or(-1);
     run.out = ReadText(folder / "run.out");

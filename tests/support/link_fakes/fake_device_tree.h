@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "tests/support/temp_folder.h"
+#include "tests/support/base/temp_folder.h"
 
 namespace testsupport {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tests/support/sim_program.h"
+#include "tests/support/sim/sim_program.h"
 
 #include <fcntl.h>
 #include <unistd.h>
