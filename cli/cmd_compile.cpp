@@ -14,7 +14,7 @@ namespace cli {
 
 namespace {
 
-int RunCompile(const editor::CompileRequest& request, bool json, const CLI::App& cmd) {
+int RunCompile(const editor::CompileRequest& request, bool json, const Command& cmd) {
     const editor::CompileOutcome outcome = editor::CompileDefinition(request);
     // All warnings in one write: a file can bring tens of thousands of them.
     constexpr std::string_view kPrefix = "kavlo-cli: warning: ";
@@ -29,10 +29,11 @@ int RunCompile(const editor::CompileRequest& request, bool json, const CLI::App&
     }
     std::cerr.write(warnings.data(), static_cast<std::streamsize>(warnings.size()));
     if (outcome.status != editor::CompileOutcome::kOk) {
-        std::cerr << "kavlo-cli compile: " << outcome.message << "\n";
+        // A usage error shows the usage first: the reason is the last line either way.
         if (outcome.status == editor::CompileOutcome::kBadArguments) {
-            std::cerr << cmd.help();
+            std::cerr << cmd.Help();
         }
+        std::cerr << "kavlo-cli compile: " << outcome.message << "\n";
         if (json) {
             PrintJson(JsonEnvelope(false, outcome.message, outcome.warnings));
         }
@@ -49,18 +50,18 @@ int RunCompile(const editor::CompileRequest& request, bool json, const CLI::App&
 
 }  // namespace
 
-void AddCompileCommand(CLI::App& app, const CliOptions& options, int& exitCode) {
+void AddCompileCommand(CommandSet& commands, const CliOptions& options, int& exitCode) {
     auto request = std::make_shared<editor::CompileRequest>();
-    CLI::App* cmd = app.add_subcommand(
+    Command cmd = commands.Add(
         "compile",
         "Write the download file (.hex) of a definition (.ckd) as the editor's Save does");
-    cmd->add_option("DEFS", request->input, "The definition file (.ckd)")->required();
-    cmd->add_option("-o,--output", request->output,
-                    "The download file (default: DEFS with \"hex\" for its last three characters)");
-    cmd->add_option("--save-ckd", request->saveCkd,
-                    "Also write the definition back to this file, as the editor's Save writes it");
-    cmd->callback([request, &options, &exitCode, cmd] {
-        exitCode = RunCompile(*request, options.json, *cmd);
+    cmd.Argument("DEFS", request->input, "The definition file (.ckd)");
+    cmd.Option("-o,--output", request->output,
+               "The download file (default: DEFS with \"hex\" for its last three characters)");
+    cmd.Option("--save-ckd", request->saveCkd,
+               "Also write the definition back to this file, as the editor's Save writes it");
+    cmd.Run([request, &options, &exitCode, cmd] {
+        exitCode = RunCompile(*request, options.json, cmd);
     });
 }
 

@@ -353,9 +353,9 @@ int RunDevice(const CliOptions& options, DeviceCommand command, const std::strin
 
 }  // namespace
 
-void AddDeviceCommands(CLI::App& app, const CliOptions& options, int& exitCode) {
+void AddDeviceCommands(CommandSet& commands, const CliOptions& options, int& exitCode) {
     auto add = [&](const char* name, const char* help, DeviceCommand command) {
-        return app.add_subcommand(name, help)->callback([&options, &exitCode, command] {
+        return commands.Add(name, help).Run([&options, &exitCode, command] {
             exitCode = RunDevice(options, command, "");
         });
     };
@@ -367,21 +367,21 @@ void AddDeviceCommands(CLI::App& app, const CliOptions& options, int& exitCode) 
 
     auto file = std::make_shared<std::string>();
     auto repeat = std::make_shared<RepeatCliOptions>();
-    CLI::App* download = app.add_subcommand(
+    Command download = commands.Add(
         "download", "Open FILE, identify the device and download the file, as kavlo FILE does");
-    download->add_option("FILE", *file, "A .hex .ckd .rom .upg or .scn file")->required();
-    download->add_flag("--force", repeat->force,
-                       "Send a .hex or .ckd image even when it is not a whole user definition "
-                       "(cut short, or no image at all), which is otherwise refused");
-    download->add_flag("--repeat", repeat->repeat,
-                       "Flash keypads one after another: wait for one, download, say \"done, "
-                       "unplug\", wait until it is gone, go on; Ctrl+C ends after the current one");
-    download->add_option("--count", repeat->count, "With --repeat: stop after N keypads");
-    download->add_option("--log", repeat->log,
-                         "With --repeat: append one JSON line per keypad to this file");
-    download->add_flag("--stop-on-failure", repeat->stopOnFailure,
-                       "With --repeat: end the run at the first keypad that fails");
-    download->callback([&options, &exitCode, file, repeat] {
+    download.Argument("FILE", *file, "A .hex .ckd .rom .upg or .scn file");
+    download.Flag("--force", repeat->force,
+                  "Send a .hex or .ckd image even when it is not a whole user definition "
+                  "(cut short, or no image at all), which is otherwise refused");
+    download.Flag("--repeat", repeat->repeat,
+                  "Flash keypads one after another: wait for one, download, say \"done, "
+                  "unplug\", wait until it is gone, go on; Ctrl+C ends after the current one");
+    download.Option("--count", repeat->count, "With --repeat: stop after N keypads");
+    download.Option("--log", repeat->log,
+                    "With --repeat: append one JSON line per keypad to this file");
+    download.Flag("--stop-on-failure", repeat->stopOnFailure,
+                  "With --repeat: end the run at the first keypad that fails");
+    download.Run([&options, &exitCode, file, repeat] {
         if (!repeat->repeat && (repeat->count || !repeat->log.empty() || repeat->stopOnFailure)) {
             std::cerr << "kavlo-cli: --count, --log and --stop-on-failure go with --repeat\n";
             exitCode = kExitUsage;

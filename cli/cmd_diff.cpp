@@ -43,16 +43,16 @@ int RunDiff(const DiffRequest& request, bool json) {
 
 }  // namespace
 
-void AddDiffCommand(CLI::App& app, const CliOptions& options, int& exitCode) {
+void AddDiffCommand(CommandSet& commands, const CliOptions& options, int& exitCode) {
     auto request = std::make_shared<DiffRequest>();
-    CLI::App* cmd = app.add_subcommand(
+    Command cmd = commands.Add(
         "diff",
         "Compare two definitions (any mix of .ckd, text form and .hex) key by key and level by "
         "level: what changed, in the macro notation, and the changed properties. Exit 0 when "
         "their images are the same, 1 when they differ, 2 on an error");
-    cmd->add_option("A", request->a, "The first definition")->required();
-    cmd->add_option("B", request->b, "The second definition")->required();
-    cmd->callback([request, &options, &exitCode] { exitCode = RunDiff(*request, options.json); });
+    cmd.Argument("A", request->a, "The first definition");
+    cmd.Argument("B", request->b, "The second definition");
+    cmd.Run([request, &options, &exitCode] { exitCode = RunDiff(*request, options.json); });
 }
 
 }  // namespace cli

@@ -88,13 +88,14 @@ int RunDoctor(const CliOptions& options) {
 
 }  // namespace
 
-void AddDoctorCommand(CLI::App& app, const CliOptions& options, int& exitCode) {
-    app.add_subcommand("doctor",
-                       "Check the set-up (group, device access, udev rule, ModemManager, HID "
-                       "library, data folder, Kavlo.ini): one line per check, FAIL (stops a "
-                       "download) or WARN (may be needed later) with its fix; exit 0 when "
-                       "nothing fails")
-        ->callback([&options, &exitCode] { exitCode = RunDoctor(options); });
+void AddDoctorCommand(CommandSet& commands, const CliOptions& options, int& exitCode) {
+    commands
+        .Add("doctor",
+             "Check the set-up (group, device access, udev rule, ModemManager, HID "
+             "library, data folder, Kavlo.ini): one line per check, FAIL (stops a "
+             "download) or WARN (may be needed later) with its fix; exit 0 when "
+             "nothing fails")
+        .Run([&options, &exitCode] { exitCode = RunDoctor(options); });
 }
 
 }  // namespace cli

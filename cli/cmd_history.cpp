@@ -79,17 +79,17 @@ int RunHistory(const std::string& file, bool json) {
 
 }  // namespace
 
-void AddHistoryCommand(CLI::App& app, const CliOptions& options, int& exitCode) {
+void AddHistoryCommand(CommandSet& commands, const CliOptions& options, int& exitCode) {
     auto file = std::make_shared<std::string>();
-    CLI::App* cmd = app.add_subcommand(
+    Command cmd = commands.Add(
         "history",
         "List the downloads that ended (window and kavlo-cli, success or failure), oldest first, "
         "from history.jsonl in the data folder: time, result, port as given (and its device "
         "path), file; --json adds the SHA-256 of the file and of the image, the device and the "
         "result number. A damaged line is skipped with a note on standard error");
-    cmd->add_option("--file", *file,
-                    "Only the downloads of this file (the same path, or the same bytes)");
-    cmd->callback([file, &options, &exitCode] { exitCode = RunHistory(*file, options.json); });
+    cmd.Option("--file", *file,
+               "Only the downloads of this file (the same path, or the same bytes)");
+    cmd.Run([file, &options, &exitCode] { exitCode = RunHistory(*file, options.json); });
 }
 
 }  // namespace cli

@@ -62,15 +62,14 @@ int RunPackUpg(const PackArgs& args, bool json) {
 
 }  // namespace
 
-void AddPackUpgCommand(CLI::App& app, const CliOptions& options, int& exitCode) {
+void AddPackUpgCommand(CommandSet& commands, const CliOptions& options, int& exitCode) {
     auto args = std::make_shared<PackArgs>();
-    CLI::App* cmd = app.add_subcommand(
+    Command cmd = commands.Add(
         "pack-upg", "Build a firmware upgrade file (.upg) from an Intel HEX firmware image");
-    cmd->add_option("FIRMWARE", args->firmware, "Intel HEX firmware, data from 0x1000 to 0xF9FF")
-        ->required();
-    cmd->add_option("--title", args->title, "Title line of the upgrade file")->required();
-    cmd->add_option("-o,--output", args->output, "The upgrade file to write")->required();
-    cmd->callback([args, &options, &exitCode] { exitCode = RunPackUpg(*args, options.json); });
+    cmd.Argument("FIRMWARE", args->firmware, "Intel HEX firmware, data from 0x1000 to 0xF9FF");
+    cmd.RequiredOption("--title", args->title, "Title line of the upgrade file");
+    cmd.RequiredOption("-o,--output", args->output, "The upgrade file to write");
+    cmd.Run([args, &options, &exitCode] { exitCode = RunPackUpg(*args, options.json); });
 }
 
 }  // namespace cli

@@ -189,15 +189,15 @@ int RunPorts(const CliOptions& options, bool all) {
 
 }  // namespace
 
-void AddPortsCommand(CLI::App& app, const CliOptions& options, int& exitCode) {
-    CLI::App* ports = app.add_subcommand("ports",
-                                         "List COM1 to COM16 with their device paths and whether "
-                                         "each opens, and the USB HID device");
+void AddPortsCommand(CommandSet& commands, const CliOptions& options, int& exitCode) {
+    Command ports = commands.Add("ports",
+                                 "List COM1 to COM16 with their device paths and whether "
+                                 "each opens, and the USB HID device");
     auto all = std::make_shared<bool>(false);
-    ports->add_flag("--all", *all,
-                    "Also list every serial device of the system (stable name, USB identity, "
-                    "driver, COM number, state) and every keypad in USB keyboard mode");
-    ports->callback([&options, &exitCode, all] { exitCode = RunPorts(options, *all); });
+    ports.Flag("--all", *all,
+               "Also list every serial device of the system (stable name, USB identity, "
+               "driver, COM number, state) and every keypad in USB keyboard mode");
+    ports.Run([&options, &exitCode, all] { exitCode = RunPorts(options, *all); });
 }
 
 }  // namespace cli

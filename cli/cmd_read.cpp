@@ -125,12 +125,12 @@ int RunRead(const std::string& path, bool json) {
 
 }  // namespace
 
-void AddReadCommand(CLI::App& app, const CliOptions& options, int& exitCode) {
+void AddReadCommand(CommandSet& commands, const CliOptions& options, int& exitCode) {
     auto path = std::make_shared<std::string>();
-    CLI::App* cmd = app.add_subcommand(
+    Command cmd = commands.Add(
         "read", "Read a device file (.hex .ckd .rom .upg .scn) as the loader's Open File does");
-    cmd->add_option("FILE", *path, "The device file; the extension picks the reader")->required();
-    cmd->callback([path, &options, &exitCode] { exitCode = RunRead(*path, options.json); });
+    cmd.Argument("FILE", *path, "The device file; the extension picks the reader");
+    cmd.Run([path, &options, &exitCode] { exitCode = RunRead(*path, options.json); });
 }
 
 }  // namespace cli

@@ -40,9 +40,9 @@ int RunShow(const ShowRequest& request, bool json) {
 
 }  // namespace
 
-void AddShowCommand(CLI::App& app, const CliOptions& options, int& exitCode) {
+void AddShowCommand(CommandSet& commands, const CliOptions& options, int& exitCode) {
     auto request = std::make_shared<ShowRequest>();
-    CLI::App* cmd = app.add_subcommand(
+    Command cmd = commands.Add(
         "show",
         "Show a definition (.ckd, its text form, or a .hex download file read back) as a "
         "person reads it: the global properties, then each key and level that holds anything, "
@@ -50,11 +50,11 @@ void AddShowCommand(CLI::App& app, const CliOptions& options, int& exitCode) {
         "the text form that `compile` reads back; with --json, the same as data. Exit 0 when "
         "shown, 1 when the file cannot be read. For git: git config diff.ckd.textconv "
         "\"kavlo-cli show\" and the line \"*.ckd diff=ckd\" in .gitattributes");
-    cmd->add_option("FILE", request->file, "The definition: .ckd, text form or .hex")->required();
-    cmd->add_flag("--text", request->text,
-                  "Write the text form (brontel-keypad-text 1), which compile and the editor "
-                  "read back exactly");
-    cmd->callback([request, &options, &exitCode] { exitCode = RunShow(*request, options.json); });
+    cmd.Argument("FILE", request->file, "The definition: .ckd, text form or .hex");
+    cmd.Flag("--text", request->text,
+             "Write the text form (brontel-keypad-text 1), which compile and the editor "
+             "read back exactly");
+    cmd.Run([request, &options, &exitCode] { exitCode = RunShow(*request, options.json); });
 }
 
 }  // namespace cli

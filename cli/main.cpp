@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <CLI/CLI.hpp>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -122,15 +123,16 @@ int main(int argc, char** argv) {
                  "Write only the log's last line and errors on stderr (no log, no bar)");
     app.add_flag("--no-progress", options.noProgress, "Draw no progress bar");
 
-    cli::AddCompileCommand(app, options, exitCode);
-    cli::AddReadCommand(app, options, exitCode);
-    cli::AddPackUpgCommand(app, options, exitCode);
-    cli::AddDeviceCommands(app, options, exitCode);
-    cli::AddPortsCommand(app, options, exitCode);
-    cli::AddDoctorCommand(app, options, exitCode);
-    cli::AddShowCommand(app, options, exitCode);
-    cli::AddDiffCommand(app, options, exitCode);
-    cli::AddHistoryCommand(app, options, exitCode);
+    cli::CommandSet commands(app);
+    cli::AddCompileCommand(commands, options, exitCode);
+    cli::AddReadCommand(commands, options, exitCode);
+    cli::AddPackUpgCommand(commands, options, exitCode);
+    cli::AddDeviceCommands(commands, options, exitCode);
+    cli::AddPortsCommand(commands, options, exitCode);
+    cli::AddDoctorCommand(commands, options, exitCode);
+    cli::AddShowCommand(commands, options, exitCode);
+    cli::AddDiffCommand(commands, options, exitCode);
+    cli::AddHistoryCommand(commands, options, exitCode);
 
     app.footer([&app] { return CommandOptions(app) + kExitAndExamples; });
 
