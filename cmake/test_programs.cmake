@@ -75,6 +75,12 @@ function(brontel_add_qt_test)
   cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME;TIMEOUT" "SOURCES;LIBRARIES;DEFINITIONS")
   add_executable(${arg_NAME} ${arg_SOURCES})
   set_target_properties(${arg_NAME} PROPERTIES AUTOMOC ON)
+  # A few classes to a unity file, as the GoogleTest programs (each file includes its own moc
+  # output, which stays with it).
+  if(BRONTEL_TEST_UNITY_BATCH GREATER 1)
+    set_target_properties(${arg_NAME} PROPERTIES UNITY_BUILD ON
+                          UNITY_BUILD_BATCH_SIZE ${BRONTEL_TEST_UNITY_BATCH})
+  endif()
   brontel_qt_pch(${arg_NAME})
   brontel_test_optimisation(${arg_NAME})
   target_include_directories(${arg_NAME} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

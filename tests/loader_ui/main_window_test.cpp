@@ -104,8 +104,6 @@ sim::DeviceConfig RsDevice() {
     return c;
 }
 
-}  // namespace
-
 class MainWindowTest : public QObject {
     Q_OBJECT
 
@@ -666,6 +664,7 @@ private slots:
     }
 };
 
+}  // namespace
 }  // namespace loader
 
 BRONTEL_QT_TEST(loader::MainWindowTest);

@@ -21,5 +21,10 @@ struct QtTestRegistration {
 
 }  // namespace testsupport
 
-#define BRONTEL_QT_TEST(Class) \
-    static const ::testsupport::QtTestRegistration<Class> brontelQtTestRegistration(__FILE__)
+// Numbered: several test sources may be compiled as one (unity builds). __FILE__ stays the
+// source's own name there.
+#define BRONTEL_QT_TEST_NAME_(a, b) a##b
+#define BRONTEL_QT_TEST_NAME(a, b) BRONTEL_QT_TEST_NAME_(a, b)
+#define BRONTEL_QT_TEST(Class)                                                  \
+    static const ::testsupport::QtTestRegistration<Class> BRONTEL_QT_TEST_NAME( \
+        brontelQtTestRegistration, __COUNTER__)(__FILE__)
