@@ -63,52 +63,54 @@ bool IsNameCharacter(char c) {
 
 }  // namespace
 
-std::vector<std::string> NeededLibraries(const fs::path& program) {
-    std::vector<std::string> needed;
+namespace {
+
+// Calls visit(entry, strings) for every entry of the program's tables of sectionType.
+template <typename Entry, typename Visit>
+void ForEachEntry(const fs::path& program, uint32_t sectionType, Visit visit) {
     ElfFile elf(program);
     if (!elf.Valid()) {
-        return needed;
+        return;
     }
     for (const Elf64_Shdr& section : elf.Sections()) {
-        std::vector<Elf64_Dyn> entries;
+        std::vector<Entry> entries;
         std::string strings;
-        if (section.sh_type != SHT_DYNAMIC || !elf.Table(section, entries, strings)) {
-            continue;
-        }
-        for (const Elf64_Dyn& entry : entries) {
-            if (entry.d_tag == DT_NEEDED && entry.d_un.d_val < strings.size()) {
-                needed.emplace_back(strings.c_str() + entry.d_un.d_val);
+        if (section.sh_type == sectionType && elf.Table(section, entries, strings)) {
+            for (const Entry& entry : entries) {
+                visit(entry, strings);
             }
         }
     }
+}
+
+}  // namespace
+
+std::vector<std::string> NeededLibraries(const fs::path& program) {
+    std::vector<std::string> needed;
+    ForEachEntry<Elf64_Dyn>(program, SHT_DYNAMIC,
+                            [&needed](const Elf64_Dyn& entry, const std::string& strings) {
+                                if (entry.d_tag == DT_NEEDED && entry.d_un.d_val < strings.size()) {
+                                    needed.emplace_back(strings.c_str() + entry.d_un.d_val);
+                                }
+                            });
     return needed;
 }
 
 std::vector<std::string> DefinedSymbols(const fs::path& program) {
     std::vector<std::string> symbols;
-    ElfFile elf(program);
-    if (!elf.Valid()) {
-        return symbols;
-    }
-    for (const Elf64_Shdr& section : elf.Sections()) {
-        std::vector<Elf64_Sym> entries;
-        std::string strings;
-        if (section.sh_type != SHT_SYMTAB || !elf.Table(section, entries, strings)) {
-            continue;
-        }
-        for (const Elf64_Sym& entry : entries) {
+    ForEachEntry<Elf64_Sym>(
+        program, SHT_SYMTAB, [&symbols](const Elf64_Sym& entry, const std::string& strings) {
             const int type = ELF64_ST_TYPE(entry.st_info);
             if (entry.st_shndx == SHN_UNDEF || (type != STT_FUNC && type != STT_OBJECT) ||
                 entry.st_name >= strings.size()) {
-                continue;
+                return;
             }
             const char* name = strings.c_str() + entry.st_name;
             int status = 0;
             std::unique_ptr<char, decltype(&std::free)> demangled(
                 abi::__cxa_demangle(name, nullptr, nullptr, &status), &std::free);
             symbols.emplace_back(status == 0 && demangled ? demangled.get() : name);
-        }
-    }
+        });
     return symbols;
 }
 
