@@ -272,14 +272,7 @@ std::optional<int> ParseInteger(std::string_view word, bool hexSuffixAllowed) {
     if (hexSuffixAllowed && word.size() >= 2 && (word.back() == 'h' || word.back() == 'H')) {
         int value = 0;
         for (char c : word.substr(0, word.size() - 1)) {
-            int digit = -1;
-            if (c >= '0' && c <= '9') {
-                digit = c - '0';
-            } else if (c >= 'a' && c <= 'f') {
-                digit = c - 'a' + 10;
-            } else if (c >= 'A' && c <= 'F') {
-                digit = c - 'A' + 10;
-            }
+            const int digit = common::HexDigitValue(c);
             if (digit < 0 || value > 0xFFFF) {
                 return std::nullopt;
             }

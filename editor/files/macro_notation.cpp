@@ -108,15 +108,8 @@ std::optional<int> ParseHexByte(std::string_view text) {
     }
     int value = 0;
     for (int k = 0; k < 2; ++k) {
-        const char c = text[static_cast<size_t>(k)];
-        int digit = 0;
-        if (c >= '0' && c <= '9') {
-            digit = c - '0';
-        } else if (c >= 'a' && c <= 'f') {
-            digit = c - 'a' + 10;
-        } else if (c >= 'A' && c <= 'F') {
-            digit = c - 'A' + 10;
-        } else {
+        const int digit = common::HexDigitValue(text[static_cast<size_t>(k)]);
+        if (digit < 0) {
             return std::nullopt;
         }
         value = value * 16 + digit;

@@ -1,16 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/ui/definition_sheet.h"
 
-#include <QFile>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QTextDocument>
-#include <filesystem>
 
 #include "common/sha256.h"
 #include "editor/files/definition_text.h"
+#include "editor/ui/pdf_file.h"
 
 namespace editor {
 
@@ -64,29 +63,15 @@ QString DefinitionSheetHtml(const DefinitionSheet& sheet) {
 }
 
 QString WriteDefinitionPdf(const QString& path, const DefinitionSheet& sheet) {
-    const QString partial = path + ".part";
-    {
-        QPdfWriter writer(partial);
+    return WritePdfFile(path, [&sheet](QPdfWriter& writer) {
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
         writer.setTitle("Keypad definition: " + sheet.fileName);
-        writer.setCreator("Padwright317");
         QTextDocument document;
         document.setHtml(DefinitionSheetHtml(sheet));
         document.print(&writer);
-    }
-    QFile check(partial);
-    if (!check.exists() || check.size() == 0) {
-        QFile::remove(partial);
-        return "Could not write " + path + ".";
-    }
-    std::error_code ec;
-    std::filesystem::rename(partial.toStdString(), path.toStdString(), ec);
-    if (ec) {
-        QFile::remove(partial);
-        return "Could not write " + path + ".";
-    }
-    return {};
+        return true;
+    });
 }
 
 }  // namespace editor

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/ui/key_label_sheet.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
-#include <filesystem>
+
+#include "editor/ui/pdf_file.h"
 
 namespace editor {
 
@@ -95,19 +94,15 @@ void DrawLabel(QPainter& painter, const QRectF& r, int key, const QString& text,
 }  // namespace
 
 QString WriteKeyLabelPdf(const QString& path, const KeyLabelSheet& sheet) {
-    const QString partial = path + ".part";
-    {
-        QPdfWriter writer(partial);
+    return WritePdfFile(path, [&sheet](QPdfWriter& writer) {
         writer.setResolution(kResolution);
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setPageMargins(QMarginsF(kPageMarginMm, kPageMarginMm, kPageMarginMm, kPageMarginMm),
                               QPageLayout::Millimeter);
         writer.setTitle(sheet.title);
-        writer.setCreator("Padwright317");
         QPainter painter;
         if (!painter.begin(&writer)) {
-            QFile::remove(partial);
-            return "Could not write " + path + ".";
+            return false;
         }
         const QRectF page = writer.pageLayout().paintRectPixels(kResolution);
         const double cell = Px(sheet.keycapMm + kGutterMm);
@@ -149,15 +144,8 @@ QString WriteKeyLabelPdf(const QString& path, const KeyLabelSheet& sheet) {
                 DrawLabel(painter, label, key, sheet.texts[key][level], sheet.keycapMm);
             }
         }
-        painter.end();
-    }
-    std::error_code ec;
-    std::filesystem::rename(partial.toStdString(), path.toStdString(), ec);
-    if (ec) {
-        QFile::remove(partial);
-        return "Could not write " + path + ".";
-    }
-    return {};
+        return painter.end();
+    });
 }
 
 }  // namespace editor
