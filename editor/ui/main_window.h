@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -280,6 +281,10 @@ private:
     QString ProgramPath(const QString& baseName) const;
     void OpenShippedDocument(const QString& relative, const std::string& missingText);
     void ShowNoViewer(const QString& path);
+    // Asks where to save a document, writes it with write (which returns an error message or
+    // nothing) and opens it in the system's viewer.
+    void SaveDocumentAndShow(const FileDialogSetup& setup,
+                             const std::function<QString(const QString&)>& write);
 
     EditorServices services_;
     TKeypadClass model_;

@@ -66,18 +66,8 @@ void TfrmMain::PrintKeyLabelsClick() {
     const QString name = QFileInfo(SaveFileName()).completeBaseName() + " labels.pdf";
     FileDialogSetup setup{"Save key labels", "Key Labels (*.pdf)|*.pdf", "pdf",
                           QString::fromStdString(services_.folders.keycapLabels), name};
-    auto path = services_.fileDialogs->SaveFile(this, setup);
-    if (!path) {
-        return;
-    }
-    const QString error = WriteKeyLabels(*path, keycapMm);
-    if (!error.isEmpty()) {
-        ShowError(error.toStdString());
-        return;
-    }
-    if (services_.launcher->OpenDocument(*path) == DocumentOpen::kNoViewer) {
-        ShowNoViewer(*path);
-    }
+    SaveDocumentAndShow(
+        setup, [this, keycapMm](const QString& path) { return WriteKeyLabels(path, keycapMm); });
 }
 
 }  // namespace editor

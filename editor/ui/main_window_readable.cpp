@@ -121,18 +121,7 @@ void TfrmMain::PrintDefinitionClick() {
     const QString name = QFileInfo(SaveFileName()).completeBaseName() + " definition.pdf";
     FileDialogSetup setup{"Print definition", "Definition Sheet (*.pdf)|*.pdf", "pdf",
                           QString::fromStdString(services_.folders.keycapLabels), name};
-    auto path = services_.fileDialogs->SaveFile(this, setup);
-    if (!path) {
-        return;
-    }
-    const QString error = WriteDefinitionSheet(*path);
-    if (!error.isEmpty()) {
-        ShowError(error.toStdString());
-        return;
-    }
-    if (services_.launcher->OpenDocument(*path) == DocumentOpen::kNoViewer) {
-        ShowNoViewer(*path);
-    }
+    SaveDocumentAndShow(setup, [this](const QString& path) { return WriteDefinitionSheet(path); });
 }
 
 }  // namespace editor

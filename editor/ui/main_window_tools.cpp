@@ -160,6 +160,22 @@ void TfrmMain::ShowNoViewer(const QString& path) {
                                common::MessageIcon::kInformation);
 }
 
+void TfrmMain::SaveDocumentAndShow(const FileDialogSetup& setup,
+                                   const std::function<QString(const QString&)>& write) {
+    auto path = services_.fileDialogs->SaveFile(this, setup);
+    if (!path) {
+        return;
+    }
+    const QString error = write(*path);
+    if (!error.isEmpty()) {
+        ShowError(error.toStdString());
+        return;
+    }
+    if (services_.launcher->OpenDocument(*path) == DocumentOpen::kNoViewer) {
+        ShowNoViewer(*path);
+    }
+}
+
 void TfrmMain::GettingStartedClick() {
     OpenShippedDocument("Help/Getting Started.pdf",
                         "Could not find \"Getting Started.pdf\" help file.");
