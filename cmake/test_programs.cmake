@@ -38,12 +38,8 @@ endfunction()
 # runs, and -O1 takes a sixth less compile time than -O2. The code under test keeps the
 # build's own level (it is built in its own libraries), and -O1 still defines __OPTIMIZE__,
 # so the precompiled headers made at -O2 stay valid.
-# Their debug information is line tables only (-g1): backtraces, sanitizer reports and
-# breakpoints by line still work, and compiling a test file takes about a quarter less than
-# with full -g (variables are not described; a Debug build keeps everything).
 function(brontel_test_optimisation target)
-  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>
-                                           $<$<CONFIG:RelWithDebInfo>:-g1>)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
 endfunction()
 
 # GoogleTest programs compile their test files a few to a unity file: each file then shares
@@ -74,7 +70,7 @@ endfunction()
 function(brontel_add_qt_test)
   cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME;TIMEOUT" "SOURCES;LIBRARIES;DEFINITIONS")
   add_executable(${arg_NAME} ${arg_SOURCES})
-  set_target_properties(${arg_NAME} PROPERTIES AUTOMOC ON)
+  brontel_automoc(${arg_NAME})
   # A few classes to a unity file, as the GoogleTest programs (each file includes its own moc
   # output, which stays with it).
   if(BRONTEL_TEST_UNITY_BATCH GREATER 1)

@@ -419,3 +419,5 @@ void ChanfixWindow::reject() {
 }
 
 }  // namespace companions
+
+#include "moc_chanfix_window.cpp"

@@ -42,3 +42,5 @@ void EventTable::Clear() {
 }
 
 }  // namespace companions
+
+#include "moc_event_table.cpp"

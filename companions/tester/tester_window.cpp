@@ -305,3 +305,5 @@ int RunTester(int argc, char** argv, TesterSource::Kind kind) {
 }
 
 }  // namespace companions
+
+#include "moc_tester_window.cpp"

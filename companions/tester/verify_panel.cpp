@@ -275,3 +275,5 @@ void VerifyPanel::SaveReport() {
 }
 
 }  // namespace companions
+
+#include "moc_verify_panel.cpp"

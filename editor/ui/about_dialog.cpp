@@ -66,3 +66,5 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
 }
 
 }  // namespace editor
+
+#include "moc_about_dialog.cpp"

@@ -218,3 +218,5 @@ QWidget* KeyboardPicker::BuildDelayControls() {
 }
 
 }  // namespace editor
+
+#include "moc_keyboard_picker.cpp"

@@ -283,3 +283,5 @@ void MacroGrid::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 }  // namespace editor
+
+#include "moc_macro_grid.cpp"

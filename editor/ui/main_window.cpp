@@ -426,3 +426,5 @@ void TfrmMain::closeEvent(QCloseEvent* e) {
 }
 
 }  // namespace editor
+
+#include "moc_main_window.cpp"

@@ -120,3 +120,5 @@ bool ManualInputGroup::InsertValue() {
 }
 
 }  // namespace editor
+
+#include "moc_manual_input.cpp"

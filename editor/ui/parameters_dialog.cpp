@@ -257,3 +257,5 @@ void TfrmParameters::Apply() {
 }
 
 }  // namespace editor
+
+#include "moc_parameters_dialog.cpp"

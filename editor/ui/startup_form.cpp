@@ -44,3 +44,5 @@ TStartupForm::TStartupForm(QWidget* parent) : QDialog(parent) {
 }
 
 }  // namespace editor
+
+#include "moc_startup_form.cpp"

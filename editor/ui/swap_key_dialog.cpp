@@ -30,3 +30,5 @@ int SwapKeyDialog::ChosenKey() const {
 }
 
 }  // namespace editor
+
+#include "moc_swap_key_dialog.cpp"

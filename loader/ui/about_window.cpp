@@ -90,3 +90,5 @@ void TfrmAbout::paintEvent(QPaintEvent* event) {
 }
 
 }  // namespace loader
+
+#include "moc_about_window.cpp"

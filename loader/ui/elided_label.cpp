@@ -42,3 +42,5 @@ void ElidedLabel::Elide() {
 }
 
 }  // namespace loader
+
+#include "moc_elided_label.cpp"

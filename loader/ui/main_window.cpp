@@ -553,3 +553,5 @@ std::optional<std::string> TfrmMain::ChooseDeviceFile(const std::string& initial
 }
 
 }  // namespace loader
+
+#include "moc_main_window.cpp"

@@ -388,3 +388,5 @@ void TfrmPortParams::btnSearchClick() {
 }
 
 }  // namespace loader
+
+#include "moc_port_params_dialog.cpp"
