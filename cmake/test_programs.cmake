@@ -48,17 +48,22 @@ endfunction()
 # rebuilds quickly. Helpers in the files' anonymous namespaces need names of their own.
 set(BRONTEL_TEST_UNITY_BATCH 8 CACHE STRING "Test files compiled together in a unity file (0: off)")
 
-# brontel_gtest(target [TIMEOUT seconds]): one ctest entry per GoogleTest test of target.
+# brontel_gtest(target [TIMEOUT seconds] [COST seconds]): one ctest entry per GoogleTest test
+# of target. COST: about how long its tests take, so that ctest's first run starts the slow
+# programs' tests early (tests/schedule names the slowest one by one).
 function(brontel_gtest target)
   brontel_test_optimisation(${target})
   if(BRONTEL_TEST_UNITY_BATCH GREATER 1)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON
                           UNITY_BUILD_BATCH_SIZE ${BRONTEL_TEST_UNITY_BATCH})
   endif()
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "TIMEOUT" "")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "TIMEOUT;COST" "")
   set(properties FIXTURES_REQUIRED brontel_temp_folder ENVIRONMENT TMPDIR=${BRONTEL_TEST_TMPDIR})
   if(arg_TIMEOUT)
     list(APPEND properties TIMEOUT ${arg_TIMEOUT})
+  endif()
+  if(arg_COST)
+    list(APPEND properties COST ${arg_COST})
   endif()
   gtest_discover_tests(${target} PROPERTIES ${properties})
 endfunction()
