@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -94,13 +93,21 @@ TEST(ProgramOptions, UnknownCommandIsNamedWithTheList) {
 
 namespace {
 
-// The long options a help text names.
+// The long options a help text names: "--" and a lower-case letter, then letters and dashes.
 std::vector<std::string> LongOptions(const std::string& text) {
+    auto isLower = [](char c) { return c >= 'a' && c <= 'z'; };
     std::vector<std::string> options;
-    const std::regex option("--[a-z][a-z-]*");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), option);
-         it != std::sregex_iterator(); ++it) {
-        options.push_back(it->str());
+    for (size_t at = text.find("--"); at != std::string::npos; at = text.find("--", at)) {
+        if (at + 2 >= text.size() || !isLower(text[at + 2])) {
+            ++at;
+            continue;
+        }
+        size_t end = at + 3;
+        while (end < text.size() && (isLower(text[end]) || text[end] == '-')) {
+            ++end;
+        }
+        options.push_back(text.substr(at, end - at));
+        at = end;
     }
     return options;
 }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -18,7 +19,6 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <random>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -416,6 +416,34 @@ std::string RunOnTerminal(const std::vector<std::string>& argv, const std::strin
     return received;
 }
 
+// The progress bars drawn on a terminal, "[##..] 40%" and what follows on that line up to
+// a line end or an escape code.
+std::vector<std::string> ProgressBars(const std::string& received) {
+    std::vector<std::string> bars;
+    for (size_t at = received.find('['); at != std::string::npos; at = received.find('[', at)) {
+        size_t end = received.find_first_not_of("#.", at + 1);
+        const size_t digits = end == std::string::npos ? end : end + 2;
+        if (end == std::string::npos || received.compare(end, 2, "] ") != 0 ||
+            digits >= received.size() ||
+            !std::isdigit(static_cast<unsigned char>(received[digits]))) {
+            ++at;
+            continue;
+        }
+        end = received.find_first_not_of("0123456789", digits);
+        if (end == std::string::npos || received[end] != '%') {
+            ++at;
+            continue;
+        }
+        end = received.find_first_of("\r\n\x1b", end);
+        if (end == std::string::npos) {
+            end = received.size();
+        }
+        bars.push_back(received.substr(at, end - at));
+        at = end;
+    }
+    return bars;
+}
+
 // On a terminal the bar fits its width and reaches 100 % only at the end; a dumb terminal
 // gets neither cursor codes nor the bell.
 TEST_F(WorkbenchE2eTest, TheBarFitsTheTerminalAndADumbOneGetsNoCodes) {
@@ -433,12 +461,7 @@ TEST_F(WorkbenchE2eTest, TheBarFitsTheTerminalAndADumbOneGetsNoCodes) {
 
     const std::string narrow = RunOnTerminal(download, "xterm", 40);
     EXPECT_NE(narrow.find("USER BURN SUCCESS!"), std::string::npos) << narrow;
-    const std::regex bar("\\[[#.]*\\] [0-9]+%[^\r\n\x1b]*");
-    std::vector<std::string> bars;
-    for (auto it = std::sregex_iterator(narrow.begin(), narrow.end(), bar);
-         it != std::sregex_iterator(); ++it) {
-        bars.push_back(it->str());
-    }
+    const std::vector<std::string> bars = ProgressBars(narrow);
     ASSERT_FALSE(bars.empty()) << narrow;
     for (size_t i = 0; i < bars.size(); ++i) {
         EXPECT_LT(bars[i].size(), 40u) << bars[i];

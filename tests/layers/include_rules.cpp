@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
-#include <regex>
+#include <optional>
+#include <string_view>
 
 #include "source_tree.h"
 
@@ -19,9 +20,86 @@ bool IsSource(const fs::path& path) {
     return ext == ".h" || ext == ".hpp" || ext == ".cpp" || ext == ".cc";
 }
 
-bool IsQtHeader(const std::string& name) {
-    static const std::regex qt("^Q(t[A-Z][A-Za-z]*(/.*)?|[A-Z][A-Za-z]*)$");
-    return std::regex_match(name, qt);
+// The tree's own scanners, not std::regex: a file that uses <regex> takes seconds to compile.
+bool IsUpper(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+bool IsLetter(char c) {
+    return IsUpper(c) || (c >= 'a' && c <= 'z');
+}
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+// A capitalised word of letters only: "Widgets", "QWidget" after its Q.
+bool IsWord(std::string_view s) {
+    return !s.empty() && IsUpper(s[0]) && std::all_of(s.begin(), s.end(), IsLetter);
+}
+
+// <QWidget>, <QtWidgets>, <QtCore/qglobal.h>.
+bool IsQtHeader(std::string_view name) {
+    if (name.size() < 2 || name[0] != 'Q') {
+        return false;
+    }
+    if (IsWord(name.substr(1))) {
+        return true;
+    }
+    if (name[1] != 't') {
+        return false;
+    }
+    const size_t slash = name.find('/');
+    return IsWord(name.substr(2, slash == std::string_view::npos ? slash : slash - 2));
+}
+
+struct IncludeLine {
+    char opening;  // '<' or '"'
+    std::string header;
+};
+
+// The header of an #include line (spaces allowed around the #), or nothing.
+std::optional<IncludeLine> ParseInclude(std::string_view line) {
+    size_t at = 0;
+    auto skipSpaces = [&] {
+        while (at < line.size() && IsSpace(line[at])) {
+            ++at;
+        }
+    };
+    skipSpaces();
+    if (at >= line.size() || line[at] != '#') {
+        return std::nullopt;
+    }
+    ++at;
+    skipSpaces();
+    if (line.substr(at, 7) != "include") {
+        return std::nullopt;
+    }
+    at += 7;
+    skipSpaces();
+    if (at >= line.size() || (line[at] != '<' && line[at] != '"')) {
+        return std::nullopt;
+    }
+    const char opening = line[at++];
+    const size_t closing = line.find_first_of(">\"", at);
+    if (closing == std::string_view::npos || closing == at) {
+        return std::nullopt;
+    }
+    return IncludeLine{opening, std::string(line.substr(at, closing - at))};
+}
+
+// name appears in text as a word of its own: after the start, a space, '(', '/' or '"', and
+// before the end, a space, ')' or '"'.
+bool NamesFile(std::string_view text, std::string_view name) {
+    for (size_t at = text.find(name); at != std::string_view::npos; at = text.find(name, at + 1)) {
+        const size_t end = at + name.size();
+        const bool before = at == 0 || IsSpace(text[at - 1]) ||
+                            std::string_view("(/\"").find(text[at - 1]) != std::string_view::npos;
+        const bool after = end == text.size() || IsSpace(text[end]) ||
+                           std::string_view(")\"").find(text[end]) != std::string_view::npos;
+        if (before && after) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The rule of the longest folder that holds folder, or nullptr.
@@ -45,18 +123,17 @@ std::string Relative(const fs::path& path, const fs::path& root) {
 
 void CheckFile(const fs::path& root, const fs::path& file, const FolderRule& rule,
                const std::vector<FolderRule>& rules, std::vector<std::string>& breaches) {
-    static const std::regex include(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
     const std::string name = Relative(file, root);
     std::ifstream in(file);
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
-        std::smatch m;
-        if (!std::regex_search(line, m, include)) {
+        const std::optional<IncludeLine> include = ParseInclude(line);
+        if (!include) {
             continue;
         }
-        const std::string header = m[2];
+        const std::string& header = include->header;
         const std::string where = name + ":" + std::to_string(number) + ": ";
-        if (m[1] == "<") {
+        if (include->opening == '<') {
             if (IsQtHeader(header) && !rule.qt) {
                 breaches.push_back(where + "Qt header <" + header + "> in " + rule.folder);
             }
@@ -112,17 +189,12 @@ std::vector<std::string> UnlistedSources(const fs::path& root) {
         if (file.extension() != ".cpp" && file.extension() != ".cc") {
             return;
         }
-        const std::regex named(
-            "(^|[\\s(/\"])" +
-            std::regex_replace(file.filename().string(), std::regex("[.]"), "\\.") +
-            "($|[\\s)\"])");
         bool listed = false;
         for (fs::path dir = file.parent_path(); !listed; dir = dir.parent_path()) {
             std::ifstream in(dir / "CMakeLists.txt");
             const std::string text((std::istreambuf_iterator<char>(in)),
                                    std::istreambuf_iterator<char>());
-            std::smatch m;
-            listed = std::regex_search(text, m, named);
+            listed = NamesFile(text, file.filename().string());
             if (dir == root || !dir.has_parent_path() || dir == dir.parent_path()) {
                 break;
             }
