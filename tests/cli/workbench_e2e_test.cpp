@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -421,20 +420,18 @@ std::string RunOnTerminal(const std::vector<std::string>& argv, const std::strin
 std::vector<std::string> ProgressBars(const std::string& received) {
     std::vector<std::string> bars;
     for (size_t at = received.find('['); at != std::string::npos; at = received.find('[', at)) {
-        size_t end = received.find_first_not_of("#.", at + 1);
-        const size_t digits = end == std::string::npos ? end : end + 2;
-        if (end == std::string::npos || received.compare(end, 2, "] ") != 0 ||
-            digits >= received.size() ||
-            !std::isdigit(static_cast<unsigned char>(received[digits]))) {
+        const size_t closing = received.find_first_not_of("#.", at + 1);
+        if (closing == std::string::npos || received.compare(closing, 2, "] ") != 0) {
             ++at;
             continue;
         }
-        end = received.find_first_not_of("0123456789", digits);
-        if (end == std::string::npos || received[end] != '%') {
+        const size_t digits = closing + 2;
+        const size_t percent = received.find_first_not_of("0123456789", digits);
+        if (percent == digits || percent == std::string::npos || received[percent] != '%') {
             ++at;
             continue;
         }
-        end = received.find_first_of("\r\n\x1b", end);
+        size_t end = received.find_first_of("\r\n\x1b", percent);
         if (end == std::string::npos) {
             end = received.size();
         }

@@ -23,12 +23,14 @@ set(BRONTEL_LONGEST_TESTS
   "PtyEndToEnd.UserImageTakesTheExpectedTime|4"
   "PtyEndToEnd.UpgradeSwitchesSpeedAndReopensOverThePty|4")
 
-# Read by ctest (the costs) and by check_longest_tests.cmake (the names only).
-if(NOT BRONTEL_LONGEST_TESTS_NAMES_ONLY)
-  foreach(entry ${BRONTEL_LONGEST_TESTS})
-    string(REPLACE "|" ";" parts "${entry}")
-    list(GET parts 0 name)
-    list(GET parts 1 seconds)
+# Read by ctest (the costs) and by check_longest_tests.cmake (BRONTEL_LONGEST_TEST_NAMES).
+set(BRONTEL_LONGEST_TEST_NAMES "")
+foreach(entry ${BRONTEL_LONGEST_TESTS})
+  string(REPLACE "|" ";" parts "${entry}")
+  list(GET parts 0 name)
+  list(GET parts 1 seconds)
+  list(APPEND BRONTEL_LONGEST_TEST_NAMES "${name}")
+  if(NOT BRONTEL_LONGEST_TESTS_NAMES_ONLY)
     set_tests_properties("${name}" PROPERTIES COST ${seconds})
-  endforeach()
-endif()
+  endif()
+endforeach()
