@@ -33,11 +33,13 @@ int RunCompile(const editor::CompileRequest& request, bool json, const Command& 
         if (outcome.status == editor::CompileOutcome::kBadArguments) {
             std::cerr << cmd.Help();
         }
-        std::cerr << "kavlo-cli compile: " << outcome.message << "\n";
-        if (json) {
-            PrintJson(JsonEnvelope(false, outcome.message, outcome.warnings));
-        }
-        return outcome.status == editor::CompileOutcome::kBadArguments ? kExitUsage : kExitFailed;
+        CliOptions options;
+        options.json = json;
+        return ReportFailure(options, "kavlo-cli compile",
+                             outcome.status == editor::CompileOutcome::kBadArguments
+                                 ? loader::FailureKind::kUsage
+                                 : loader::FailureKind::kFile,
+                             outcome.message, outcome.warnings);
     }
     if (json) {
         PrintJson(JsonEnvelope(true, "", outcome.warnings,

@@ -20,7 +20,9 @@
 #include "cli/unit_station.h"
 #include "common/clock.h"
 #include "common/data_folder.h"
+#include "common/file_read.h"
 #include "common/sha256.h"
+#include "loader/app/download_history.h"
 #include "loader/app/identity_summary.h"
 #include "loader/app/loader_commands.h"
 #include "loader/files/held_image.h"
@@ -50,11 +52,27 @@ std::optional<int> ErasedNumber(const std::optional<Result>& result) {
     return result ? std::optional<int>(loader::ErrorNumber(*result)) : std::nullopt;
 }
 
-// The digest of a file's bytes; empty when it cannot be read.
-std::string FileSha256(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return in || in.eof() ? common::Sha256Hex(bytes) : std::string();
+// The highest unit number of a --repeat log written before, so that a run appending to it goes
+// on from there; 0 for a new or empty log.
+int LastUnitOfLog(const std::string& path) {
+    std::string text;
+    if (common::ReadFileInto(path, text) != common::FileReadStatus::kOk) {
+        return 0;
+    }
+    int last = 0;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end;
+        const nlohmann::json line =
+            nlohmann::json::parse(text.begin() + static_cast<std::ptrdiff_t>(start),
+                                  text.begin() + static_cast<std::ptrdiff_t>(end), nullptr, false);
+        if (line.is_object() && line.contains("unit") && line["unit"].is_number_integer()) {
+            last = std::max(last, line["unit"].get<int>());
+        }
+        start = end + 1;
+    }
+    return last;
 }
 
 loader::LoaderPaths Paths(const CliOptions& options) {
@@ -81,6 +99,7 @@ public:
         commands_.SetUnsoundImage(force ? Unsound::kSend : Unsound::kRefuse,
                                   "kavlo-cli download --force sends it anyway.");
         commands_.SetProgramName("kavlo-cli");
+        commands_.SetRecordContext({options.station, options.operatorName, std::nullopt, ""});
     }
 
     int Run(DeviceCommand command, const std::string& file) {
@@ -89,13 +108,12 @@ public:
         std::string message;
         switch (command) {
             case DeviceCommand::kIdentify:
-                ok = commands_.Identify();
+                // A keypad that answered but left out its version is no identification.
+                ok = commands_.Identify() && commands_.IdentityGap().empty();
                 break;
             case DeviceCommand::kDownload: {
                 const loader::DownloadOutcome outcome = commands_.StartWithFile(file);
                 result = outcome.ResultNumber();
-                expectedMs_ = outcome.expectedMs;
-                durationMs_ = outcome.durationMs;
                 ok = result == 0;
                 break;
             }
@@ -114,25 +132,36 @@ public:
         }
         view_.Finish();
         // The command's reason; a search that found nothing says why in its message.
-        const std::string error = ok ? std::string()
-                                  : commands_.FailureReason().empty() && !message.empty()
-                                      ? message
-                                      : Reason();
+        std::string error = ok                                                      ? std::string()
+                            : commands_.FailureReason().empty() && !message.empty() ? message
+                                                                                    : Reason();
+        loader::FailureKind kind = ok ? loader::FailureKind::kNone : commands_.FailureKindOf();
+        if (!ok && command == DeviceCommand::kIdentify && commands_.FailureReason().empty() &&
+            !commands_.IdentityGap().empty()) {
+            error = "the keypad on " + PortName() + " answered, but " + commands_.IdentityGap() +
+                    ": the identification is incomplete";
+            kind = loader::FailureKind::kIdentification;
+        }
+        if (!ok && kind == loader::FailureKind::kNone) {
+            kind = loader::FailureKind::kFailed;
+        }
+        if (!ok) {
+            return ReportFailure(options_, "kavlo-cli", kind, error, commands_.Warnings(),
+                                 Json(command, result, message));
+        }
         if (options_.json) {
             PrintJson(
                 JsonEnvelope(ok, error, commands_.Warnings(), Json(command, result, message)));
-        } else if (!ok && !error.empty()) {
-            std::cerr << "kavlo-cli: " << error << "\n";
-        } else if (ok && command == DeviceCommand::kIdentify) {
+        } else if (command == DeviceCommand::kIdentify) {
             PrintSummary();
         }
-        return ok ? kExitOk : kExitFailed;
+        return kExitOk;
     }
 
     // Finds the port of --port auto or usb:...; false (with the reason shown) when none fits.
     bool ChoosePort(const std::string& choice) {
         if (!commands_.ResolvePortTarget()) {
-            Report(commands_.FailureReason());
+            exit_ = Report(commands_.FailureReason(), commands_.FailureKindOf());
             return false;
         }
         std::cerr << "Port " << choice << ": " << commands_.State().Settings.Port().path << "\n";
@@ -144,28 +173,24 @@ public:
                std::optional<std::string> choice) {
         commands_.LoadPortSettings();
         if (commands_.State().Settings.bBrontelK) {
-            Report("download --repeat needs a serial port: the HID keypad takes no downloads");
-            return kExitFailed;
+            return Report(
+                "download --repeat needs a serial port: the HID keypad takes no downloads",
+                loader::FailureKind::kUsage);
         }
         if (!commands_.OpenFile([&file](const std::string&) { return file; })) {
             view_.Finish();
-            Report(commands_.FailureReason());
-            return kExitFailed;
+            return Report(commands_.FailureReason(), commands_.FailureKindOf());
         }
         int logFd = -1;
         if (!repeat.log.empty()) {
             logFd = ::open(repeat.log.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
             if (logFd < 0) {
-                Report("Cannot write \"" + repeat.log +
-                       "\": " + std::error_code(errno, std::generic_category()).message());
-                return kExitFailed;
+                return Report("Cannot write \"" + repeat.log + "\": " +
+                                  std::error_code(errno, std::generic_category()).message(),
+                              loader::FailureKind::kFile);
             }
         }
         StationRun described;
-        described.file = file;
-        described.fileSha256 = FileSha256(file);
-        const std::vector<uint8_t> image = loader::HeldImageBytes(commands_.State().Files);
-        described.imageSha256 = common::Sha256Hex(image.data(), image.size());
         described.portGiven = choice
                                   ? *choice
                                   : options_.port.value_or(
@@ -178,6 +203,7 @@ public:
             std::cerr << "\nFlashing keypads with " << file
                       << "; Ctrl+C ends after the current one.\n";
             loader::RepeatOptions run;
+            run.firstUnit = repeat.log.empty() ? 1 : LastUnitOfLog(repeat.log) + 1;
             run.count = repeat.count.value_or(0);
             run.stopOnFailure = repeat.stopOnFailure;
             summary = loader::RepeatDownload(station, clock_).Run(run);
@@ -188,6 +214,9 @@ public:
         }
         return summary.failed == 0 ? kExitOk : kExitFailed;
     }
+
+    // The exit status of a port choice that failed.
+    int ChoiceExit() const { return exit_; }
 
 private:
     // Why the command failed: the commands' own reason, else the last thing the log said, so
@@ -205,12 +234,14 @@ private:
         return last.empty() ? "the command failed" : "failed at: " + last;
     }
 
-    void Report(const std::string& error) const {
-        if (options_.json) {
-            PrintJson(JsonEnvelope(false, error, {}));
-        } else {
-            std::cerr << "kavlo-cli: " << error << "\n";
-        }
+    int Report(const std::string& error, loader::FailureKind kind) const {
+        return ReportFailure(options_, "kavlo-cli", kind, error);
+    }
+
+    // The port this run used, as its log names it.
+    std::string PortName() const {
+        const loader::PortSettings& s = commands_.State().Settings;
+        return s.bBrontelK ? std::string("USB HID") : s.Port().Name();
     }
 
     // The port dialog's search; saves Kavlo.ini where the device answered.
@@ -265,12 +296,19 @@ private:
             const loader::DeviceIdentity& id = commands_.State().Identity;
             json["found"] = commands_.State().DeviceConnection != 0;
             json["identity"] = IdentityJson(id);
+        } else if (command == DeviceCommand::kDownload) {
+            // The download's record, as the history and a --repeat log have it; a file that
+            // was not even read still has one, saying why.
+            loader::DownloadRecord record;
+            if (commands_.LastRecord()) {
+                record = *commands_.LastRecord();
+            } else {
+                record = commands_.RecordOfHeldFile();
+                record.reason = commands_.FailureReason();
+            }
+            json = nlohmann::ordered_json::parse(loader::DownloadRecordLine(record));
         } else if (result) {
             json["result"] = *result;
-        }
-        if (expectedMs_) {
-            json["expectedMs"] = *expectedMs_;
-            json["durationMs"] = durationMs_.value_or(0);
         }
         json["log"] = view_.Text();
         return json;
@@ -285,7 +323,7 @@ private:
     loader::LoaderCommands commands_;
     int comPort_ = 0;
     bool hidFound_ = false;
-    std::optional<int64_t> expectedMs_, durationMs_;  // of the download's transfer
+    int exit_ = kExitFailed;
 };
 
 // Checks what only the named settings file can tell: that it is there, and that a COM number
@@ -337,8 +375,7 @@ int RunDevice(const CliOptions& options, DeviceCommand command, const std::strin
         CheckSettingsFile(options, command, target);
     } catch (const UsageError& e) {
         // The message names the option and what it takes; the whole usage would bury it.
-        std::cerr << "kavlo-cli: " << e.message << "\n";
-        return kExitUsage;
+        return ReportFailure(options, "kavlo-cli", loader::FailureKind::kUsage, e.message);
     }
     auto run = std::make_unique<DeviceRun>(fixed, adjust, repeat.force);
     if (repeat.repeat) {
@@ -346,7 +383,7 @@ int RunDevice(const CliOptions& options, DeviceCommand command, const std::strin
         return run->Repeat(file, repeat, choice);
     }
     if (choice && !run->ChoosePort(*choice)) {
-        return kExitFailed;
+        return run->ChoiceExit();
     }
     return run->Run(command, file);
 }
@@ -383,8 +420,8 @@ void AddDeviceCommands(CommandSet& commands, const CliOptions& options, int& exi
                   "With --repeat: end the run at the first keypad that fails");
     download.Run([&options, &exitCode, file, repeat] {
         if (!repeat->repeat && (repeat->count || !repeat->log.empty() || repeat->stopOnFailure)) {
-            std::cerr << "kavlo-cli: --count, --log and --stop-on-failure go with --repeat\n";
-            exitCode = kExitUsage;
+            exitCode = ReportFailure(options, "kavlo-cli", loader::FailureKind::kUsage,
+                                     "--count, --log and --stop-on-failure go with --repeat");
             return;
         }
         exitCode = RunDevice(options, DeviceCommand::kDownload, *file, *repeat);

@@ -18,16 +18,17 @@ struct DiffRequest {
     std::string b;
 };
 
-int RunDiff(const DiffRequest& request, bool json) {
+int RunDiff(const DiffRequest& request, const CliOptions& options) {
+    const bool json = options.json;
     std::vector<std::string> warnings;
     const editor::ViewRead a = ReadDefinitionFor("diff", request.a, warnings);
     const editor::ViewRead b =
         a.Ok() ? ReadDefinitionFor("diff", request.b, warnings) : editor::ViewRead{};
     for (const editor::ViewRead* read : {&a, &b}) {
         if (!read->Ok()) {
-            if (json) {
-                PrintJson(JsonEnvelope(false, read->message, warnings));
-            }
+            // 1 says "they differ": a file that cannot be read keeps diff's 2.
+            ReportFailure(options, "kavlo-cli diff", loader::FailureKind::kFile, read->message,
+                          warnings);
             return kExitUsage;
         }
     }
@@ -52,7 +53,7 @@ void AddDiffCommand(CommandSet& commands, const CliOptions& options, int& exitCo
         "their images are the same, 1 when they differ, 2 on an error");
     cmd.Argument("A", request->a, "The first definition");
     cmd.Argument("B", request->b, "The second definition");
-    cmd.Run([request, &options, &exitCode] { exitCode = RunDiff(*request, options.json); });
+    cmd.Run([request, &options, &exitCode] { exitCode = RunDiff(*request, options); });
 }
 
 }  // namespace cli

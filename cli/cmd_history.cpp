@@ -30,18 +30,16 @@ bool IsOf(const loader::DownloadRecord& record, const std::string& path,
            (!sha256.empty() && record.fileSha256 == sha256);
 }
 
-int RunHistory(const std::string& file, bool json) {
+int RunHistory(const std::string& file, const CliOptions& options) {
+    const bool json = options.json;
     const std::string path = loader::HistoryPath(common::DataFolder());
     const loader::HistoryRead history = loader::ReadDownloadHistory(path);
     for (const std::string& note : history.notes) {
         std::cerr << "kavlo-cli: note: " << note << "\n";
     }
     if (!history.error.empty()) {
-        std::cerr << "kavlo-cli history: " << history.error << "\n";
-        if (json) {
-            PrintJson(JsonEnvelope(false, history.error, history.notes));
-        }
-        return kExitFailed;
+        return ReportFailure(options, "kavlo-cli history", loader::FailureKind::kFile,
+                             history.error, history.notes);
     }
     std::string sha256;
     std::string bytes;
@@ -49,10 +47,12 @@ int RunHistory(const std::string& file, bool json) {
         sha256 = common::Sha256Hex(bytes);
     }
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    int matched = 0;
     for (const loader::DownloadRecord& r : history.records) {
         if (!file.empty() && !IsOf(r, file, sha256)) {
             continue;
         }
+        ++matched;
         if (json) {
             nlohmann::ordered_json item = {{"time", r.time},
                                            {"program", r.program},
@@ -71,8 +71,15 @@ int RunHistory(const std::string& file, bool json) {
             std::cout << loader::HistoryLine(r) << "\n";
         }
     }
+    std::vector<std::string> notes = history.notes;
+    if (!file.empty() && matched == 0) {
+        // Nothing listed is an answer too; say it rather than leave the screen empty.
+        const std::string none = "no download of \"" + file + "\" in " + path;
+        std::cerr << "kavlo-cli history: " << none << "\n";
+        notes.push_back(none);
+    }
     if (json) {
-        PrintJson(JsonEnvelope(true, "", history.notes, {{"history", path}, {"downloads", list}}));
+        PrintJson(JsonEnvelope(true, "", notes, {{"history", path}, {"downloads", list}}));
     }
     return kExitOk;
 }
@@ -89,7 +96,7 @@ void AddHistoryCommand(CommandSet& commands, const CliOptions& options, int& exi
         "result number. A damaged line is skipped with a note on standard error");
     cmd.Option("--file", *file,
                "Only the downloads of this file (the same path, or the same bytes)");
-    cmd.Run([file, &options, &exitCode] { exitCode = RunHistory(*file, options.json); });
+    cmd.Run([file, &options, &exitCode] { exitCode = RunHistory(*file, options); });
 }
 
 }  // namespace cli

@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/json_output.h"
 #include "common/atomic_file.h"
+#include "common/file_read.h"
 #include "loader/files/firmware_hex.h"
 #include "loader/files/upgrade_file_writer.h"
 
@@ -21,15 +22,20 @@ struct PackArgs {
     std::string output;
 };
 
-// The reason it failed, or nothing; usage is set for an argument the command refuses.
-std::optional<std::string> PackUpg(const PackArgs& args, size_t& written, bool& usage) {
+// The reason it failed, or nothing; kind says which kind of failure.
+std::optional<std::string> PackUpg(const PackArgs& args, size_t& written,
+                                   loader::FailureKind& kind) {
     if (auto problem = loader::UpgradeTitleProblem(args.title)) {
-        usage = true;
+        kind = loader::FailureKind::kUsage;
         return *problem;
     }
+    kind = loader::FailureKind::kFile;
     std::string text;
+    if (std::string problem = common::UserFileProblem(args.firmware); !problem.empty()) {
+        return problem;
+    }
     if (!common::ReadWholeFile(args.firmware, text)) {
-        return "cannot read \"" + args.firmware + "\"";
+        return "Cannot read \"" + args.firmware + "\"";
     }
     auto firmware = std::make_unique<loader::FirmwareImage>();
     std::string error;
@@ -43,21 +49,22 @@ std::optional<std::string> PackUpg(const PackArgs& args, size_t& written, bool& 
     } catch (const std::system_error& e) {
         return std::string(e.what());
     }
+    kind = loader::FailureKind::kNone;
     return std::nullopt;
 }
 
-int RunPackUpg(const PackArgs& args, bool json) {
+int RunPackUpg(const PackArgs& args, const CliOptions& options) {
     size_t written = 0;
-    bool usage = false;
-    const std::optional<std::string> problem = PackUpg(args, written, usage);
+    loader::FailureKind kind = loader::FailureKind::kNone;
+    const std::optional<std::string> problem = PackUpg(args, written, kind);
+    const nlohmann::ordered_json fields = {{"upg", args.output}, {"length", written}};
     if (problem) {
-        std::cerr << "kavlo-cli pack-upg: " << *problem << "\n";
+        return ReportFailure(options, "kavlo-cli pack-upg", kind, *problem, {}, fields);
     }
-    if (json) {
-        PrintJson(JsonEnvelope(!problem, problem.value_or(""), {},
-                               {{"upg", args.output}, {"length", written}}));
+    if (options.json) {
+        PrintJson(JsonEnvelope(true, "", {}, fields));
     }
-    return !problem ? kExitOk : usage ? kExitUsage : kExitFailed;
+    return kExitOk;
 }
 
 }  // namespace
@@ -69,7 +76,7 @@ void AddPackUpgCommand(CommandSet& commands, const CliOptions& options, int& exi
     cmd.Argument("FIRMWARE", args->firmware, "Intel HEX firmware, data from 0x1000 to 0xF9FF");
     cmd.RequiredOption("--title", args->title, "Title line of the upgrade file");
     cmd.RequiredOption("-o,--output", args->output, "The upgrade file to write");
-    cmd.Run([args, &options, &exitCode] { exitCode = RunPackUpg(*args, options.json); });
+    cmd.Run([args, &options, &exitCode] { exitCode = RunPackUpg(*args, options); });
 }
 
 }  // namespace cli

@@ -106,14 +106,16 @@ nlohmann::ordered_json ReadJson(const loader::OpenFileOutcome& outcome,
     return json;
 }
 
-int RunRead(const std::string& path, bool json) {
+int RunRead(const std::string& path, const CliOptions& options) {
+    const bool json = options.json;
     auto files = std::make_unique<loader::DeviceFiles>();
     StderrLog log;
     loader::OpenFileOutcome outcome =
         loader::OpenDeviceFile(path, loader::OpenOrigin::kOpenCommand, *files, log);
     std::cerr << "\n";
-    if (!json && !outcome.Succeeded()) {
-        std::cerr << "kavlo-cli: " << outcome.problem << "\n";
+    if (!outcome.Succeeded()) {
+        return ReportFailure(options, "kavlo-cli", loader::FailureKind::kFile, outcome.problem, {},
+                             ReadJson(outcome, *files, log.Text()));
     }
     if (json) {
         // The log is 8-bit text; bytes that are not UTF-8 (a title line, say) become U+FFFD.
@@ -130,7 +132,7 @@ void AddReadCommand(CommandSet& commands, const CliOptions& options, int& exitCo
     Command cmd = commands.Add(
         "read", "Read a device file (.hex .ckd .rom .upg .scn) as the loader's Open File does");
     cmd.Argument("FILE", *path, "The device file; the extension picks the reader");
-    cmd.Run([path, &options, &exitCode] { exitCode = RunRead(*path, options.json); });
+    cmd.Run([path, &options, &exitCode] { exitCode = RunRead(*path, options); });
 }
 
 }  // namespace cli

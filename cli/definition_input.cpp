@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "common/file_read.h"
 #include "common/text_util.h"
 #include "editor/files/definition_image.h"
 #include "loader/files/hex_file_reader.h"
@@ -19,6 +20,12 @@ bool IsDownloadFile(const std::string& path) {
 }  // namespace
 
 editor::ViewRead ReadDefinitionInput(const std::string& path) {
+    // Every kind opens the same way: the system's reason, one size limit.
+    if (std::string problem = common::UserFileProblem(path); !problem.empty()) {
+        editor::ViewRead read;
+        read.message = std::move(problem);
+        return read;
+    }
     if (!IsDownloadFile(path)) {
         return editor::ReadDefinitionView(path);
     }
@@ -53,9 +60,7 @@ editor::ViewRead ReadDefinitionFor(const char* command, const std::string& path,
         std::cerr << "kavlo-cli: warning: \"" << path << "\": " << warning << "\n";
         warnings.push_back("\"" + path + "\": " + warning);
     }
-    if (!read.Ok()) {
-        std::cerr << "kavlo-cli " << command << ": " << read.message << "\n";
-    }
+    (void)command;
     return read;
 }
 

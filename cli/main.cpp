@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/json_output.h"
 #include "common/program_info.h"
 #include "loader/link/port_interrupt.h"
 
@@ -13,7 +14,8 @@ namespace {
 
 // The options before the command that take a value (as "--ini FILE" or "--ini=FILE").
 bool TakesValue(std::string_view option) {
-    for (std::string_view name : {"--ini", "--port", "--baud", "--delay"}) {
+    for (std::string_view name :
+         {"--ini", "--port", "--baud", "--delay", "--station", "--operator"}) {
         if (option == name) {
             return true;
         }
@@ -35,6 +37,20 @@ std::string_view CommandWord(int argc, char** argv) {
         return arg;
     }
     return {};
+}
+
+// --json anywhere before "--": a command line that cannot be read still answers in JSON.
+bool AsksForJson(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--") {
+            return false;
+        }
+        if (arg == "--json") {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::vector<const CLI::App*> Commands(const CLI::App& app) {
@@ -78,12 +94,22 @@ std::string CommandOptions(const CLI::App& app) {
 }
 
 const char* const kExitAndExamples = R"(
-Exit status:
+Exit status (with --json, "errorKind" names the kind of failure):
   0    success (doctor: nothing fails)
-  1    the operation failed, was refused or was cancelled (download --repeat: a keypad failed)
-  2    usage error: the usage of a command line that cannot be read, then a one-line
+  1    any other failure (errorKind failed); download --repeat: a keypad failed
+       (units-failed)
+  2    usage error (usage): the usage of a command line that cannot be read, then a one-line
        message (a wrong option value: the message alone)
-  130  stopped by Ctrl+C (SIGINT); the port is released, "...Transfer interrupted." logged
+  3    the file is missing, unreadable, too big or of no known kind (file)
+  4    the port is not there (port-missing), held by another program (port-busy) or not
+       allowed to this user (permission)
+  5    no keypad answered (no-keypad), several did (several-keypads), or one answered but not
+       in full (identification)
+  6    nothing was sent: a check refused the file (refused-by-check) or a question was
+       answered Cancel (cancelled)
+  7    the transfer or erase started and failed, the line dropped too (transfer)
+  130  stopped by Ctrl+C (SIGINT; interrupted); the port is released, "...Transfer
+       interrupted." logged
   143  stopped by SIGTERM, likewise
 
 Examples:
@@ -122,6 +148,11 @@ int main(int argc, char** argv) {
     app.add_flag("--quiet", options.quiet,
                  "Write only the log's last line and errors on stderr (no log, no bar)");
     app.add_flag("--no-progress", options.noProgress, "Draw no progress bar");
+    app.add_option("--station", options.station,
+                   "download: the station's name, carried into every download record (history, "
+                   "--repeat log, --json)");
+    app.add_option("--operator", options.operatorName,
+                   "download: the operator's name, carried into every download record");
 
     cli::CommandSet commands(app);
     cli::AddCompileCommand(commands, options, exitCode);
@@ -136,12 +167,15 @@ int main(int argc, char** argv) {
 
     app.footer([&app] { return CommandOptions(app) + kExitAndExamples; });
 
+    cli::CliOptions usage;
+    usage.json = AsksForJson(argc, argv);
     const std::string_view command = CommandWord(argc, argv);
     if (!command.empty() && !IsCommand(app, command)) {
-        std::cerr << "kavlo-cli: unknown command " << command << "\n"
-                  << "Commands: " << CommandList(app) << "\n"
+        // The reason last, where a script's log or a terminal shows it.
+        std::cerr << "Commands: " << CommandList(app) << "\n"
                   << "Run kavlo-cli --help for the options.\n";
-        return cli::kExitUsage;
+        return cli::ReportFailure(usage, "kavlo-cli", loader::FailureKind::kUsage,
+                                  "unknown command \"" + std::string(command) + "\"");
     }
 
     try {
@@ -154,8 +188,8 @@ int main(int argc, char** argv) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         // The usage first and the reason last, where a script's log or a terminal shows it.
-        std::cerr << app.help("", CLI::AppFormatMode::Normal) << "kavlo-cli: " << e.what() << "\n";
-        return cli::kExitUsage;
+        std::cerr << app.help("", CLI::AppFormatMode::Normal);
+        return cli::ReportFailure(usage, "kavlo-cli", loader::FailureKind::kUsage, e.what());
     }
     return exitCode;
 }

@@ -17,6 +17,7 @@ namespace cli {
 namespace {
 
 volatile std::sig_atomic_t resized = 0;
+volatile std::sig_atomic_t linesWrittenBelow = 0;
 
 void OnResize(int) {
     resized = 1;
@@ -77,6 +78,10 @@ const char* HintFor(const std::string& line) {
 
 }  // namespace
 
+void TerminalView::NoteLineWrittenBelow() {
+    linesWrittenBelow = linesWrittenBelow + 1;
+}
+
 bool TerminalView::Interactive() {
     const char* term = std::getenv("TERM");
     return isatty(STDERR_FILENO) != 0 && term != nullptr && *term != '\0' &&
@@ -84,7 +89,9 @@ bool TerminalView::Interactive() {
 }
 
 TerminalView::TerminalView(ViewOptions options)
-    : options_(options), drawBar_(Interactive() && !options.quiet && !options.noProgress) {
+    : options_(options),
+      drawBar_(Interactive() && !options.quiet && !options.noProgress),
+      linesBelowSeen_(linesWrittenBelow) {
     if (drawBar_) {
         struct sigaction action {};
         action.sa_handler = OnResize;
@@ -244,6 +251,15 @@ void TerminalView::DrawBar(bool finished) {
 // wrapped.
 void TerminalView::EraseBar() {
     if (!barShown_) {
+        return;
+    }
+    if (const int below = linesWrittenBelow; below != linesBelowSeen_) {
+        // A line that is not ours sits under the bar now: going up would erase it. The bar
+        // stays as it was; the log and the next bar go on below that line, on a line of their
+        // own (the line ended with its line break).
+        linesBelowSeen_ = below;
+        barShown_ = false;
+        line_.clear();
         return;
     }
     const int width = Width();

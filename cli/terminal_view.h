@@ -34,6 +34,11 @@ public:
     // stderr is a terminal and not a dumb one: cursor codes and the bell may go there.
     static bool Interactive();
 
+    // Something else wrote a line of its own to stderr below the bar (a signal handler's
+    // acknowledgement): the bar is left where it is, never erased upwards over that line, and
+    // the view goes on below. Safe inside a signal handler.
+    static void NoteLineWrittenBelow();
+
     // The bar line for a terminal width: never longer than width - 1, so it never wraps.
     // While the transfer runs it shows at most 99 % (the closing steps after the last step
     // take time too), and at least 1 % once a step is made.
@@ -49,7 +54,8 @@ private:
     bool drawBar_;
     loader::ProgressBar bar_;
     bool barShown_ = false;
-    bool barKept_ = false;  // the finished bar stays on its own line
+    bool barKept_ = false;    // the finished bar stays on its own line
+    int linesBelowSeen_ = 0;  // NoteLineWrittenBelow calls already taken into account
     std::string shownBar_;
     int width_ = 0;
     std::string line_;  // the log's current line as shown, to redraw it above the bar

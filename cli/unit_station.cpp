@@ -30,7 +30,8 @@ namespace {
 // can be formatted or allocated inside a handler.
 volatile std::sig_atomic_t interrupts = 0;
 volatile std::sig_atomic_t unitUnderWay = 0;
-struct sigaction previousAction {};
+struct sigaction previousInt {
+}, previousTerm{};
 
 constexpr size_t kTextMax = 16384;
 struct PreparedText {
@@ -41,8 +42,9 @@ struct PreparedText {
         value.copy(text, size);
     }
 };
-// The interrupted unit's line is split where its duration goes.
-PreparedText lineHead, lineTail, summaryText, summaryJson;
+// The interrupted unit's line is split where its duration goes. The summaries: while a unit
+// is under way (it counts as interrupted) and while waiting for one.
+PreparedText lineHead, lineTail, summaryText, summaryJson, waitingText, waitingJson;
 int lineLogFd = -1;
 bool lineToStdout = false;
 timespec unitStart{};
@@ -85,7 +87,8 @@ void WriteInterruptedLine(int fd) {
 }
 
 void OnInterrupt(int signal) {
-    if (interrupts == 0) {
+    // SIGTERM asks nobody: it stops now, as a second Ctrl+C does.
+    if (signal == SIGINT && interrupts == 0) {
         interrupts = 1;
         static constexpr char kFirst[] = "\nstopping after this keypad; Ctrl+C again to stop now\n";
         static constexpr char kWaiting[] = "\nstopping\n";
@@ -94,10 +97,13 @@ void OnInterrupt(int signal) {
         } else {
             WriteAll(STDERR_FILENO, kWaiting, sizeof kWaiting - 1);
         }
+        // The progress bar must not erase it at its next step.
+        TerminalView::NoteLineWrittenBelow();
         return;
     }
     // Asked twice: record what was cut off, then stop now, releasing the port as any
     // interrupt does.
+    interrupts = 2;
     if (unitUnderWay != 0) {
         if (lineLogFd >= 0) {
             WriteInterruptedLine(lineLogFd);
@@ -105,12 +111,17 @@ void OnInterrupt(int signal) {
         if (lineToStdout) {
             WriteInterruptedLine(STDOUT_FILENO);
         }
+        WriteAll(STDERR_FILENO, summaryText.text, summaryText.size);
+        if (lineToStdout) {
+            WriteAll(STDOUT_FILENO, summaryJson.text, summaryJson.size);
+        }
+    } else {
+        WriteAll(STDERR_FILENO, waitingText.text, waitingText.size);
+        if (lineToStdout) {
+            WriteAll(STDOUT_FILENO, waitingJson.text, waitingJson.size);
+        }
     }
-    WriteAll(STDERR_FILENO, summaryText.text, summaryText.size);
-    if (lineToStdout) {
-        WriteAll(STDOUT_FILENO, summaryJson.text, summaryJson.size);
-    }
-    sigaction(signal, &previousAction, nullptr);
+    sigaction(signal, signal == SIGTERM ? &previousTerm : &previousInt, nullptr);
     std::raise(signal);
 }
 
@@ -127,11 +138,13 @@ nlohmann::ordered_json SummaryJson(const loader::RepeatSummary& summary) {
     } else if (summary.interrupted > 0) {
         error = "interrupted during a download";
     }
-    return JsonEnvelope(ok, error, {},
-                        {{"passed", summary.passed},
-                         {"failed", summary.failed},
-                         {"interrupted", summary.interrupted},
-                         {"stopped", summary.stopped}});
+    return JsonEnvelope(
+        ok, error, {},
+        {{"passed", summary.passed},
+         {"failed", summary.failed},
+         {"interrupted", summary.interrupted},
+         {"stopped", summary.stopped}},
+        summary.failed > 0 ? loader::FailureKind::kUnitsFailed : loader::FailureKind::kInterrupted);
 }
 
 bool NodeGone(int error) {
@@ -153,6 +166,15 @@ CliUnitStation::CliUnitStation(loader::LoaderCommands& commands, loader::SerialP
       logFd_(logFd) {
     lineLogFd = logFd_;
     lineToStdout = options_.json;
+    PrepareWaitingSummary();
+}
+
+// What an interrupt writes while no unit is under way: the run so far, stopped.
+void CliUnitStation::PrepareWaitingSummary() {
+    loader::RepeatSummary stopped = soFar_;
+    stopped.stopped = true;
+    waitingText.Set("\n" + loader::SummaryText(stopped) + "\n");
+    waitingJson.Set(Dump(SummaryJson(stopped)) + "\n");
 }
 
 CliUnitStation::~CliUnitStation() {
@@ -164,7 +186,8 @@ void CliUnitStation::CatchInterrupt() {
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &previousAction);
+    sigaction(SIGINT, &action, &previousInt);
+    sigaction(SIGTERM, &action, &previousTerm);
 }
 
 loader::PortSettings CliUnitStation::Settings() {
@@ -237,15 +260,17 @@ bool CliUnitStation::Identify(loader::UnitRecord& unit) {
 }
 
 loader::UnitStation::Outcome CliUnitStation::Download(const loader::UnitRecord& unit) {
-    // Prepared for a second Ctrl+C during the download.
-    loader::UnitRecord cut = unit;
-    cut.durationMs = kDurationMark;
-    std::string line = JsonLine(cut);
+    // The records of this unit, the history's too, carry its number and port's serial.
+    commands_.SetRecordContext(
+        {options_.station, options_.operatorName, unit.unit, unit.cdcSerial});
+    // Prepared for a second Ctrl+C (or SIGTERM) during the download.
+    loader::DownloadRecord cut = RecordOf(unit);
+    cut.ok = false;
+    cut.result.reset();
+    cut.reason = "interrupted: the run was stopped by Ctrl+C or SIGTERM";
+    cut.totalMs = kDurationMark;
+    const std::string line = loader::DownloadRecordLine(cut) + "\n";
     const std::string mark = std::to_string(kDurationMark);
-    nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(line);
-    parsed["result"] = "interrupted";
-    parsed["verdict"] = "FAIL: interrupted";
-    line = Dump(parsed) + "\n";
     const size_t at = line.find(mark);
     lineHead.Set(line.substr(0, at));
     lineTail.Set(at == std::string::npos ? "" : line.substr(at + mark.size()));
@@ -323,25 +348,32 @@ void CliUnitStation::Say(const std::string& text, bool bell) {
     std::cerr << (bell && TerminalView::Interactive() ? "\a" : "") << text << "\n" << std::flush;
 }
 
+loader::DownloadRecord CliUnitStation::RecordOf(const loader::UnitRecord& unit) const {
+    loader::DownloadRecord record = commands_.RecordOfHeldFile();
+    record.time = unit.time;
+    record.unit = unit.unit;
+    record.station = options_.station;
+    record.operatorName = options_.operatorName;
+    record.port = run_.portGiven;
+    record.portPath = unit.port == run_.portGiven ? std::string() : unit.port;
+    record.identity.reset();
+    if (unit.identity.ConnectionLetter != 0) {
+        record.identity = unit.identity;
+    }
+    record.cdcSerial = unit.cdcSerial;
+    record.result =
+        unit.result ? std::optional<int>(loader::ErrorNumber(*unit.result)) : std::nullopt;
+    record.ok = unit.Passed();
+    const std::string verdict = loader::VerdictText(unit);
+    record.reason = record.ok ? std::string() : verdict.substr(verdict.find(':') + 2);
+    record.expectedMs = unit.expectedMs;
+    record.durationMs = unit.result ? std::optional<int64_t>(unit.durationMs) : std::nullopt;
+    record.totalMs = unit.totalMs;
+    return record;
+}
+
 std::string CliUnitStation::JsonLine(const loader::UnitRecord& unit) const {
-    nlohmann::ordered_json json;
-    json["time"] = unit.time;
-    json["unit"] = unit.unit;
-    json["file"] = run_.file;
-    json["fileSha256"] = run_.fileSha256;
-    json["imageSha256"] = run_.imageSha256;
-    json["portGiven"] = run_.portGiven;
-    json["port"] = unit.port;
-    json["identity"] = IdentityJson(unit.identity);
-    json["cdcSerial"] = unit.cdcSerial;
-    json["result"] =
-        unit.result ? nlohmann::ordered_json(loader::ErrorNumber(*unit.result)) : nullptr;
-    json["passed"] = unit.Passed();
-    json["verdict"] = loader::VerdictText(unit);
-    json["durationMs"] = unit.durationMs;
-    json["totalMs"] = unit.totalMs;
-    json["expectedMs"] = unit.expectedMs ? nlohmann::ordered_json(*unit.expectedMs) : nullptr;
-    return Dump(json);
+    return loader::DownloadRecordLine(RecordOf(unit));
 }
 
 void CliUnitStation::WriteLine(const std::string& line) const {
@@ -357,6 +389,7 @@ void CliUnitStation::WriteLine(const std::string& line) const {
 void CliUnitStation::Record(const loader::UnitRecord& unit) {
     WriteLine(JsonLine(unit));
     ++(unit.Passed() ? soFar_.passed : soFar_.failed);
+    PrepareWaitingSummary();
 }
 
 void CliUnitStation::Summarise(const loader::RepeatSummary& summary) {
@@ -371,12 +404,7 @@ bool CliUnitStation::StopRequested() {
 }
 
 std::string CliUnitStation::WallTime() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[40];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local);
-    return text;
+    return loader::HistoryTimeNow();  // as every record has it
 }
 
 }  // namespace cli

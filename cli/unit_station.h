@@ -12,12 +12,9 @@
 
 namespace cli {
 
-// What every unit's JSON line says about the run: the file and the port as the user gave them.
+// What every unit's record says about the run beside the file: the port as the user gave it.
 struct StationRun {
-    std::string file;         // as given on the command line
-    std::string fileSha256;   // of the file's bytes
-    std::string imageSha256;  // of the image the download sends
-    std::string portGiven;    // --port as given, or "COMn" of Kavlo.ini
+    std::string portGiven;  // --port as given, or "COMn" of Kavlo.ini
 };
 
 // The workbench for download --repeat on the real ports: a keypad is there when its port
@@ -48,13 +45,16 @@ public:
 
     // Ctrl+C from now on: the first asks the run to stop after the current keypad and says so
     // at once; a second stops now, after writing the interrupted keypad's JSON line and the
-    // summary.
+    // summary. SIGTERM stops now the same way.
     static void CatchInterrupt();
 
-    // One unit as a JSON line (the --log file, and stdout with --json).
+    // One unit as a JSON line (the --log file, and stdout with --json): the download record
+    // every download writes.
     std::string JsonLine(const loader::UnitRecord& unit) const;
 
 private:
+    loader::DownloadRecord RecordOf(const loader::UnitRecord& unit) const;
+    void PrepareWaitingSummary();
     // The settings of Kavlo.ini with the run's overrides and the port found, if any.
     loader::PortSettings Settings();
     void StopWatching();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/file_read.h"
 
+#include "common/atomic_file.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,6 +90,25 @@ FileReadStatus ReadFileInto(const std::string& path, std::string& contents, int*
         *error = 0;
     }
     return FileReadStatus::kOk;
+}
+
+std::string UserFileProblem(const std::string& path) {
+    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    int error = 0;
+    struct stat st {};
+    char byte = 0;
+    if (fd.Get() < 0 || ::fstat(fd.Get(), &st) != 0) {
+        error = errno;
+    } else if (S_ISDIR(st.st_mode)) {
+        error = EISDIR;
+    } else if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > kDeviceFileCapBytes) {
+        return "Cannot read \"" + path + "\": the file is larger than " +
+               std::string(kDeviceFileCapText) +
+               ", more than any Brontel file can be; it was not read";
+    } else if (S_ISREG(st.st_mode) && ::read(fd.Get(), &byte, 1) < 0) {
+        error = errno;
+    }
+    return error == 0 ? std::string() : FileErrorMessage("Cannot read", path, error);
 }
 
 bool ExceedsDeviceFileCap(const std::string& path) {

@@ -23,4 +23,10 @@ inline constexpr const char* kDeviceFileCapText = "16 MB";
 // True for a regular file larger than kDeviceFileCapBytes.
 bool ExceedsDeviceFileCap(const std::string& path);
 
+// Why a user's file (a device file, a definition, its text form) cannot be read, before a
+// byte of it is: "Cannot read \"PATH\": " and the system's reason (No such file or directory,
+// Permission denied, Is a directory), or its size over kDeviceFileCapBytes. Empty when it
+// opens and reads. Every command that takes such a file asks this first.
+std::string UserFileProblem(const std::string& path);
+
 }  // namespace common

@@ -11,6 +11,9 @@ class ProgressLog {
 public:
     virtual ~ProgressLog() = default;
     virtual void LogProgress(const std::string& text) = 0;
+    // Time passes in a transfer's closing steps, which log nothing: a view may show the clock
+    // move on. Adds nothing to the log and moves no bar.
+    virtual void Tick() {}
 };
 
 }  // namespace common

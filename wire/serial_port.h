@@ -44,6 +44,9 @@ public:
     virtual void Purge() = 0;
     // Waits until the transmit queue is written out.
     virtual void Flush() = 0;
+    // Since the last open the line dropped: the device hung up or its node went away. A
+    // missing reply then has that cause, not the device's silence.
+    virtual bool LineDropped() const { return false; }
 };
 
 }  // namespace wire

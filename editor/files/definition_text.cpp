@@ -372,6 +372,11 @@ public:
             }
             std::optional<ReadError> error = tagSeen ? ReadLine(reader) : ReadTag(reader);
             if (error) {
+                // The macros of the lines above are read only at the end (the prefix may come
+                // later): one of them may hold the first error.
+                if (std::optional<ReadError> earlier = ReadMacros()) {
+                    return earlier;
+                }
                 return error;
             }
             tagSeen = true;
@@ -567,13 +572,15 @@ private:
 
 }  // namespace
 
-std::string DefinitionToText(const TKeypadContent& content) {
+std::string DefinitionToText(const TKeypadContent& content, bool heldDelay) {
     std::string text = std::string(kDefinitionTextTag) + " " +
                        std::to_string(kDefinitionTextVersion) + "\n" +
                        "# Keypad definition. Keys 1 to 24, levels 1 and 2; a line per level:\n"
                        "# key K level L [\"name\"] [repeat] = macro\n\n";
     for (const PropertyText& property : PropertyTexts(content.properties)) {
-        text += PropertyLine(property) + "\n";
+        if (heldDelay || property.name != "download-delay") {
+            text += PropertyLine(property) + "\n";
+        }
     }
     const uint8_t prefix = content.properties.CmdPrefix;
     for (int key = 0; key < kKeyCount; ++key) {

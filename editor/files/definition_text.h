@@ -36,7 +36,9 @@ std::string KeyTypeName(int type);
 std::string QuoteName(const std::string& name);
 
 // The text form of a definition.
-std::string DefinitionToText(const TKeypadContent& content);
+// heldDelay false: the content comes from a download image, which holds no download delay, so
+// the text leaves that line out rather than write a value the file never held.
+std::string DefinitionToText(const TKeypadContent& content, bool heldDelay = true);
 
 // A text form read back. On failure line and column (1-based, columns counted in characters)
 // show where, and message says what is wrong there.

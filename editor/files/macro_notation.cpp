@@ -312,11 +312,11 @@ NotationResult ReadMacroNotation(std::string_view text, uint8_t prefix) {
         if (literal && *entry == prefix && prefix == kCodeAtSign) {
             entry = kEscapedAtSign;
         }
-        size += EntrySize(*entry, prefix);
-        if (size > kMacroBudget) {
+        if (!FitsMacroBudget(size, *entry, prefix)) {
             return Failure("the macro is longer than " + std::to_string(kMacroBudget) + " bytes",
                            entryColumn);
         }
+        size += EntrySize(*entry, prefix);
         result.entries.push_back(*entry);
     }
     return result;

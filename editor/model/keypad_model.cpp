@@ -237,10 +237,7 @@ TInsertResult TKeypadClass::TryInsertByte(int32_t& position, int32_t value) {
     if (!IsStorableEntry(value, fCmdPrefix)) {
         return TInsertResult::kNoByteForm;
     }
-    // One byte for every value (a delay read from a file may end up past 100), except a
-    // character equal to the prefix, whose escaped form is two bytes.
-    const int size = IsDelayOrBeep(value) || IsCommand(value) ? 1 : EntrySize(value, fCmdPrefix);
-    if (CodeCount() + size > kMacroBudget) {
+    if (!FitsMacroBudget(CodeCount(), value, fCmdPrefix)) {
         return TInsertResult::kMacroFull;
     }
     return Store(position, value);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/model/macro_entry.h"
 
+#include "editor/model/keypad_types.h"
+
 namespace editor {
 
 namespace {
@@ -54,6 +56,11 @@ int EntrySize(int32_t entry, uint8_t prefix) {
         return 2;
     }
     return 1;
+}
+
+bool FitsMacroBudget(int32_t usedBytes, int32_t entry, uint8_t prefix) {
+    const int share = IsDelayOrBeep(entry) || IsCommand(entry) ? 1 : EntrySize(entry, prefix);
+    return usedBytes + share <= kMacroBudget;
 }
 
 void AppendEntryCodes(std::string& codes, int32_t entry, uint8_t prefix) {

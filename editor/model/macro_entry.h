@@ -53,6 +53,14 @@ bool IsStorableEntry(int32_t entry, uint8_t prefix);
 // byte equal to the prefix takes two bytes, because it is written escaped (see AppendEntryCodes).
 int EntrySize(int32_t entry, uint8_t prefix);
 
+// The one budget rule of every reader of a macro (the definition file's, the text form's):
+// an entry is taken when the macro's bytes so far (usedBytes, by EntrySize) and the entry's
+// share on insert stay within the 100-byte budget. On insert a delay, a beep or a command
+// counts one byte, as the definition file's reader has always counted them, so a stored
+// macro may hold up to two bytes per such entry more than 100; every model a definition file
+// gives can thus be written as text and read back.
+bool FitsMacroBudget(int32_t usedBytes, int32_t entry, uint8_t prefix);
+
 // Appends the entry's device bytes as lower-case hexadecimal pairs. A plain byte equal to the
 // prefix is written as the prefix twice, so that a reader does not take it for the start of a
 // command; with the default prefix that is exactly the escaped at-sign "4040".

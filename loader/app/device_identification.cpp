@@ -63,24 +63,26 @@ void LoaderCommands::LogPortProblem() {
     if (port.path.empty()) {
         // A COM number beyond the default table that Kavlo.ini gives no path for.
         const std::string problem = NoComPathText(port.comPort, paths_.iniPath);
-        log_.LogProgress("\r\n ===> " + problem + ".");
-        Fail(problem);
+        log_.LogOwnLine("\r\n ===> " + problem + ".");
+        Fail(problem, FailureKind::kPortMissing);
         return;
     }
     const int error = devices_.serialPort.LastOpenError();
     const std::string name = port.Name();
     const std::string problem = "Cannot open " + name + ": " + PortErrorText(error);
     if (IsPortPermissionError(error)) {
-        log_.LogProgress("\r\n ===> Permission denied on " + name +
-                         ": add your user to the \"dialout\" group (sudo usermod -aG dialout "
-                         "$USER), then log in again.");
+        log_.LogOwnLine("\r\n ===> Permission denied on " + name +
+                        ": add your user to the \"dialout\" group (sudo usermod -aG dialout "
+                        "$USER), then log in again.");
     } else if (IsPortInUseError(error)) {
-        log_.LogProgress("\r\n ===> " + problem +
-                         ". Close that program (a terminal, another loader) and try again.");
+        log_.LogOwnLine("\r\n ===> " + problem +
+                        ". Close that program (a terminal, another loader) and try again.");
     } else {
-        log_.LogProgress("\r\n ===> " + problem + ".");
+        log_.LogOwnLine("\r\n ===> " + problem + ".");
     }
-    Fail(problem);
+    Fail(problem, IsPortPermissionError(error) ? FailureKind::kPermission
+                  : IsPortInUseError(error)    ? FailureKind::kPortBusy
+                                               : FailureKind::kPortMissing);
 }
 
 DeviceLink& LoaderCommands::Link() {
@@ -106,16 +108,11 @@ void LoaderCommands::DetectDevice() {
         if (hid_.LastFindStatus() == HidFindStatus::kPermissionDenied) {
             log_.LogProgress(kHidPermissionDeniedText);
         }
-        Fail(HidProblem(hid_.LastFindStatus()));
+        Fail(HidProblem(hid_.LastFindStatus()),
+             hid_.LastFindStatus() == HidFindStatus::kPermissionDenied ? FailureKind::kPermission
+                                                                       : FailureKind::kNoKeypad);
     } else if (s.HasPort()) {
-        if (!s.Target || s.Target->kind == PortTarget::Kind::kComPort) {
-            log_.LogProgress("\r\n INI   : Found port setting (COM" + std::to_string(s.ComPort) +
-                             ", Baud=" + std::to_string(s.BaudRate) + ").");
-        } else {
-            // A port named for this run by its path or identity has no COM number to show.
-            log_.LogProgress("\r\n PORT  : " + s.Target->Name() +
-                             ", Baud=" + std::to_string(s.BaudRate) + ".");
-        }
+        LogPortSetting();
         if (s.DownloadDelay.Ms() != 0) {
             log_.LogProgress("\r\n       : DownloadDelay = " +
                              std::to_string(s.DownloadDelay.Ms()));
@@ -131,7 +128,7 @@ void LoaderCommands::DetectDevice() {
         if (state_.Identity.ConnectionLetter != 0) {
             LogEchoRecovery();
             if (state_.DeviceConnection == 0 && FailureReason().empty()) {
-                Fail(UnknownConnectionText());
+                Fail(UnknownConnectionText(), FailureKind::kIdentification);
             }
             return;
         }
@@ -140,13 +137,32 @@ void LoaderCommands::DetectDevice() {
         if (!state_.Identity.PortOpened) {
             LogPortProblem();
         } else {
-            Fail("no Brontel answered on " + s.Port().Name());
+            Fail("no Brontel answered on " + s.Port().Name(), FailureKind::kNoKeypad);
         }
         LogEchoRecovery();
     } else {
         log_.LogProgress("\r\nINI   : ERROR! No Kavlo.ini ComPort value.");
         log_.LogProgress("\r\n        Click on \"Port Setup\" to change port settings.");
-        Fail("no COM port set in " + paths_.iniPath);
+        Fail("no COM port set in " + paths_.iniPath, FailureKind::kPortMissing);
+    }
+}
+
+// The system's line says what Kavlo.ini holds; when this run uses another port or speed
+// (kavlo-cli --port, --baud), a line of ours after it names what is used.
+void LoaderCommands::LogPortSetting() {
+    const PortSettings& s = state_.Settings;
+    const PortSettings file = loader::LoadPortSettings(paths_.iniPath);
+    if (file.ComPort != 0) {
+        log_.LogProgress("\r\n INI   : Found port setting (COM" + std::to_string(file.ComPort) +
+                         ", Baud=" + std::to_string(file.BaudRate) + ").");
+    } else {
+        log_.LogProgress("\r\nINI   : ERROR! No Kavlo.ini ComPort value.");
+    }
+    const bool sameCom =
+        (!s.Target || s.Target->kind == PortTarget::Kind::kComPort) && s.ComPort == file.ComPort;
+    if (!sameCom || s.BaudRate != file.BaudRate) {
+        log_.LogOwnLine("\r\n PORT  : This run uses " + s.Port().Name() +
+                        ", Baud=" + std::to_string(s.BaudRate) + ".");
     }
 }
 
@@ -176,15 +192,16 @@ void LoaderCommands::IdentifySerial() {
 // Our own lines, after the system's: what the keypad's echo meant and what to do.
 void LoaderCommands::LogEchoRecovery() {
     if (echo_ == EchoRecovery::kRecovered) {
-        log_.LogProgress(
+        log_.LogOwnLine(
             "\r\n ===> The keypad was still in a download that had been cut off; it was left "
             "to give up, then asked again.");
     } else if (echo_ == EchoRecovery::kStillEchoing) {
-        log_.LogProgress(
+        log_.LogOwnLine(
             "\r\n ===> The keypad echoes what it is sent: it is still in a download that was "
             "cut off. Unplug it (or switch it off and on), plug it in again and retry.");
         Fail("the keypad on " + transport_.PortName() +
-             " is still in a download that was cut off; unplug it and plug it in again");
+                 " is still in a download that was cut off; unplug it and plug it in again",
+             FailureKind::kIdentification);
     }
     echo_ = EchoRecovery::kNone;
 }
@@ -202,6 +219,7 @@ void LoaderCommands::IdentifyDevice() {
     }
     state_.DeviceConnection = 0;
     id.ConnectionLetter = 0;
+    identityGap_.clear();
 
     SetBusy(true);
     log_.LogProgress(s.bBrontelK ? "\r\n USB   : Contacting device. "
@@ -225,6 +243,11 @@ void LoaderCommands::IdentifyDevice() {
     }
     SetButton(ToolButton::kEraseRom, CanErase(id.FirmwareVersion));
     SetButton(ToolButton::kEraseNv, CanErase(id.FirmwareVersion));
+    if (state_.DeviceConnection == 0) {
+        identityGap_.clear();  // no device: that says it all
+    } else if (identityGap_.empty() && id.FirmwareVersion == 0) {
+        identityGap_ = "gave no firmware version";
+    }
 }
 
 namespace {
@@ -310,6 +333,7 @@ void LoaderCommands::ShowHidVersion() {
     DeviceIdentity& id = state_.Identity;
     log_.LogProgress("\r\n USB   : Getting version data. ");
     if (!Link().ReadVersion(id).Succeeded()) {
+        identityGap_ = "gave no version data";
         log_.LogProgress("Failed.");
         SetBox(Box::kBrontel, "Version = unknown");
         SetLabel(Label::kBrontel, LabelColor::kRed);
@@ -327,6 +351,7 @@ void LoaderCommands::ShowSerialVersion() {
     const DeviceIdentity& id = state_.Identity;
     log_.LogProgress("\r\n RS232 : Getting version information. ");
     if (id.VersionText.empty()) {
+        identityGap_ = "gave no version text";
         log_.LogProgress("Failed.");
         SetBox(Box::kBrontel, "Version = unknown");
         SetLabel(Label::kBrontel, LabelColor::kRed);

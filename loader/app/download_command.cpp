@@ -4,6 +4,7 @@
 #include "loader/app/loader_commands.h"
 #include "loader/files/error_number.h"
 #include "loader/link/firmware_capabilities.h"
+#include "loader/link/port_interrupt.h"
 #include "loader/link/transfer_estimate.h"
 
 namespace loader {
@@ -63,7 +64,7 @@ bool Confirm(common::Prompter& prompter, const char* text) {
 void LoaderCommands::Cancelled() {
     log_.LogProgress("\r\n...Cancelled.");
     if (failure_.empty()) {
-        Fail("cancelled");
+        Fail("cancelled", FailureKind::kCancelled);
     }
 }
 
@@ -71,7 +72,7 @@ void LoaderCommands::Cancelled() {
 void LoaderCommands::Refuse(const std::string& caption, const std::string& text,
                             common::MessageIcon icon) {
     prompter_.Notice(caption, text, icon);
-    Fail(text);
+    Fail(text, FailureKind::kRefusedByCheck);
 }
 
 bool LoaderCommands::CheckUserImage(const UserImage& image) {
@@ -205,9 +206,9 @@ bool LoaderCommands::RefuseUnreadFile() {
     // Say why: the read's own problem (it names the file), or the empty image.
     const std::string problem =
         state_.ReadOk[type] ? std::string("it holds no bytes to send") : state_.ReadProblem[type];
-    log_.LogProgress(problem.empty()
-                         ? std::string("\r\nDownload cancelled: the file could not be read.")
-                         : "\r\nDownload cancelled: the file could not be read: " + problem + ".");
+    log_.LogOwnLine(problem.empty()
+                        ? std::string("\r\nDownload cancelled: the file could not be read.")
+                        : "\r\nDownload cancelled: the file could not be read: " + problem + ".");
     return true;
 }
 
@@ -225,7 +226,7 @@ DownloadOutcome LoaderCommands::DownloadHeldFile() {
     if (type < kFileHex || type > kFileScn) {
         Refuse(kDownloadCaption, "You must open a file before you can download!",
                MessageIcon::kWarning);
-        log_.LogProgress("\r\nDownload cancelled: no data file specified.");
+        log_.LogOwnLine("\r\nDownload cancelled: no data file specified.");
         return {};
     }
     if (RefuseUnreadFile() || !CheckWholeImage(type)) {
@@ -286,6 +287,7 @@ DownloadOutcome LoaderCommands::RunTransfer() {
     }
 
     SetBusy(true);
+    PrepareInterruptedRecord(expectedMs);
     DeviceResult result;
     switch (type) {
         case kFileHex:
@@ -305,6 +307,7 @@ DownloadOutcome LoaderCommands::RunTransfer() {
         default:
             result = Link().TransferScanner(log_, state_.Files.scannerBlock);
     }
+    ClearInterruptAppend();
     SetBusy(false);
 
     DownloadOutcome outcome;
@@ -316,6 +319,7 @@ DownloadOutcome LoaderCommands::RunTransfer() {
         if (!scanner) {
             bar_.position = bar_.maximum;
             bar_.enabled = false;
+            bar_.elapsedMs = outcome.durationMs.value_or(bar_.elapsedMs);
             ShowBar();
             if (state_.AutoDownload) {
                 if (type == kFileRom) {
@@ -345,9 +349,19 @@ DownloadOutcome LoaderCommands::RunTransfer() {
         if (result.PortNotAvailable()) {
             log_.LogProgress(" Could not open COM port.");
             LogPortProblem();
+        } else if (!state_.Settings.bBrontelK && devices_.serialPort.LineDropped()) {
+            // The device's silence had a cause the result's number cannot tell: our line
+            // after the system's says what happened.
+            const std::string dropped =
+                "the line dropped during the transfer (the keypad hung "
+                "up, or its port went away)";
+            log_.LogOwnLine(
+                "\r\n ===> The line dropped: the keypad hung up or its port went "
+                "away. Check the cable and the keypad, then download again.");
+            Fail(failure.substr(5) + ": " + dropped, FailureKind::kTransfer);
         } else {
             // The log's line without "\r\n...", and what it means.
-            Fail(failure.substr(5) + ": " + result.reason);
+            Fail(failure.substr(5) + ": " + result.reason, FailureKind::kTransfer);
         }
         if (type == kFileRom) {
             bar_.position = 0;

@@ -19,10 +19,34 @@ namespace loader {
 
 namespace {
 
+template <typename T>
+nlohmann::ordered_json OrNull(const std::optional<T>& value) {
+    return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json();
+}
+
+std::string Letter(uint8_t letter) {
+    return letter == 0 ? "" : std::string(1, static_cast<char>(letter));
+}
+
+nlohmann::ordered_json IdentityToJson(const DeviceIdentity& id) {
+    return {{"portOpened", id.PortOpened},
+            {"connectionLetter", Letter(id.ConnectionLetter)},
+            {"versionText", id.VersionText},
+            {"infoText", id.InfoText},
+            {"firmwareVersion", id.FirmwareVersion},
+            {"hardwareWord", id.HardwareWord},
+            {"bootloaderState", Letter(id.BootloaderState)},
+            {"statusFlags", id.StatusFlags},
+            {"suffixText", id.SuffixText}};
+}
+
 nlohmann::ordered_json ToJson(const DownloadRecord& r) {
     nlohmann::ordered_json json;
     json["time"] = r.time;
     json["program"] = r.program;
+    json["station"] = r.station;
+    json["operator"] = r.operatorName;
+    json["unit"] = OrNull(r.unit);
     json["file"] = r.file;
     json["fileType"] = r.fileType;
     json["fileSha256"] = r.fileSha256;
@@ -30,10 +54,22 @@ nlohmann::ordered_json ToJson(const DownloadRecord& r) {
     json["port"] = r.port;
     json["portPath"] = r.portPath;
     json["device"] = r.device;
-    json["result"] = r.result ? nlohmann::ordered_json(*r.result) : nlohmann::ordered_json();
+    json["identity"] = r.identity ? IdentityToJson(*r.identity) : nlohmann::ordered_json();
+    json["cdcSerial"] = r.cdcSerial;
+    json["result"] = OrNull(r.result);
     json["ok"] = r.ok;
     json["reason"] = r.reason;
+    json["verdict"] = r.Verdict();
+    json["expectedMs"] = OrNull(r.expectedMs);
+    json["durationMs"] = OrNull(r.durationMs);
+    json["totalMs"] = OrNull(r.totalMs);
     return json;
+}
+
+std::optional<int64_t> Number(const nlohmann::json& json, const char* key) {
+    const auto it = json.find(key);
+    return it != json.end() && it->is_number_integer() ? std::optional(it->get<int64_t>())
+                                                       : std::nullopt;
 }
 
 std::string Text(const nlohmann::json& json, const char* key) {
@@ -49,6 +85,11 @@ std::optional<DownloadRecord> FromJson(const nlohmann::json& json) {
     DownloadRecord r;
     r.time = Text(json, "time");
     r.program = Text(json, "program");
+    r.station = Text(json, "station");
+    r.operatorName = Text(json, "operator");
+    if (const auto unit = Number(json, "unit")) {
+        r.unit = static_cast<int>(*unit);
+    }
     r.file = Text(json, "file");
     r.fileType = json.value("fileType", 0);
     r.fileSha256 = Text(json, "fileSha256");
@@ -61,10 +102,22 @@ std::optional<DownloadRecord> FromJson(const nlohmann::json& json) {
     }
     r.ok = json["ok"].get<bool>();
     r.reason = Text(json, "reason");
+    r.cdcSerial = Text(json, "cdcSerial");
+    r.expectedMs = Number(json, "expectedMs");
+    r.durationMs = Number(json, "durationMs");
+    r.totalMs = Number(json, "totalMs");
     return r;
 }
 
 }  // namespace
+
+std::string DownloadRecord::Verdict() const {
+    return ok ? std::string("PASS") : "FAIL: " + (reason.empty() ? std::string("failed") : reason);
+}
+
+std::string DownloadRecordLine(const DownloadRecord& record) {
+    return ToJson(record).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
 
 std::string HistoryPath(const std::string& dataFolder) {
     return dataFolder + kHistoryFileName;
@@ -96,8 +149,7 @@ bool AppendDownloadRecord(const std::string& path, const DownloadRecord& record,
     if (fd < 0) {
         return fail(errno);
     }
-    std::string line =
-        ToJson(record).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    std::string line = DownloadRecordLine(record) + "\n";
     struct stat st {};
     if (::fstat(fd, &st) == 0 && st.st_size > 0) {
         char last = '\n';

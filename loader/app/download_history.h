@@ -1,28 +1,46 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "loader/link/device_identity.h"
+
 namespace loader {
 
-// One download that ended, as history.jsonl in the data folder keeps it: one JSON object a
-// line, appended by the loader window and kavlo-cli alike.
+// One download that ended, in the one shape it has wherever it is written: a line of
+// history.jsonl in the data folder (appended by the loader window and kavlo-cli alike), a
+// unit line of kavlo-cli download --repeat, and the fields of download --json.
 struct DownloadRecord {
-    std::string time;           // UTC, ISO 8601: 2026-12-17T11:45:09Z
-    std::string program;        // "kavlo" or "kavlo-cli"
-    std::string file;           // the path as opened
-    int fileType = 0;           // FileType
-    std::string fileSha256;     // of the file's bytes; empty when it could not be read again
-    std::string imageSha256;    // of the image in memory that was (or would have been) sent
-    std::string port;           // as given: "COM3", "/dev/ttyUSB0", "usb:0403:6001", "USB HID"
-    std::string portPath;       // as resolved: "/dev/ttyS2"; empty for USB HID and a path
-    std::string device;         // identity: connection letter, version text, firmware version
-    std::optional<int> result;  // the transfer's number; none when nothing was sent
+    std::string time;          // UTC, ISO 8601: 2026-12-17T11:45:09Z
+    std::string program;       // "kavlo" or "kavlo-cli"
+    std::string station;       // kavlo-cli --station NAME; empty when not given
+    std::string operatorName;  // kavlo-cli --operator NAME ("operator"); empty when not given
+    std::optional<int> unit;   // the keypad's number in a --repeat log; none for one download
+    std::string file;          // the absolute path of the file opened
+    int fileType = 0;          // FileType
+    std::string fileSha256;    // of the file's bytes; empty when it could not be read again
+    std::string imageSha256;   // of the image in memory that was (or would have been) sent
+    std::string port;          // as given: "COM3", "/dev/ttyUSB0", "usb:0403:6001", "USB HID"
+    std::string portPath;      // as resolved: "/dev/ttyS2"; empty for USB HID and a path
+    std::string device;        // identity: connection letter, version text, firmware version
+    std::optional<DeviceIdentity> identity;  // all the keypad said, when it answered
+    std::string cdcSerial;                   // the USB serial number of the port's device, if any
+    std::optional<int> result;               // the transfer's number; none when nothing was sent
     bool ok = false;
-    std::string reason;  // why it did not succeed; empty on success
+    std::string reason;                 // why it did not succeed; empty on success
+    std::optional<int64_t> expectedMs;  // the transfer's estimate, when it ran
+    std::optional<int64_t> durationMs;  // of the transfer: first byte sent to last reply
+    std::optional<int64_t> totalMs;     // of the whole unit, identification included (--repeat)
+
+    // "PASS", or "FAIL: " and the reason.
+    std::string Verdict() const;
 };
+
+// The record as one line of JSON (no line end), the same wherever it is written.
+std::string DownloadRecordLine(const DownloadRecord& record);
 
 inline constexpr const char* kHistoryFileName = "history.jsonl";
 

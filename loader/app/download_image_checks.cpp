@@ -19,14 +19,15 @@ std::string Quoted(const std::string& path) {
     return "\"" + path + "\"";
 }
 
-// "KEY20, KEY21 and KEY23"
+// The keys as the editor's window numbers them (1 to 24), with the file's sections after them:
+// "keys 21 [KEY20], 22 [KEY21] and 24 [KEY23]".
 std::string SectionList(const std::vector<int>& keys) {
-    std::string list;
+    std::string list = keys.size() == 1 ? "key " : "keys ";
     for (size_t i = 0; i < keys.size(); ++i) {
         if (i > 0) {
             list += i + 1 == keys.size() ? " and " : ", ";
         }
-        list += "KEY" + std::to_string(keys[i]);
+        list += std::to_string(keys[i] + 1) + " [KEY" + std::to_string(keys[i]) + "]";
     }
     return list;
 }
@@ -50,21 +51,21 @@ bool LoaderCommands::ConfirmKeysLeftOut() {
         std::filesystem::is_regular_file(hex, ec)
             ? Quoted(hex) + ", which the editor exported beside it, holds all 24 keys."
             : "The editor's Save exports all 24 keys to " + Quoted(hex) + ".";
-    log_.LogProgress(
-        "\r\nKeys left out: the .ckd conversion takes keys 0 to 19, so the macros of " +
-        SectionList(ckdKeysLeftOut_) + " are not sent. " + where);
+    log_.LogOwnLine("\r\nKeys left out: the .ckd conversion takes keys 1 to 20, so the macros of " +
+                    SectionList(ckdKeysLeftOut_) + " are not sent. " + where);
     const std::string text =
         Quoted(path) +
         " holds macros for keys that the .ckd conversion leaves out (it takes keys " +
-        "0 to 19): " + SectionList(ckdKeysLeftOut_) + ". The keypad would get keys 0 to 19 only. " +
+        "1 to 20): " + SectionList(ckdKeysLeftOut_) + ". The keypad would get keys 1 to 20 only. " +
         Quoted(ExportedHexBeside(path)) +
         ", which the editor exports beside the definition, holds all 24 keys.";
-    if (prompter_.Question(kCaption, text + "\r\n\r\nDownload keys 0 to 19 anyway?",
+    if (prompter_.Question(kCaption, text + "\r\n\r\nDownload keys 1 to 20 anyway?",
                            common::MessageIcon::kWarning) != common::Answer::kOk) {
-        log_.LogProgress("\r\nDownload cancelled: the macros of " + SectionList(ckdKeysLeftOut_) +
-                         " would be left out.");
+        log_.LogOwnLine("\r\nDownload cancelled: the macros of " + SectionList(ckdKeysLeftOut_) +
+                        " would be left out.");
         Fail("cancelled: the macros of " + SectionList(ckdKeysLeftOut_) +
-             " would be left out of the .ckd conversion");
+                 " would be left out of the .ckd conversion",
+             FailureKind::kCancelled);
         return false;
     }
     warnings_.push_back(text);
@@ -95,8 +96,9 @@ bool LoaderCommands::CheckWholeImage(int type) {
                          common::MessageIcon::kWarning);
     }
     if (!send) {
-        log_.LogProgress("\r\nDownload cancelled: " + what + ".");
-        Fail(what);
+        log_.LogOwnLine("\r\nDownload cancelled: " + what + ".");
+        Fail(what, unsoundImage_ == UnsoundImage::kAsk ? FailureKind::kCancelled
+                                                       : FailureKind::kRefusedByCheck);
         return false;
     }
     log_.LogProgress("\r\nSent although it is not whole: " + what + ".");

@@ -7,6 +7,7 @@
 #include "common/sha256.h"
 #include "loader/app/download_history.h"
 #include "loader/app/loader_commands.h"
+#include "loader/link/port_interrupt.h"
 
 namespace loader {
 
@@ -89,29 +90,36 @@ void LoaderCommands::NoteOpenedFile(const std::string& path, int fileType) {
         line += last->ok
                     ? ": success.)"
                     : ": failed" + (last->reason.empty() ? "" : " (" + last->reason + ")") + ".)";
-        log_.LogProgress(line);
+        log_.LogOwnLine(line);
     }
 }
 
 DownloadOutcome LoaderCommands::Download() {
+    lastRecord_.reset();
     DownloadOutcome outcome = DownloadHeldFile();
     RecordDownload(outcome);
     return outcome;
 }
 
-void LoaderCommands::RecordDownload(const DownloadOutcome& outcome) {
+DownloadRecord LoaderCommands::RecordOfHeldFile() const {
     const int type = state_.Files.fileType;
-    if (type <= kFileNone || type > kFileScn) {
-        return;  // no file: nothing was meant to go anywhere
-    }
-    const OpenedFile& opened = opened_[static_cast<size_t>(type)];
     DownloadRecord record;
     record.time = HistoryTimeNow();
     record.program = programName_;
-    record.file = opened.path;
+    record.station = recordContext_.station;
+    record.operatorName = recordContext_.operatorName;
+    record.unit = recordContext_.unit;
+    record.cdcSerial = recordContext_.cdcSerial;
     record.fileType = type;
-    record.fileSha256 = opened.fileSha256;
-    record.imageSha256 = opened.imageSha256;
+    if (type > kFileNone && type <= kFileScn) {
+        const OpenedFile& opened = opened_[static_cast<size_t>(type)];
+        record.file = opened.path;
+        record.fileSha256 = opened.fileSha256;
+        record.imageSha256 = opened.imageSha256;
+    }
+    if (record.file.empty()) {
+        record.file = triedPath_;  // refused or unread: still named
+    }
     if (state_.Settings.bBrontelK) {
         record.port = "USB HID";
     } else if (state_.Settings.HasPort()) {
@@ -123,14 +131,36 @@ void LoaderCommands::RecordDownload(const DownloadOutcome& outcome) {
         }
     }
     record.device = DeviceText(state_.Identity);
+    if (state_.Identity.ConnectionLetter != 0) {
+        record.identity = state_.Identity;
+    }
+    return record;
+}
+
+void LoaderCommands::PrepareInterruptedRecord(std::optional<int64_t> expectedMs) {
+    DownloadRecord record = RecordOfHeldFile();
+    record.expectedMs = expectedMs;
+    record.reason = "interrupted: the transfer was stopped by Ctrl+C or SIGTERM";
+    SetInterruptAppend(HistoryPath(paths_.dataFolder), DownloadRecordLine(record) + "\n");
+}
+
+void LoaderCommands::RecordDownload(const DownloadOutcome& outcome) {
+    const int type = state_.Files.fileType;
+    if (type <= kFileNone || type > kFileScn) {
+        return;  // no file: nothing was meant to go anywhere
+    }
+    DownloadRecord record = RecordOfHeldFile();
     record.result = outcome.ResultNumber();
     record.ok = outcome.Succeeded();
     if (!record.ok) {
         record.reason = failure_.empty() ? std::string("not sent") : failure_;
     }
+    record.expectedMs = outcome.expectedMs;
+    record.durationMs = outcome.durationMs;
+    lastRecord_ = record;
     std::string error;
     if (!AppendDownloadRecord(HistoryPath(paths_.dataFolder), record, &error)) {
-        log_.LogProgress("\r\n(The download history was not written: " + error + ".)");
+        log_.LogOwnLine("\r\n(The download history was not written: " + error + ".)");
     }
 }
 

@@ -16,7 +16,7 @@ std::optional<DeviceResult> LoaderCommands::EraseRom() {
     failure_.clear();
     const uint8_t fw = state_.Identity.FirmwareVersion;
     if (!CanErase(fw)) {
-        Fail(kEraseNeedsV4);
+        Fail(kEraseNeedsV4, FailureKind::kRefusedByCheck);
         return std::nullopt;
     }
     const bool hid = state_.Settings.bBrontelK;
@@ -25,7 +25,7 @@ std::optional<DeviceResult> LoaderCommands::EraseRom() {
                                : "Erase all settings back to factory defaults?";
     if (prompter_.Question(kConfirmCaption, question, common::MessageIcon::kWarning) !=
         common::Answer::kOk) {
-        Fail("cancelled");
+        Fail("cancelled", FailureKind::kCancelled);
         return std::nullopt;
     }
     log_.LogProgress(hid ? "\r\nErasing Brontel-K ROM:" : "\r\nErasing Brontel ROM content:");
@@ -49,13 +49,13 @@ std::optional<DeviceResult> LoaderCommands::EraseRom() {
 std::optional<DeviceResult> LoaderCommands::EraseUser() {
     failure_.clear();
     if (!CanErase(state_.Identity.FirmwareVersion)) {
-        Fail(kEraseNeedsV4);
+        Fail(kEraseNeedsV4, FailureKind::kRefusedByCheck);
         return std::nullopt;
     }
     ClearLog();
     if (prompter_.Question(kConfirmCaption, "Erase USER Custom Key Definitions?",
                            common::MessageIcon::kWarning) != common::Answer::kOk) {
-        Fail("cancelled");
+        Fail("cancelled", FailureKind::kCancelled);
         return std::nullopt;
     }
     log_.LogProgress("\r\nErasing Brontel USER content:");
@@ -74,12 +74,13 @@ std::optional<DeviceResult> LoaderCommands::EraseUser() {
 void LoaderCommands::LogEraseFailure(const DeviceResult& result, const char* failureLine) {
     log_.LogProgress(failureLine);
     if (!result.PortNotAvailable()) {
-        Fail("ERASE FAILED: " + result.reason + " (error " + std::to_string(result.number) + ")");
+        Fail("ERASE FAILED: " + result.reason + " (error " + std::to_string(result.number) + ")",
+             FailureKind::kTransfer);
         return;
     }
     log_.LogProgress("\r\n...Could not open COM port.");
     if (state_.Settings.bBrontelK) {
-        Fail("USB HID: the Brontel-K could not be opened");
+        Fail("USB HID: the Brontel-K could not be opened", FailureKind::kNoKeypad);
     } else {
         LogPortProblem();
     }

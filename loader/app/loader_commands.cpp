@@ -68,7 +68,8 @@ bool LoaderCommands::ResolvePortTarget() {
             : FindAnsweringPort(CandidatePorts(inventory, state_.Settings), state_.Settings,
                                 devices_.serialPort, devices_.clock);
     if (!pick.Found()) {
-        Fail("--port " + target->given + ": " + pick.error);
+        Fail("--port " + target->given + ": " + pick.error,
+             pick.several ? FailureKind::kSeveralKeypads : FailureKind::kNoKeypad);
         return false;
     }
     resolvedTarget_ = *target;
@@ -89,7 +90,7 @@ DeviceSearchResult LoaderCommands::SearchDevice(std::function<void(int comPort)>
         std::move(beforeProbe)};
     DeviceSearchResult result = loader::SearchDevice(state_.Settings, state_.Identity, links);
     if (!result.Found()) {
-        Fail(SearchFailureText(result));
+        Fail(SearchFailureText(result), FailureKind::kNoKeypad);
     }
     return result;
 }

@@ -9,6 +9,8 @@
 
 #include "common/clock.h"
 #include "common/prompter.h"
+#include "loader/app/download_history.h"
+#include "loader/app/failure_kind.h"
 #include "loader/app/loader_state.h"
 #include "loader/app/loader_view.h"
 #include "loader/app/progress_channel.h"
@@ -102,6 +104,9 @@ public:
 
     // Reads the port settings and identifies the device; true when a device answered.
     bool Identify();
+    // What the last identification did not learn although the device answered (its version
+    // text or firmware version), as "gave no version text"; empty when it learned both.
+    const std::string& IdentityGap() const { return identityGap_; }
     // Empties the status boxes and the log, then identifies.
     bool Ping();
     // Asks for a device file and reads it; true when it was read.
@@ -111,6 +116,21 @@ public:
     DownloadOutcome Download();
     // The program named in the download history ("kavlo" unless told otherwise).
     void SetProgramName(std::string name) { programName_ = std::move(name); }
+    // What the next download records carry beside what the command knows: the station and
+    // operator names, the unit's number and its port's USB serial (kavlo-cli --repeat).
+    struct RecordContext {
+        std::string station;
+        std::string operatorName;
+        std::optional<int> unit;
+        std::string cdcSerial;
+    };
+    void SetRecordContext(RecordContext context) { recordContext_ = std::move(context); }
+    // The record of the last download (written to the history), with the same fields as
+    // every record; nothing before the first.
+    const std::optional<DownloadRecord>& LastRecord() const { return lastRecord_; }
+    // A record of the file held as the next download would write it, before it runs: for a
+    // unit that fails before its download.
+    DownloadRecord RecordOfHeldFile() const;
     // The erase operation's result, or nothing when it was not attempted.
     std::optional<DeviceResult> EraseRom();
     std::optional<DeviceResult> EraseUser();
@@ -136,6 +156,8 @@ public:
     // Why the last command did not succeed, in a few words for a script or a status line
     // (the file or port with the system's reason, say); empty after a success.
     const std::string& FailureReason() const { return failure_; }
+    // Which kind of failure that was; kNone after a success.
+    FailureKind FailureKindOf() const { return failure_.empty() ? FailureKind::kNone : kind_; }
 
     LoaderState& State() { return state_; }
     const LoaderState& State() const { return state_; }
@@ -155,6 +177,7 @@ private:
     void ShowBar();
 
     void DetectDevice();
+    void LogPortSetting();
     void IdentifyDevice();
     void IdentifySerial();
     void LogEchoRecovery();
@@ -173,7 +196,10 @@ private:
     void LogEraseFailure(const DeviceResult& result, const char* failureLine);
     std::string UnknownConnectionText() const;
     void EndErase();
-    void Fail(const std::string& reason) { failure_ = reason; }
+    void Fail(const std::string& reason, FailureKind kind = FailureKind::kFailed) {
+        failure_ = reason;
+        kind_ = kind;
+    }
 
     // Download checks by kind; true when the transfer may go ahead.
     bool CheckUserImage(const UserImage& image);
@@ -195,6 +221,9 @@ private:
     };
     void NoteOpenedFile(const std::string& path, int fileType);
     void RecordDownload(const DownloadOutcome& outcome);
+    // Until the transfer ends, an interrupt appends this transfer's record, as cut off, to the
+    // history.
+    void PrepareInterruptedRecord(std::optional<int64_t> expectedMs);
     void Cancelled();
     void Refuse(const std::string& caption, const std::string& text, common::MessageIcon icon);
 
@@ -219,6 +248,8 @@ private:
     enum class EchoRecovery { kNone, kRecovered, kStillEchoing } echo_ = EchoRecovery::kNone;
     int busyDepth_ = 0;
     std::string failure_;
+    FailureKind kind_ = FailureKind::kNone;
+    std::string identityGap_;
     UnsoundImage unsoundImage_ = UnsoundImage::kAsk;
     std::string unsoundHint_;
     std::vector<std::string> warnings_;
@@ -226,6 +257,9 @@ private:
     std::vector<int> ckdKeysLeftOut_;                 // of the .ckd last read
     std::array<OpenedFile, 6> opened_;
     std::string programName_ = "kavlo";
+    RecordContext recordContext_;
+    std::string triedPath_;  // the absolute path of the file last opened, read or not
+    std::optional<DownloadRecord> lastRecord_;
 };
 
 // Two upper-case hexadecimal digits of a version byte, as the status panel shows it.

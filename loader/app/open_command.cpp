@@ -1,9 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "loader/app/loader_commands.h"
 
+#include <filesystem>
+
 namespace loader {
 
 bool LoaderCommands::ReadFile(const std::string& path, OpenOrigin origin) {
+    // A record names the file even when it could not be read.
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    triedPath_ = ec ? path : absolute.lexically_normal().string();
     FileType type = DeviceFileTypeOfPath(path);
     if (type != kFileNone) {
         // The kind shows before a long read starts.
@@ -11,7 +17,7 @@ bool LoaderCommands::ReadFile(const std::string& path, OpenOrigin origin) {
     }
     OpenFileOutcome outcome = OpenDeviceFile(path, origin, state_.Files, log_);
     if (!outcome.Succeeded()) {
-        Fail(outcome.problem);
+        Fail(outcome.problem, FailureKind::kFile);
     }
     if (outcome.fileType == kFileNone) {
         return false;
@@ -34,7 +40,7 @@ bool LoaderCommands::OpenFile(const FileChooser& choose) {
     std::optional<std::string> chosen = choose(OpenDialogFolder());
     if (!chosen) {
         log_.LogProgress("\r\n...Cancelled.");
-        Fail("cancelled");
+        Fail("cancelled", FailureKind::kCancelled);
         return false;
     }
     SetBox(Box::kFileName, *chosen);

@@ -49,6 +49,7 @@ PortPick FindUsbPort(const PortInventory& inventory, const UsbPortSpec& spec) {
         for (const SerialDeviceInfo& device : matches) {
             names.push_back(Described(device));
         }
+        pick.several = true;
         pick.error = "several serial devices are " + wanted + ": " + Join(names) +
                      (spec.serial ? "" : "; add the serial number (usb:VID:PID:SERIAL)");
     } else {
@@ -99,6 +100,7 @@ PortPick FindAnsweringPort(const std::vector<std::string>& candidates, const Por
         pick.error =
             tried.empty() ? "no serial port opens" : "no keypad answered on " + Join(tried);
     } else {
+        pick.several = true;
         pick.error =
             "keypads answered on several ports: " + Join(answered) + "; name one with --port";
     }

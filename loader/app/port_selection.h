@@ -16,8 +16,9 @@ namespace loader {
 
 // Where a port choice led: the path to open, or why there is none.
 struct PortPick {
-    std::string path;   // empty: none
-    std::string error;  // why not, naming the candidates
+    std::string path;      // empty: none
+    std::string error;     // why not, naming the candidates
+    bool several = false;  // more than one fits
     bool Found() const { return !path.empty(); }
 };
 

@@ -33,9 +33,12 @@ struct ProgressBar {
 };
 
 // What the views show beside the bar: "12 s, about 5 s left".
+// Once the transfer has ended (the bar full and no longer running), nothing is left.
 inline std::string TimeText(const ProgressBar& bar) {
     std::string text = DurationText(bar.elapsedMs);
-    if (bar.expectedMs > 0) {
+    if (bar.expectedMs > 0 && !bar.enabled && bar.position >= bar.maximum) {
+        text += ", 0 s left";
+    } else if (bar.expectedMs > 0) {
         text += ", about " + DurationText(std::max<int64_t>(0, bar.expectedMs - bar.elapsedMs)) +
                 " left";
     }

@@ -18,8 +18,29 @@ public:
         : view_(view), bar_(bar), clock_(clock) {}
 
     void LogProgress(const std::string& text) override {
+        if (ownLineOpen_ && !text.empty() && text.front() != '\r' && text.front() != '\n') {
+            // A line of ours ends before the system's next text goes on.
+            view_.LogProgress("\r\n");
+        }
+        if (!text.empty()) {
+            ownLineOpen_ = false;
+        }
         view_.LogProgress(text);
         if (bar_.Step()) {
+            bar_.elapsedMs = clock_.NowMs() - bar_.startMs;
+            view_.ShowProgress(bar_);
+        }
+    }
+
+    // A line of ours (it starts with its line break, as the system's do): what follows it
+    // starts on a line of its own, even a text of the system's that goes on the line before.
+    void LogOwnLine(const std::string& text) {
+        LogProgress(text);
+        ownLineOpen_ = true;
+    }
+
+    void Tick() override {
+        if (bar_.enabled) {
             bar_.elapsedMs = clock_.NowMs() - bar_.startMs;
             view_.ShowProgress(bar_);
         }
@@ -29,6 +50,7 @@ private:
     LoaderView& view_;
     ProgressBar& bar_;
     common::Clock& clock_;
+    bool ownLineOpen_ = false;
 };
 
 }  // namespace loader

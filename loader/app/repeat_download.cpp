@@ -140,7 +140,8 @@ bool RepeatDownload::AwaitUnplug(const UnitRecord& unit, int64_t doneMs) {
 
 RepeatSummary RepeatDownload::Run(const RepeatOptions& options) {
     RepeatSummary summary;
-    for (int n = 1; options.count <= 0 || n <= options.count; ++n) {
+    const int first = std::max(1, options.firstUnit);
+    for (int n = first; options.count <= 0 || n - first < options.count; ++n) {
         station_.Say(UnitName(n) + ": waiting for it to be plugged in", false);
         UnitRecord unit;
         unit.unit = n;
@@ -181,7 +182,7 @@ RepeatSummary RepeatDownload::Run(const RepeatOptions& options) {
                 break;
             }
         }
-        if (options.count > 0 && n == options.count) {
+        if (options.count > 0 && n - first + 1 == options.count) {
             break;
         }
         if (station_.StopRequested() || !AwaitUnplug(unit, doneMs)) {

@@ -71,6 +71,9 @@ public:
 struct RepeatOptions {
     int count = 0;  // units to flash; 0: until stopped
     bool stopOnFailure = false;
+    // The first unit's number: a run that appends to the log of an earlier one goes on with
+    // its numbers, so that a number names one keypad in that log.
+    int firstUnit = 1;
 };
 
 struct RepeatSummary {

@@ -140,9 +140,7 @@ OpenFileOutcome OpenDeviceFile(const std::string& path, OpenOrigin origin, Devic
     outcome.result = tooLarge ? RowOf(outcome.fileType).unreadable
                               : RunReader(outcome.fileType, path, files, log, detail);
     if (!outcome.Succeeded()) {
-        outcome.problem = tooLarge ? "Cannot read \"" + path + "\": the file is larger than " +
-                                         common::kDeviceFileCapText +
-                                         ", more than any Brontel file can be; it was not read"
+        outcome.problem = tooLarge ? common::UserFileProblem(path)
                                    : ReadProblem(path, outcome.fileType, *outcome.result, detail);
         log.LogProgress("\r\n...File read failed.");
         log.LogProgress("\r\n ===> " + outcome.problem + ".");

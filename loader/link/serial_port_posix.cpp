@@ -213,6 +213,7 @@ SerialPort::OpenResult PosixSerialPort::Open(const std::string& path,
     ConfigureLine(fd, settings);
     tcflush(fd, TCIOFLUSH);
     fd_ = fd;
+    dropped_ = false;
     return OpenResult::kOpened;
 }
 
@@ -262,12 +263,14 @@ int PosixSerialPort::Read(uint8_t* buffer, int count) {
             break;  // time-out
         }
         if ((pfd.revents & POLLIN) == 0) {
+            dropped_ = (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
             break;  // hung up or failed: nothing more will come
         }
         ssize_t n = ::read(fd_, buffer + got, count - got);
         if (n > 0) {
             got += static_cast<int>(n);
         } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+            dropped_ = true;
             break;  // end of file or EIO after a hang-up
         }
     }
@@ -293,6 +296,9 @@ void PosixSerialPort::Write(const uint8_t* data, int count) {
             if (poll(&pfd, 1, kWriteStallMs) > 0 && (pfd.revents & POLLOUT) != 0) {
                 continue;
             }
+        }
+        if (n < 0 && (errno == EIO || errno == ENXIO || errno == ENODEV)) {
+            dropped_ = true;
         }
         return;  // hung up, or stuck: the missing reply tells the protocol
     }

@@ -26,9 +26,11 @@ public:
     void Write(const uint8_t* data, int count) override;
     void Purge() override;
     void Flush() override;
+    bool LineDropped() const override { return dropped_; }
 
 private:
     int fd_ = -1;
+    bool dropped_ = false;
     int lastOpenError_ = 0;
 };
 

@@ -50,15 +50,20 @@ UserDownloadResult DownloadUserImage(SerialTransport& transport, common::Progres
         }
     }
 
-    transport.ProtocolPause(100);
+    // The closing steps take about two seconds of the estimate: the clock shown goes on.
+    auto pause = [&](int ms) {
+        transport.ProtocolPause(ms);
+        log.Tick();
+    };
+    pause(100);
     transport.WritePaced({cmd::kPrefix, cmd::kEcho, cmd::kEchoOff});
-    transport.ProtocolPause(100);
+    pause(100);
     transport.WritePaced({cmd::kPrefix, cmd::kStatusText});
-    transport.ProtocolPause(100);
+    pause(100);
     transport.WritePaced(cmd::kTextLoadComplete);
-    transport.ProtocolPause(500);
+    pause(500);
     transport.WritePaced({cmd::kPrefix, cmd::kRestart});
-    transport.ProtocolPause(1000);
+    pause(1000);
     return UserDownloadResult::kOk;
 }
 

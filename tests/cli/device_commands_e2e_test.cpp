@@ -232,9 +232,12 @@ TEST_F(DeviceCommandsE2eTest, CliPortOverrideReachesTheDeviceAndIsNotSaved) {
     EXPECT_EQ(json["identity"]["connectionLetter"], "R");
     EXPECT_EQ(json["identity"]["firmwareVersion"], 0x62);
     EXPECT_EQ(json["identity"]["versionText"], "BRONTEL SIM V6.2");
-    // Named as given, not as a COM number it never had.
-    EXPECT_NE(json["log"].get<std::string>().find("\r\n PORT  : " + (folder_ / "tty").string() +
-                                                  ", Baud=9600."),
+    // The system's line says what Kavlo.ini holds; ours after it names the port used, as
+    // given, not as a COM number it never had.
+    EXPECT_NE(json["log"].get<std::string>().find(
+                  "Reading KAVLO.INI:\r\nINI   : ERROR! No Kavlo.ini ComPort value.\r\n PORT  : "
+                  "This run uses " +
+                  (folder_ / "tty").string() + ", Baud=9600.\r\nChecking for Brontel on COM port:"),
               std::string::npos)
         << json["log"];
     EXPECT_EQ(ReadText(folder_ / "Kavlo.ini"), ini);
@@ -245,6 +248,18 @@ TEST_F(DeviceCommandsE2eTest, CliPortOverrideReachesTheDeviceAndIsNotSaved) {
                    folder_ / "rel.out", folder_ / "rel.err", {}, folder_);
     ASSERT_EQ(relative.Wait(std::chrono::seconds(30)), 0) << ReadText(folder_ / "rel.err");
     EXPECT_EQ(nlohmann::json::parse(ReadText(folder_ / "rel.out"))["found"], true);
+
+    // A port setting in the file stays in the log as the file gives it.
+    std::ofstream(folder_ / "Kavlo.ini") << "[Com Port Configuration]\r\nComPort=7\r\n";
+    Child seven({KAVLO_CLI, "--ini", (folder_ / "Kavlo.ini").string(), "--port",
+                 (folder_ / "tty").string(), "--json", "identify"},
+                folder_ / "seven.out", folder_ / "seven.err");
+    ASSERT_EQ(seven.Wait(std::chrono::seconds(30)), 0) << ReadText(folder_ / "seven.err");
+    EXPECT_NE(nlohmann::json::parse(ReadText(folder_ / "seven.out"))["log"].get<std::string>().find(
+                  "\r\n INI   : Found port setting (COM7, Baud=9600).\r\n PORT  : This run uses " +
+                  (folder_ / "tty").string() + ", Baud=9600."),
+              std::string::npos)
+        << ReadText(folder_ / "seven.out");
 }
 
 // kavlo-cli uses the settings the window uses: Kavlo.ini in the data folder, from any working

@@ -42,6 +42,8 @@ struct FailureCase {
     Trouble trouble;
     std::string command;
     const char* reason;  // the reason holds this
+    int exitCode;
+    const char* errorKind;
 };
 
 // Each case is a test of its own, so that ctest runs them side by side: most of their time is
@@ -51,39 +53,82 @@ const FailureCase kCases[] = {
      {"--no-reply", "05"},
      Trouble::kNone,
      "identify",
-     "no Brontel answered on COM3"},
+     "no Brontel answered on COM3",
+     5,
+     "no-keypad"},
     {"identify, wrong reply",
      {"--wrong-reply", "05"},
      Trouble::kNone,
      "identify",
-     "answered the connection query with"},
-    {"identify, hang-up", {"--hang-up", "05"}, Trouble::kNone, "identify", "COM3"},
+     "answered the connection query with",
+     5,
+     "identification"},
+    {"identify, hang-up", {"--hang-up", "05"}, Trouble::kNone, "identify", "COM3", 5, "no-keypad"},
     {"identify, held by another program",
      {},
      Trouble::kLocked,
      "identify",
-     "in use by another program"},
-    {"identify, unplugged", {}, Trouble::kUnplugged, "identify", "No such file or directory"},
+     "in use by another program",
+     4,
+     "port-busy"},
+    {"identify, unplugged",
+     {},
+     Trouble::kUnplugged,
+     "identify",
+     "No such file or directory",
+     4,
+     "port-missing"},
     {"download, no echo",
      {"--no-reply", "echo@3"},
      Trouble::kNone,
      "download",
-     "USER BURN FAIL! Error # : 1: the device stopped echoing"},
+     "USER BURN FAIL! Error # : 1: the device stopped echoing",
+     7,
+     "transfer"},
     {"download, wrong echo",
      {"--wrong-reply", "echo@3"},
      Trouble::kNone,
      "download",
-     "USER BURN FAIL! Error # : 20: "},
+     "USER BURN FAIL! Error # : 20: ",
+     7,
+     "transfer"},
     {"erase, no reply",
      {"--no-reply", "16"},
      Trouble::kNone,
      "erase-user",
-     "ERASE FAILED: the device did not answer the erase (error 2)"},
+     "ERASE FAILED: the device did not answer the erase (error 2)",
+     7,
+     "transfer"},
     {"erase, wrong reply",
      {"--wrong-reply", "16"},
      Trouble::kNone,
      "erase-user",
-     "ERASE FAILED: the device refused the erase"},
+     "ERASE FAILED: the device refused the erase",
+     7,
+     "transfer"},
+    // The keypad answers who it is, but not what it runs: no identification.
+    {"identify, hang-up before the version",
+     {"--hang-up", "06"},
+     Trouble::kNone,
+     "identify",
+     "gave no version text: the identification is incomplete",
+     5,
+     "identification"},
+    {"identify, version cut short",
+     {"--short-reply", "06=4"},
+     Trouble::kNone,
+     "identify",
+     "gave no version text: the identification is incomplete",
+     5,
+     "identification"},
+    // The line drops in the middle: the system's lines stay, the reason says what happened.
+    {"download, hang-up",
+     {"--hang-up", "echo@100"},
+     Trouble::kNone,
+     "download",
+     "USER BURN FAIL! Error # : 1: the line dropped during the transfer",
+     7,
+     "transfer"},
 };
 
 // Names the case in ctest's list and in a failure, rather than its bytes.
@@ -125,17 +170,22 @@ TEST_P(FailureReasonsE2eTest, TheFailedRunSaysWhy) {
         args.push_back((folder / "defs.hex").string());
     }
     Child plain(args, folder / "plain.out", folder / "plain.err");
-    EXPECT_EQ(plain.Wait(std::chrono::seconds(60)), 1);
+    EXPECT_EQ(plain.Wait(std::chrono::seconds(60)), c.exitCode);
     const std::string last = LastLine(ReadText(folder / "plain.err"));
     EXPECT_TRUE(last.starts_with("kavlo-cli: ")) << ReadText(folder / "plain.err");
     EXPECT_NE(last.find(c.reason), std::string::npos) << last;
 
     args.insert(args.begin() + 1, "--json");
     Child json(args, folder / "json.out", folder / "json.err");
-    EXPECT_EQ(json.Wait(std::chrono::seconds(60)), 1);
+    EXPECT_EQ(json.Wait(std::chrono::seconds(60)), c.exitCode);
     const auto out = nlohmann::json::parse(ReadText(folder / "json.out"));
     ASSERT_TRUE(out.contains("error")) << out.dump();
+    EXPECT_EQ(out["ok"], false);
     EXPECT_NE(out["error"].get<std::string>().find(c.reason), std::string::npos) << out.dump();
+    EXPECT_EQ(out["errorKind"], c.errorKind) << out.dump();
+    // The reason reaches the terminal with --json too.
+    EXPECT_EQ(LastLine(ReadText(folder / "json.err")),
+              "kavlo-cli: " + out["error"].get<std::string>());
     if (held >= 0) {
         close(held);
     }

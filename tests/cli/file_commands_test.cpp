@@ -2,6 +2,8 @@
 // kavlo-cli read and pack-upg as a script runs them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -59,11 +61,11 @@ TEST(KavloCliRead, JsonForEachKind) {
               "\r\n...File read successfully.");
 }
 
-TEST(KavloCliRead, FailuresExitWithOne) {
+TEST(KavloCliRead, FailuresExitWithTheFileStatus) {
     testsupport::TempFolder dir;
     const std::string shortScn = dir.Write("short.scn", "1 2 3");
     CliRun r = KavloCli(dir, {"read", shortScn, "--json"});
-    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.exitCode, 3);
     nlohmann::json json = nlohmann::json::parse(r.out);
     EXPECT_EQ(json["fileType"], 5);
     EXPECT_EQ(json["result"], 3);
@@ -75,7 +77,7 @@ TEST(KavloCliRead, FailuresExitWithOne) {
     // A download file whose CR LF became LF on its way: no bytes made up, the reason told.
     const std::string lf = dir.Write("lf.hex", "\"40\"\n\"01\"\n\"19\"\n");
     r = KavloCli(dir, {"read", lf, "--json"});
-    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.exitCode, 3);
     json = nlohmann::json::parse(r.out);
     EXPECT_EQ(json["result"], 5);
     EXPECT_FALSE(json.contains("image"));
@@ -85,15 +87,16 @@ TEST(KavloCliRead, FailuresExitWithOne) {
 
     const std::string notes = dir.Write("notes.txt", "");
     r = KavloCli(dir, {"read", notes, "--json"});
-    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.exitCode, 3);
     EXPECT_EQ(r.out,
               "{\"ok\":false,\"error\":\"Cannot read \\\"" + notes +
-                  "\\\": not a device file (.hex .ckd .rom .upg or .scn)\",\"warnings\":[],"
+                  "\\\": not a device file (.hex .ckd .rom .upg or .scn)\",\"errorKind\":\"file\","
+                  "\"warnings\":[],"
                   "\"fileType\":0,\"fileTypeName\":\"\",\"log\":\"\\r\\nINVALID FILE TYPE.\"}\n");
 
     // Without --json the reason closes the output.
     r = KavloCli(dir, {"read", dir.File("gone.rom")});
-    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.exitCode, 3);
     EXPECT_NE(r.err.find("kavlo-cli: Cannot read \"" + dir.File("gone.rom") +
                          "\": No such file or directory\n"),
               std::string::npos)
@@ -125,7 +128,7 @@ TEST(KavloCliPackUpg, BuildsAFileThatReadsBack) {
     const size_t data = text.find(':') + 9;
     text[data] = text[data] == '0' ? '1' : '0';
     r = KavloCli(dir, {"read", dir.Write("changed.upg", text), "--json"});
-    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.exitCode, 3);
     EXPECT_EQ(nlohmann::json::parse(r.out)["result"], 4);
 }
 
@@ -138,9 +141,9 @@ TEST(KavloCliPackUpg, RefusesBadInputAndWritesNothing) {
         int exitCode;
     };
     const Case cases[] = {
-        {HexRecord(0x0F00, {1}) + kEndRecord, "T", 1},
-        {HexRecord(0xFA00, {1}) + kEndRecord, "T", 1},
-        {HexRecord(0x1000, {1}), "T", 1},
+        {HexRecord(0x0F00, {1}) + kEndRecord, "T", 3},
+        {HexRecord(0xFA00, {1}) + kEndRecord, "T", 3},
+        {HexRecord(0x1000, {1}), "T", 3},
         {HexRecord(0x1000, {1}) + kEndRecord, std::string(126, 'x'), 2},
     };
     for (const Case& c : cases) {
@@ -148,6 +151,48 @@ TEST(KavloCliPackUpg, RefusesBadInputAndWritesNothing) {
             dir, {"pack-upg", dir.Write("fw.hex", c.firmware), "--title", c.title, "-o", out});
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
         EXPECT_FALSE(std::filesystem::exists(out));
+    }
+}
+
+// Every command opens a user's file the same way: the system's reason, one size limit, and
+// a file too big is refused before it is read.
+TEST(KavloCliFiles, EveryCommandGivesTheSystemsReason) {
+    testsupport::TempFolder dir;
+    const std::string missing = dir.File("gone.hex");
+    const std::string folder = dir.File("folder.hex");
+    std::filesystem::create_directory(folder);
+    const std::string big = dir.File("big.hex");
+    { std::ofstream(big) << "\"00\"\r\n"; }
+    std::filesystem::resize_file(big, 100u * 1024 * 1024);  // sparse: takes no room
+    const std::string ok = dir.Write("ok.hex", "\"00\"\r\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {{"read", missing}, "No such file or directory"},
+        {{"show", missing}, "No such file or directory"},
+        {{"diff", missing, ok}, "No such file or directory"},
+        {{"pack-upg", missing, "--title", "T", "-o", dir.File("x.upg")},
+         "No such file or directory"},
+        {{"read", folder}, "Is a directory"},
+        {{"show", folder}, "Is a directory"},
+        {{"read", big}, "larger than 16 MB"},
+        {{"show", big}, "larger than 16 MB"},
+        {{"diff", ok, big}, "larger than 16 MB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front() + " " + c.args[1]);
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), "--json");
+        CliRun r = KavloCli(dir, args);
+        EXPECT_EQ(r.exitCode, c.args.front() == "diff" ? 2 : 3) << r.err;
+        const auto json = nlohmann::json::parse(r.out);
+        EXPECT_EQ(json["errorKind"], "file");
+        const std::string error = json["error"].get<std::string>();
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_NE(error.find("Cannot read \""), std::string::npos) << error;
+        EXPECT_TRUE(r.err.ends_with(": " + error + "\n")) << r.err;
     }
 }
 

@@ -8,6 +8,8 @@
 #include <tuple>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "tests/support/base/child_process.h"
 
 namespace {
@@ -81,11 +83,38 @@ TEST(ProgramOptions, UnknownCommandIsNamedWithTheList) {
         argv.insert(argv.end(), args.begin(), args.end());
         const Outcome run = RunWithoutDisplay(argv);
         EXPECT_EQ(run.status, 2);
-        EXPECT_NE(run.err.find("unknown command frobnicate"), std::string::npos) << run.err;
+        // The reason is the last line, after the list of commands.
+        EXPECT_TRUE(run.err.ends_with("kavlo-cli: unknown command \"frobnicate\"\n")) << run.err;
         EXPECT_NE(run.err.find("identify, erase-rom, erase-user, download, search"),
                   std::string::npos)
             << run.err;
-        EXPECT_EQ(run.out, "");
+        const bool json = args.size() > 1;
+        EXPECT_EQ(run.out, json ? "{\"ok\":false,\"error\":\"unknown command \\\"frobnicate\\\"\","
+                                  "\"errorKind\":\"usage\",\"warnings\":[]}\n"
+                                : "");
+    }
+}
+
+// With --json a command line that cannot be read still answers in JSON, and says why on the
+// terminal too.
+TEST(ProgramOptions, UsageErrorsAnswerInJson) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--json", "read"},
+          std::vector<std::string>{"--json", "--baud", "fast", "identify"},
+          std::vector<std::string>{"--json", "download", "x.hex", "--count", "3"},
+          std::vector<std::string>{"--json", "--hid", "--port", "COM3", "identify"}}) {
+        std::vector<std::string> argv = {KAVLO_CLI};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const Outcome run = RunWithoutDisplay(argv);
+        SCOPED_TRACE(args.back());
+        EXPECT_EQ(run.status, 2);
+        ASSERT_FALSE(run.out.empty()) << run.err;
+        const auto json = nlohmann::json::parse(run.out);
+        EXPECT_EQ(json["ok"], false);
+        EXPECT_EQ(json["errorKind"], "usage");
+        const std::string error = json["error"].get<std::string>();
+        EXPECT_FALSE(error.empty());
+        EXPECT_TRUE(run.err.ends_with("kavlo-cli: " + error + "\n")) << run.err;
     }
 }
 
@@ -137,7 +166,7 @@ TEST(ProgramOptions, HelpAndManualPageListEveryOptionAndExitStatus) {
     for (const std::string& option : LongOptions(top.out)) {
         EXPECT_NE(manual.find(option), std::string::npos) << option;
     }
-    for (const char* status : {"130", "143"}) {
+    for (const char* status : {"130", "143", "errorKind", "port-busy", "refused-by-check"}) {
         EXPECT_NE(top.out.find(status), std::string::npos) << status;
         EXPECT_NE(manual.find(status), std::string::npos) << status;
     }

@@ -177,13 +177,15 @@ TEST_F(WorkbenchE2eTest, RepeatFlashesEachKeypadOnceAndWaitsForTheUnplug) {
                        << tty.string() << "\r\n";
     WriteHexFile(folder_ / "defs.hex", 220);
 
+    // A log that a run before this one wrote: this run numbers its keypads on from there.
+    std::ofstream(log) << "{\"unit\":6,\"ok\":true}\n";
     testsupport::Child cli(
-        {KAVLO_CLI, "--ini", ini.string(), "download", (folder_ / "defs.hex").string(), "--repeat",
-         "--count", "2", "--log", log.string()},
+        {KAVLO_CLI, "--ini", ini.string(), "--station", "bench 2", "--operator", "Ana", "download",
+         (folder_ / "defs.hex").string(), "--repeat", "--count", "2", "--log", log.string()},
         folder_ / "cli.out", folder_ / "cli.err");
-    ASSERT_TRUE(AwaitLines(log, 1, std::chrono::seconds(60))) << ReadText(folder_ / "cli.err");
+    ASSERT_TRUE(AwaitLines(log, 2, std::chrono::seconds(60))) << ReadText(folder_ / "cli.err");
     std::this_thread::sleep_for(std::chrono::seconds(3));
-    EXPECT_EQ(JsonLines(log).size(), 1u) << "flashed again while still plugged in";
+    EXPECT_EQ(JsonLines(log).size(), 2u) << "flashed again while still plugged in";
     say("unplug");
     std::this_thread::sleep_for(std::chrono::seconds(3));
     say("plug");
@@ -191,18 +193,44 @@ TEST_F(WorkbenchE2eTest, RepeatFlashesEachKeypadOnceAndWaitsForTheUnplug) {
     const std::string err = ReadText(folder_ / "cli.err");
     ASSERT_EQ(exitCode, 0) << err;
 
-    const std::vector<nlohmann::json> units = JsonLines(log);
-    ASSERT_EQ(units.size(), 2u);
+    std::vector<nlohmann::json> units = JsonLines(log);
+    ASSERT_EQ(units.size(), 3u);
+    units.erase(units.begin());
+    // The history holds the same records, field for field but the unit's total time.
+    fs::path historyPath;
+    for (const auto& entry : fs::recursive_directory_iterator(folder_ / "test-home")) {
+        if (entry.path().filename() == "history.jsonl") {
+            historyPath = entry.path();
+        }
+    }
+    const std::vector<nlohmann::json> history = JsonLines(historyPath);
+    ASSERT_EQ(history.size(), 2u) << historyPath;
     for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(units[i]["unit"], i + 1);
+        EXPECT_EQ(units[i]["unit"], i + 7);
+        EXPECT_EQ(units[i]["station"], "bench 2");
+        EXPECT_EQ(units[i]["operator"], "Ana");
         EXPECT_EQ(units[i]["file"], (folder_ / "defs.hex").string());
         EXPECT_EQ(units[i]["fileSha256"].get<std::string>().size(), 64u);
         EXPECT_EQ(units[i]["imageSha256"].get<std::string>().size(), 64u);
         EXPECT_NE(units[i]["imageSha256"], units[i]["fileSha256"]);  // text vs bytes
-        EXPECT_EQ(units[i]["portGiven"], "COM3");
-        EXPECT_EQ(units[i]["port"], tty.string());
+        EXPECT_EQ(units[i]["port"], "COM3");
+        EXPECT_EQ(units[i]["portPath"], tty.string());
         EXPECT_EQ(units[i]["result"], 0);
+        EXPECT_EQ(units[i]["ok"], true);
         EXPECT_EQ(units[i]["verdict"], "PASS");
+        EXPECT_TRUE(units[i]["time"].get<std::string>().ends_with("Z")) << units[i]["time"];
+        std::vector<std::string> unitKeys, historyKeys;
+        for (const auto& [key, value] : units[i].items()) {
+            unitKeys.push_back(key);
+        }
+        for (const auto& [key, value] : history[static_cast<size_t>(i)].items()) {
+            historyKeys.push_back(key);
+        }
+        EXPECT_EQ(unitKeys, historyKeys);
+        for (const char* same : {"unit", "station", "operator", "file", "fileSha256", "imageSha256",
+                                 "port", "identity", "result", "ok", "verdict", "expectedMs"}) {
+            EXPECT_EQ(units[i][same], history[static_cast<size_t>(i)][same]) << same;
+        }
         EXPECT_EQ(units[i]["identity"]["versionText"], "BRONTEL SIM V6.2");
         EXPECT_GT(units[i]["durationMs"].get<int>(), 0);
         EXPECT_GE(units[i]["totalMs"].get<int>(), units[i]["durationMs"].get<int>());
@@ -314,15 +342,64 @@ TEST_F(WorkbenchE2eTest, ASecondInterruptRecordsTheKeypadItCutOff) {
 
     const std::vector<nlohmann::json> units = JsonLines(log);
     ASSERT_EQ(units.size(), 1u);
-    EXPECT_EQ(units[0]["result"], "interrupted");
+    EXPECT_EQ(units[0]["result"], nullptr);
+    EXPECT_EQ(units[0]["ok"], false);
+    EXPECT_TRUE(units[0]["reason"].get<std::string>().starts_with("interrupted")) << units[0];
     EXPECT_EQ(units[0]["unit"], 1);
-    EXPECT_GT(units[0]["durationMs"].get<int>(), 0);
+    EXPECT_GT(units[0]["totalMs"].get<int>(), 0);
     const std::string out = ReadText(folder_ / "cli.out");
-    EXPECT_NE(out.find("\"result\":\"interrupted\""), std::string::npos) << out;
+    EXPECT_NE(out.find("\"verdict\":\"FAIL: interrupted"), std::string::npos) << out;
     EXPECT_NE(out.find("\"interrupted\":1"), std::string::npos) << out;
     EXPECT_NE(ReadText(folder_ / "cli.err").find("1 keypad: 0 passed, 0 failed, 1 interrupted."),
               std::string::npos)
         << ReadText(folder_ / "cli.err");
+}
+
+// SIGTERM asks nobody: the run stops at once and still writes the keypad it cut off, the
+// summary, and the download's record in the history, as a second Ctrl+C does.
+TEST_F(WorkbenchE2eTest, SigtermRecordsTheKeypadItCutOffAndTheHistory) {
+    testsupport::SimProgram sim(folder_);
+    ASSERT_TRUE(sim.Ready()) << sim.Errors();
+    const fs::path ini = folder_ / "Kavlo.ini", log = folder_ / "units.jsonl";
+    sim.WriteIni(ini);
+    WriteLongMacroHexFile(folder_ / "long.hex", 10);
+    for (const bool repeat : {true, false}) {
+        SCOPED_TRACE(repeat ? "--repeat" : "one download");
+        std::vector<std::string> args = {KAVLO_CLI, "--ini",    ini.string(),
+                                         "--yes",   "download", (folder_ / "long.hex").string()};
+        if (repeat) {
+            args.insert(args.end(), {"--repeat", "--log", log.string()});
+        }
+        testsupport::Child cli(args, folder_ / "cli.out", folder_ / "cli.err");
+        ASSERT_TRUE(
+            AwaitText(folder_ / "cli.err", "Downloading USER HEX file:", std::chrono::seconds(30)))
+            << ReadText(folder_ / "cli.err");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        cli.Send(SIGTERM);
+        EXPECT_EQ(cli.Wait(std::chrono::seconds(10)), 143);
+        if (repeat) {
+            const std::vector<nlohmann::json> units = JsonLines(log);
+            ASSERT_EQ(units.size(), 1u);
+            EXPECT_TRUE(units[0]["reason"].get<std::string>().starts_with("interrupted"));
+            EXPECT_NE(
+                ReadText(folder_ / "cli.err").find("1 keypad: 0 passed, 0 failed, 1 interrupted."),
+                std::string::npos)
+                << ReadText(folder_ / "cli.err");
+        }
+        fs::path historyPath;
+        for (const auto& entry : fs::recursive_directory_iterator(folder_ / "test-home")) {
+            if (entry.path().filename() == "history.jsonl") {
+                historyPath = entry.path();
+            }
+        }
+        const std::vector<nlohmann::json> history = JsonLines(historyPath);
+        ASSERT_EQ(history.size(), repeat ? 1u : 2u) << historyPath;
+        EXPECT_EQ(history.back()["ok"], false);
+        EXPECT_EQ(history.back()["file"], (folder_ / "long.hex").string());
+        EXPECT_TRUE(history.back()["reason"].get<std::string>().starts_with("interrupted"));
+        // The keypad gives up the dead transfer before the next run asks it.
+        std::this_thread::sleep_for(std::chrono::seconds(4));
+    }
 }
 
 // Keypads plugged in and out at random gaps: each plug is flashed once, none twice, and the
@@ -481,7 +558,7 @@ TEST_F(WorkbenchE2eTest, UsageErrorsAndWhatToDoInATerminal) {
         EXPECT_EQ(run.exitCode, 2) << args.back() << run.err;
     }
     const ProgramRun run = RunProgram({KAVLO_CLI, "--ini", ini.string(), "identify"}, folder_);
-    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.exitCode, 4);  // no port: port-missing
     EXPECT_NE(run.err.find("        Click on \"Port Setup\" to change port settings.\n        In "
                            "a terminal: kavlo-cli search"),
               std::string::npos)

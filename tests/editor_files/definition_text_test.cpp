@@ -81,7 +81,8 @@ TEST(MacroNotation, RefusesWhatHasNoByteFormAtItsColumn) {
         {"a\tb", 0x40, 2},                         // a raw control character
         {"a\xFF", 0x40, 2},                        // not UTF-8
         {std::string(100, 'x') + "y", 0x40, 101},  // over the 100-byte budget
-        {std::string(99, 'x') + "{LED on}", 0x40, 100},
+        {std::string(100, 'x') + "{LED on}", 0x40, 101},
+        {std::string(99, 'x') + "{LED on}{Delay 4 ms}", 0x40, 108},
     };
     for (const Case& c : cases) {
         const NotationResult read = ReadMacroNotation(c.text, c.prefix);
@@ -90,6 +91,41 @@ TEST(MacroNotation, RefusesWhatHasNoByteFormAtItsColumn) {
         EXPECT_TRUE(read.entries.empty());
     }
     EXPECT_TRUE(ReadMacroNotation(std::string(100, 'x'), 0x40).Ok());
+}
+
+// Near the budget, the text form takes exactly the macros the definition file's reader takes
+// (a delay, a beep or a command counting one byte as it goes in), so every definition the
+// editor opens is written as text and read back.
+TEST(DefinitionText, ReadsBackEveryMacroTheDefinitionReaderTakes) {
+    struct Case {
+        int plain;
+        std::vector<int32_t> tail;
+    };
+    const Case cases[] = {
+        {98, {MakeDelay(1)}},
+        {99, {MakeBeep(3)}},
+        {97, {kLedOn, MakeDelay(2), MakeBeep(1)}},
+        {90, {MakeDelay(1), MakeDelay(2), MakeDelay(3), MakeBeep(1), kLedOn, kLedOn}},
+        {99, {'@'}},  // an escaped at-sign is two bytes: refused by both
+    };
+    for (const Case& c : cases) {
+        TKeypadClass model;
+        int32_t position = 0;
+        std::vector<int32_t> entries(static_cast<size_t>(c.plain), 'a');
+        entries.insert(entries.end(), c.tail.begin(), c.tail.end());
+        std::vector<int32_t> kept;
+        for (int32_t entry : entries) {
+            if (model.InsertByte(position, entry)) {
+                kept.push_back(entry);
+            }
+        }
+        SCOPED_TRACE(std::to_string(c.plain) + " plain, " + std::to_string(kept.size()) + " kept");
+        const std::string text = DefinitionToText(model.Content());
+        const DefinitionTextResult read = DefinitionFromText(text);
+        ASSERT_TRUE(read.Ok()) << read.Where();
+        EXPECT_EQ(read.content, model.Content());
+        EXPECT_EQ(DefinitionToText(read.content), text);
+    }
 }
 
 TEST(DefinitionText, WritesAReadableFile) {
@@ -167,6 +203,12 @@ TEST(DefinitionText, NamesTheLineAndColumnOfAnError) {
         EXPECT_FALSE(read.Ok()) << c.body;
         EXPECT_EQ(read.line, c.line) << c.body << " -> " << read.Where();
         EXPECT_EQ(read.column, c.column) << c.body << " -> " << read.Where();
+    }
+    // Errors on two lines: the first is named, though macros are read after the other lines.
+    for (const char* second : {"colour blue", "key 1 level 1 = {Nope}"}) {
+        const DefinitionTextResult read = DefinitionFromText(
+            std::string("brontel-keypad-text 1\nkey 2 level 1 = {Nope}\n") + second + "\n");
+        EXPECT_EQ(read.line, 2) << read.Where();
     }
     EXPECT_EQ(DefinitionFromText("[GLOBAL_PARAMETERS]\n").line, 1);
     const DefinitionTextResult newer = DefinitionFromText("brontel-keypad-text 2\n");

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include "loader_bench.h"
 #include "sim/fault_plan.h"
@@ -75,6 +76,18 @@ TEST(DownloadCommandTest, UserImageMainRoadSendsTheImageAndReportsSuccess) {
     // switched off); all six buttons were off meanwhile.
     EXPECT_EQ(b.view.bar.maximum, 300);
     EXPECT_EQ(b.view.progressSteps, 301);
+    // The clock goes on through the closing steps after the last byte, so the time left
+    // falls to nothing with the bar; the full bar says so.
+    auto lastRunning = std::find_if(b.view.barsShown.rbegin(), b.view.barsShown.rend(),
+                                    [](const ProgressBar& bar) { return bar.enabled; });
+    ASSERT_NE(lastRunning, b.view.barsShown.rend());
+    EXPECT_LT(lastRunning->expectedMs - lastRunning->elapsedMs, 1000);
+    EXPECT_EQ(lastRunning->elapsedMs, *outcome.durationMs);
+    auto full = std::find_if(
+        b.view.barsShown.begin(), b.view.barsShown.end(),
+        [](const ProgressBar& bar) { return !bar.enabled && bar.position == bar.maximum; });
+    ASSERT_NE(full, b.view.barsShown.end());
+    EXPECT_TRUE(TimeText(*full).ends_with(", 0 s left")) << TimeText(*full);
     for (bool enabled : *b.view.buttonsDuringTransfer) {
         EXPECT_FALSE(enabled);
     }

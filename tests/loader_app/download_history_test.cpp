@@ -88,6 +88,18 @@ TEST(DownloadHistoryTest, DownloadsAreRecordedAndTheNextOpenSaysWhen) {
     EXPECT_EQ(r.portPath, "/dev/ttyS2");
     EXPECT_EQ(r.device.substr(0, 2), "R ");
     EXPECT_EQ(r.imageSha256.size(), 64u);
+    // The record's whole shape, as a --repeat log and download --json have it too.
+    EXPECT_TRUE(r.time.ends_with("Z")) << r.time;
+    EXPECT_FALSE(r.unit);
+    ASSERT_TRUE(r.durationMs && r.expectedMs);
+    EXPECT_GT(*r.durationMs, 0);
+    ASSERT_TRUE(b.commands.LastRecord());
+    const std::string line = DownloadRecordLine(*b.commands.LastRecord());
+    for (const char* field :
+         {"\"station\":\"\"", "\"operator\":\"\"", "\"unit\":null",
+          "\"identity\":{\"portOpened\":true", "\"verdict\":\"PASS\"", "\"totalMs\":null"}) {
+        EXPECT_NE(line.find(field), std::string::npos) << field << " in " << line;
+    }
 
     b.view.log.clear();
     ASSERT_TRUE(b.commands.OpenFile([&](const std::string&) { return hex; }));
@@ -96,6 +108,9 @@ TEST(DownloadHistoryTest, DownloadsAreRecordedAndTheNextOpenSaysWhen) {
         b.view.log.find("\r\n(This image was last downloaded " + r.time + " to COM3: success.)");
     ASSERT_NE(ours, std::string::npos) << b.view.log;
     EXPECT_LT(read, ours);
+    // The system's next text, which goes on the line before it, starts on a line of its own.
+    b.commands.Identify();
+    EXPECT_NE(b.view.log.find("success.)\r\nReading KAVLO.INI:"), std::string::npos) << b.view.log;
 
     // A download that fails is recorded too.
     b.device.Unplug();

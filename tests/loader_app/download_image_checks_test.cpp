@@ -162,8 +162,8 @@ TEST(DownloadImageChecks, KeysThatTheCkdConversionLeavesOutAreNamedAndAskedAbout
             ASSERT_TRUE(b.Open());
             const std::string hex = "\"" + b.Path("defs.hex") + "\"";
             const std::string logged =
-                "\r\nKeys left out: the .ckd conversion takes keys 0 to 19, so the macros of "
-                "KEY21 and KEY23 are not sent. " +
+                "\r\nKeys left out: the .ckd conversion takes keys 1 to 20, so the macros of "
+                "keys 22 [KEY21] and 24 [KEY23] are not sent. " +
                 (exported ? hex + ", which the editor exported beside it, holds all 24 keys."
                           : "The editor's Save exports all 24 keys to " + hex + ".");
 
@@ -176,11 +176,12 @@ TEST(DownloadImageChecks, KeysThatTheCkdConversionLeavesOutAreNamedAndAskedAbout
             EXPECT_EQ(b.view.log.rfind(logged, 0) == 0, answer == Answer::kCancel) << b.view.log;
             ASSERT_EQ(b.prompter.Records().size(), 1u);
             const std::string& asked = b.prompter.Records()[0].text;
-            EXPECT_EQ(asked.rfind("\"" + b.Path("defs.ckd") +
-                                      "\" holds macros for keys that the .ckd conversion leaves "
-                                      "out (it takes keys 0 to 19): KEY21 and KEY23.",
-                                  0),
-                      0u)
+            EXPECT_EQ(
+                asked.rfind("\"" + b.Path("defs.ckd") +
+                                "\" holds macros for keys that the .ckd conversion leaves "
+                                "out (it takes keys 1 to 20): keys 22 [KEY21] and 24 [KEY23].",
+                            0),
+                0u)
                 << asked;
             EXPECT_TRUE(Contains(asked, hex + ", which the editor exports beside the definition"));
             if (answer == Answer::kOk) {
@@ -191,9 +192,10 @@ TEST(DownloadImageChecks, KeysThatTheCkdConversionLeavesOutAreNamedAndAskedAbout
             } else {
                 EXPECT_FALSE(outcome.result);
                 EXPECT_TRUE(b.device.LastImage().empty());
-                EXPECT_TRUE(Contains(b.view.log,
-                                     "\r\nDownload cancelled: the macros of KEY21 and KEY23 "
-                                     "would be left out."));
+                EXPECT_TRUE(
+                    Contains(b.view.log,
+                             "\r\nDownload cancelled: the macros of keys 22 [KEY21] and 24 [KEY23] "
+                             "would be left out."));
             }
         }
     }

@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/clock.h"
 #include "loader/app/loader_view.h"
@@ -13,11 +14,12 @@ namespace testsupport {
 // A window without pixels: keeps what the commands show.
 class RecordingView : public loader::WindowView {
 public:
-    std::string log;                    // the memo's text
-    loader::TargetPanel panel;          // as last shown
-    loader::ProgressBar bar;            // as last shown
-    std::optional<int64_t> estimateMs;  // the last transfer's estimate, as shown
-    int progressSteps = 0;              // progress calls while the bar was enabled
+    std::string log;                             // the memo's text
+    loader::TargetPanel panel;                   // as last shown
+    loader::ProgressBar bar;                     // as last shown
+    std::vector<loader::ProgressBar> barsShown;  // every showing, in order
+    std::optional<int64_t> estimateMs;           // the last transfer's estimate, as shown
+    int progressSteps = 0;                       // progress calls while the bar was enabled
     // With a clock: when the last text was logged.
     const common::Clock* clock = nullptr;
     int64_t lastTextAtMs = -1;
@@ -37,7 +39,10 @@ public:
             ++progressSteps;
         }
     }
-    void ShowProgress(const loader::ProgressBar& shown) override { bar = shown; }
+    void ShowProgress(const loader::ProgressBar& shown) override {
+        bar = shown;
+        barsShown.push_back(shown);
+    }
     void ShowEstimate(int64_t expectedMs) override { estimateMs = expectedMs; }
     void ClearLog() override { log.clear(); }
     void ShowPanel(const loader::TargetPanel& shown) override {
