@@ -99,7 +99,7 @@ public:
         commands_.SetUnsoundImage(force ? Unsound::kSend : Unsound::kRefuse,
                                   "kavlo-cli download --force sends it anyway.");
         commands_.SetProgramName("kavlo-cli");
-        commands_.SetRecordContext({options.station, options.operatorName, std::nullopt, ""});
+        commands_.SetRecordContext({options.station, options.operatorName, std::nullopt, "", ""});
     }
 
     int Run(DeviceCommand command, const std::string& file) {

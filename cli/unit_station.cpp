@@ -262,7 +262,7 @@ bool CliUnitStation::Identify(loader::UnitRecord& unit) {
 loader::UnitStation::Outcome CliUnitStation::Download(const loader::UnitRecord& unit) {
     // The records of this unit, the history's too, carry its number and port's serial.
     commands_.SetRecordContext(
-        {options_.station, options_.operatorName, unit.unit, unit.cdcSerial});
+        {options_.station, options_.operatorName, unit.unit, unit.cdcSerial, run_.portGiven});
     // Prepared for a second Ctrl+C (or SIGTERM) during the download.
     loader::DownloadRecord cut = RecordOf(unit);
     cut.ok = false;

@@ -125,8 +125,8 @@ DownloadRecord LoaderCommands::RecordOfHeldFile() const {
     } else if (state_.Settings.HasPort()) {
         // Named as the user gave it (COM3, a path, usb:...), with what it resolved to.
         const PortTarget port = state_.Settings.Port();
-        record.port = port.given;
-        if (port.path != port.given) {
+        record.port = recordContext_.portGiven.empty() ? port.given : recordContext_.portGiven;
+        if (port.path != record.port) {
             record.portPath = port.path;
         }
     }
@@ -141,6 +141,9 @@ void LoaderCommands::PrepareInterruptedRecord(std::optional<int64_t> expectedMs)
     DownloadRecord record = RecordOfHeldFile();
     record.expectedMs = expectedMs;
     record.reason = "interrupted: the transfer was stopped by Ctrl+C or SIGTERM";
+    // The handler can only append to a file; its folder must be there already.
+    std::error_code ec;
+    std::filesystem::create_directories(paths_.dataFolder, ec);
     SetInterruptAppend(HistoryPath(paths_.dataFolder), DownloadRecordLine(record) + "\n");
 }
 

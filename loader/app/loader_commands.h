@@ -123,6 +123,7 @@ public:
         std::string operatorName;
         std::optional<int> unit;
         std::string cdcSerial;
+        std::string portGiven;  // the port as the user gave it, when the run found another
     };
     void SetRecordContext(RecordContext context) { recordContext_ = std::move(context); }
     // The record of the last download (written to the history), with the same fields as

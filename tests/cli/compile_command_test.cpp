@@ -54,8 +54,8 @@ TEST(CompileCommand, ExitStatusAndJson) {
         int exitCode;
     };
     const Case failures[] = {
-        {"compile " + folder.File("none.ckd"), 1},
-        {"compile " + defs + " -o " + folder.File("no/o.hex"), 1},
+        {"compile " + folder.File("none.ckd"), 3},
+        {"compile " + defs + " -o " + folder.File("no/o.hex"), 3},
         {"compile", 2},
         {"compile " + defs + " -o " + defs, 2},
         {"compile " + defs + " --bogus", 2},
@@ -96,7 +96,7 @@ TEST(CompileCommand, FileErrorsGiveTheSystemsReason) {
     }
     for (const Case& c : cases) {
         const CliRun run = RunCli(c.arguments);
-        EXPECT_EQ(run.exitCode, 1) << c.arguments;
+        EXPECT_EQ(run.exitCode, 3) << c.arguments;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     }
     std::filesystem::permissions(folder.File("closed"), std::filesystem::perms::owner_all);
@@ -110,7 +110,7 @@ TEST(CompileCommand, ReadOnlyFilesAreRefusedAndLinksWrittenThrough) {
     WriteText(locked, "mine");
     std::filesystem::permissions(locked, std::filesystem::perms::owner_read);
     const CliRun refused = RunCli("compile " + defs + " --save-ckd " + locked);
-    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.exitCode, 3);
     EXPECT_NE(refused.err.find("\"" + locked + "\": the file is read-only"), std::string::npos)
         << refused.err;
     EXPECT_EQ(ReadText(locked), "mine");

@@ -107,7 +107,7 @@ TEST_F(DeviceCommandsE2eTest, DownloadsGrowTheHistoryByOneLineEach) {
         << "[Com Port Configuration]\r\nComPort=3\r\n[Port Paths]\r\nCOM3="
         << (folder_ / "absent").string() << "\r\n";
     const auto [second, secondJson] = download((folder_ / "absent.ini").string());
-    EXPECT_EQ(second, 1);
+    EXPECT_EQ(second, 4);  // the port is not there
     const std::string log = secondJson["log"];
     const size_t read = log.find("\r\n...File read successfully.");
     const size_t ours = log.find("\r\n(This image was last downloaded ");
@@ -299,7 +299,7 @@ TEST_F(DeviceCommandsE2eTest, CliEraseAsksAndYesAnswers) {
 
     Child asked({KAVLO_CLI, "--ini", ini, "--json", "erase-user"}, folder_ / "asked.out",
                 folder_ / "asked.err");
-    ASSERT_EQ(asked.Wait(std::chrono::seconds(30)), 1) << ReadText(folder_ / "asked.err");
+    ASSERT_EQ(asked.Wait(std::chrono::seconds(30)), 6) << ReadText(folder_ / "asked.err");
     auto cancelled = nlohmann::json::parse(ReadText(folder_ / "asked.out"));
     EXPECT_FALSE(cancelled.contains("result"));
     EXPECT_EQ(cancelled["log"].get<std::string>().find("Erasing"), std::string::npos);
@@ -367,9 +367,11 @@ TEST_F(DeviceCommandsE2eTest, CliExitStatusWithoutDeviceAndOnUsageErrors) {
     Child cli({KAVLO_CLI, "--ini", (folder_ / "Kavlo.ini").string(), "--json", "download",
                (folder_ / "defs.hex").string()},
               folder_ / "cli.out", folder_ / "cli.err");
-    EXPECT_EQ(cli.Wait(std::chrono::seconds(30)), 1);
+    EXPECT_EQ(cli.Wait(std::chrono::seconds(30)), 4);
     auto json = nlohmann::json::parse(ReadText(folder_ / "cli.out"));
-    EXPECT_FALSE(json.contains("result"));
+    EXPECT_EQ(json["errorKind"], "port-missing");
+    EXPECT_EQ(json["result"], nullptr);  // nothing was sent
+    EXPECT_EQ(json["file"], (folder_ / "defs.hex").string());
     EXPECT_NE(json["log"].get<std::string>().find("Can't open COM. Failed."), std::string::npos);
     EXPECT_EQ(json["error"], "Cannot open COM3 (" + (folder_ / "absent").string() +
                                  "): No such file or directory");
@@ -392,7 +394,7 @@ TEST_F(DeviceCommandsE2eTest, CliExitStatusWithoutDeviceAndOnUsageErrors) {
         const std::string path = (folder_ / f.name).string();
         Child bad({KAVLO_CLI, "--ini", (folder_ / "Kavlo.ini").string(), "--yes", "download", path},
                   folder_ / "bad.out", folder_ / "bad.err");
-        EXPECT_EQ(bad.Wait(std::chrono::seconds(30)), 1);
+        EXPECT_EQ(bad.Wait(std::chrono::seconds(30)), 3);
         const std::string err = ReadText(folder_ / "bad.err");
         EXPECT_NE(err.find("kavlo-cli: Cannot read \"" + path + "\": " + f.reason),
                   std::string::npos)

@@ -176,13 +176,17 @@ TEST_P(FailureReasonsE2eTest, TheFailedRunSaysWhy) {
     EXPECT_NE(last.find(c.reason), std::string::npos) << last;
 
     args.insert(args.begin() + 1, "--json");
+    // A keypad that hung up is gone: the second run finds no port.
+    const bool gone = !c.simArgs.empty() && c.simArgs.front() == "--hang-up";
     Child json(args, folder / "json.out", folder / "json.err");
-    EXPECT_EQ(json.Wait(std::chrono::seconds(60)), c.exitCode);
+    EXPECT_EQ(json.Wait(std::chrono::seconds(60)), gone ? 4 : c.exitCode);
     const auto out = nlohmann::json::parse(ReadText(folder / "json.out"));
     ASSERT_TRUE(out.contains("error")) << out.dump();
     EXPECT_EQ(out["ok"], false);
-    EXPECT_NE(out["error"].get<std::string>().find(c.reason), std::string::npos) << out.dump();
-    EXPECT_EQ(out["errorKind"], c.errorKind) << out.dump();
+    if (!gone) {
+        EXPECT_NE(out["error"].get<std::string>().find(c.reason), std::string::npos) << out.dump();
+    }
+    EXPECT_EQ(out["errorKind"], gone ? "port-missing" : c.errorKind) << out.dump();
     // The reason reaches the terminal with --json too.
     EXPECT_EQ(LastLine(ReadText(folder / "json.err")),
               "kavlo-cli: " + out["error"].get<std::string>());

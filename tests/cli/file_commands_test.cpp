@@ -10,6 +10,7 @@
 #include "tests/loader_files/upgrade_test_records.h"
 #include "tests/support/base/child_process.h"
 #include "tests/support/base/temp_folder.h"
+#include "tests/support/base/user_images.h"
 
 namespace {
 
@@ -30,7 +31,8 @@ TEST(KavloCliRead, JsonForEachKind) {
     CliRun r = KavloCli(dir, {"read", hex, "--json"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out,
-              "{\"ok\":true,\"error\":null,\"warnings\":[],\"fileType\":1,\"fileTypeName\":\"hex\","
+              "{\"ok\":true,\"error\":null,\"errorKind\":null,\"warnings\":[],\"fileType\":1,"
+              "\"fileTypeName\":\"hex\","
               "\"result\":0,\"log\":\"\\r\\n...File read successfully.\",\"bytes\":2,"
               "\"image\":\"0ac8\"}\n");
     EXPECT_EQ(r.err, "\r\n...File read successfully.\n");
@@ -164,7 +166,8 @@ TEST(KavloCliFiles, EveryCommandGivesTheSystemsReason) {
     const std::string big = dir.File("big.hex");
     { std::ofstream(big) << "\"00\"\r\n"; }
     std::filesystem::resize_file(big, 100u * 1024 * 1024);  // sparse: takes no room
-    const std::string ok = dir.Write("ok.hex", "\"00\"\r\n");
+    const std::string ok =
+        dir.Write("ok.hex", testsupport::HexFileText(testsupport::WholeUserImage(220)));
     struct Case {
         std::vector<std::string> args;
         std::string reason;

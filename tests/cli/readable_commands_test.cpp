@@ -71,7 +71,7 @@ TEST(ShowCommand, ListsPropertiesAndEveryLevelThatHoldsAnything) {
 
     TempFolder folder;
     const CliRun missing = Cli({"show", "--json", folder.File("none.ckd")});
-    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.exitCode, 3);
     const auto failed = nlohmann::json::parse(missing.out);
     EXPECT_EQ(failed["ok"], false);
     EXPECT_NE(failed["error"].get<std::string>().find("none.ckd"), std::string::npos)
@@ -101,7 +101,7 @@ TEST(ShowCommand, TextFormCompilesToTheSameImage) {
 
     WriteText(folder.File("bad.txt"), "brontel-keypad-text 1\nkey 3 level 1 = ab{Delay 3 ms}\n");
     const CliRun bad = Cli({"compile", folder.File("bad.txt")});
-    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_EQ(bad.exitCode, 3);
     EXPECT_NE(bad.err.find("line 2, column 19: a delay is"), std::string::npos) << bad.err;
     EXPECT_FALSE(fs::exists(folder.File("bad.hex")));
 }

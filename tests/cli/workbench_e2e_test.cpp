@@ -237,7 +237,7 @@ TEST_F(WorkbenchE2eTest, RepeatFlashesEachKeypadOnceAndWaitsForTheUnplug) {
         EXPECT_GT(units[i]["expectedMs"].get<int>(), 0);
         EXPECT_FALSE(units[i]["time"].get<std::string>().empty());
     }
-    EXPECT_NE(err.find("Keypad 1: PASS\nKeypad 1: done, unplug"), std::string::npos) << err;
+    EXPECT_NE(err.find("Keypad 7: PASS\nKeypad 7: done, unplug"), std::string::npos) << err;
     EXPECT_NE(err.find("2 keypads: 2 passed, 0 failed."), std::string::npos) << err;
     // stderr is a file here: no bell, no cursor codes.
     EXPECT_EQ(err.find_first_of("\a\x1b"), std::string::npos) << err;
