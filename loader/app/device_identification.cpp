@@ -40,9 +40,8 @@ std::string HidProblem(HidFindStatus status) {
 
 // The device answered, but with no connection type the loader knows.
 std::string LoaderCommands::UnknownConnectionText() const {
-    return "the device on " + state_.Settings.Port().Name() +
-           " answered the connection query with " + HexByte(state_.Identity.ConnectionLetter) +
-           "h, which is no known connection type";
+    return "the device on " + state_.Settings.Port.Name() + " answered the connection query with " +
+           HexByte(state_.Identity.ConnectionLetter) + "h, which is no known connection type";
 }
 
 bool LoaderCommands::Identify() {
@@ -59,7 +58,7 @@ bool LoaderCommands::Ping() {
 
 // A port that did not open looks like an absent device; say which and why.
 void LoaderCommands::LogPortProblem() {
-    const PortTarget port = state_.Settings.Port();
+    const PortTarget& port = state_.Settings.Port;
     if (port.path.empty()) {
         // A COM number beyond the default table that Kavlo.ini gives no path for.
         const std::string problem = NoComPathText(port.comPort, paths_.iniPath);
@@ -137,7 +136,7 @@ void LoaderCommands::DetectDevice() {
         if (!state_.Identity.PortOpened) {
             LogPortProblem();
         } else {
-            Fail("no Brontel answered on " + s.Port().Name(), FailureKind::kNoKeypad);
+            Fail("no Brontel answered on " + s.Port.Name(), FailureKind::kNoKeypad);
         }
         LogEchoRecovery();
     } else {
@@ -152,16 +151,17 @@ void LoaderCommands::DetectDevice() {
 void LoaderCommands::LogPortSetting() {
     const PortSettings& s = state_.Settings;
     const PortSettings file = loader::LoadPortSettings(paths_.iniPath);
-    if (file.ComPort != 0) {
-        log_.LogProgress("\r\n INI   : Found port setting (COM" + std::to_string(file.ComPort) +
+    if (file.ComNumber() != 0) {
+        log_.LogProgress("\r\n INI   : Found port setting (COM" +
+                         std::to_string(file.ComNumber()) +
                          ", Baud=" + std::to_string(file.BaudRate) + ").");
     } else {
         log_.LogProgress("\r\nINI   : ERROR! No Kavlo.ini ComPort value.");
     }
     const bool sameCom =
-        (!s.Target || s.Target->kind == PortTarget::Kind::kComPort) && s.ComPort == file.ComPort;
+        s.Port.kind == PortTarget::Kind::kComPort && s.ComNumber() == file.ComNumber();
     if (!sameCom || s.BaudRate != file.BaudRate) {
-        log_.LogOwnLine("\r\n PORT  : This run uses " + s.Port().Name() +
+        log_.LogOwnLine("\r\n PORT  : This run uses " + s.Port.Name() +
                         ", Baud=" + std::to_string(s.BaudRate) + ".");
     }
 }
@@ -212,9 +212,8 @@ void LoaderCommands::IdentifyDevice() {
     if (s.bBrontelK) {
         SetBox(Box::kFilePort, "Keyboard Port (Brontel-K)");
     } else {
-        const std::string port = !s.Target || s.Target->kind == PortTarget::Kind::kComPort
-                                     ? "COM" + std::to_string(s.ComPort)
-                                     : s.Target->Name();
+        const std::string port =
+            s.Port.kind == PortTarget::Kind::kComPort ? s.Port.given : s.Port.Name();
         SetBox(Box::kFilePort, "Port = " + port + "  (" + std::to_string(s.BaudRate) + " baud)");
     }
     state_.DeviceConnection = 0;

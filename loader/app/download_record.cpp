@@ -124,7 +124,7 @@ DownloadRecord LoaderCommands::RecordOfHeldFile() const {
         record.port = "USB HID";
     } else if (state_.Settings.HasPort()) {
         // Named as the user gave it (COM3, a path, usb:...), with what it resolved to.
-        const PortTarget port = state_.Settings.Port();
+        const PortTarget& port = state_.Settings.Port;
         record.port = recordContext_.portGiven.empty() ? port.given : recordContext_.portGiven;
         if (port.path != record.port) {
             record.portPath = port.path;
