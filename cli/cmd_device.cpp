@@ -188,9 +188,9 @@ public:
         if (!target.NeedsSearch() && target.path.empty()) {
             const std::string& ini = commands_.Paths().iniPath;
             if (options_.port) {
-                return Report("--port " + target.given + ": " +
-                                  loader::NoComPathText(target.comPort, ini),
-                              loader::FailureKind::kUsage);
+                return Report(
+                    "--port " + target.given + ": " + loader::NoComPathText(target.comPort, ini),
+                    loader::FailureKind::kUsage);
             }
             return Report(commands_.State().Settings.HasPort()
                               ? loader::NoComPathText(target.comPort, ini)
@@ -200,6 +200,14 @@ public:
         if (!commands_.OpenFile([&file](const std::string&) { return file; })) {
             view_.Finish();
             return Report(commands_.FailureReason(), commands_.FailureKindOf());
+        }
+        // What the file alone tells is told before the first keypad, not at each one.
+        if (!commands_.CheckFileBeforeDevice()) {
+            view_.Finish();
+            return Report(commands_.FailureReason(), commands_.FailureKindOf());
+        }
+        for (const std::string& warning : commands_.Warnings()) {
+            std::cerr << "kavlo-cli: warning: " << warning << "\n";
         }
         int logFd = -1;
         if (!repeat.log.empty()) {

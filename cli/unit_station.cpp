@@ -127,7 +127,8 @@ std::string Dump(const nlohmann::ordered_json& json) {
     return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-nlohmann::ordered_json SummaryJson(const loader::RepeatSummary& summary) {
+nlohmann::ordered_json SummaryJson(const loader::RepeatSummary& summary,
+                                   const std::vector<std::string>& warnings) {
     const bool ok = summary.failed == 0 && summary.interrupted == 0;
     std::string error;
     if (summary.failed > 0) {
@@ -137,7 +138,7 @@ nlohmann::ordered_json SummaryJson(const loader::RepeatSummary& summary) {
         error = "interrupted during a download";
     }
     return JsonEnvelope(
-        ok, error, {},
+        ok, error, warnings,
         {{"passed", summary.passed},
          {"failed", summary.failed},
          {"interrupted", summary.interrupted},
@@ -162,7 +163,8 @@ CliUnitStation::CliUnitStation(loader::LoaderCommands& commands, loader::SerialP
       target_(std::move(target)),
       resolved_(target_),
       run_(std::move(run)),
-      logFd_(logFd) {
+      logFd_(logFd),
+      warnings_(commands.Warnings()) {
     lineLogFd = logFd_;
     lineToStdout = options_.json;
     PrepareWaitingSummary();
@@ -173,7 +175,7 @@ void CliUnitStation::PrepareWaitingSummary() {
     loader::RepeatSummary stopped = soFar_;
     stopped.stopped = true;
     waitingText.Set("\n" + loader::SummaryText(stopped) + "\n");
-    waitingJson.Set(Dump(SummaryJson(stopped)) + "\n");
+    waitingJson.Set(Dump(SummaryJson(stopped, warnings_)) + "\n");
 }
 
 CliUnitStation::~CliUnitStation() {
@@ -219,6 +221,13 @@ bool CliUnitStation::Identify(loader::UnitRecord& unit) {
     if (target_.kind == loader::PortTarget::Kind::kAuto) {
         const loader::PortPick pick = loader::FindAnsweringPort(
             loader::CandidatePorts(loader::PortInventory(), settings), settings, port_, clock_);
+        // Several keypads (or a port held by another program) keep the run waiting: said once,
+        // with the ports, so that the person at the bench can act.
+        const std::string problem = pick.several || pick.busy ? "--port auto: " + pick.error : "";
+        if (problem != waitingProblem_ && !problem.empty()) {
+            Say(problem, false);
+        }
+        waitingProblem_ = problem;
         if (!pick.Found()) {
             return false;
         }
@@ -269,7 +278,7 @@ loader::UnitStation::Outcome CliUnitStation::Download(const loader::UnitRecord& 
     ifCut.interrupted = 1;
     ifCut.stopped = true;
     summaryText.Set("\n" + loader::SummaryText(ifCut) + "\n");
-    summaryJson.Set(Dump(SummaryJson(ifCut)) + "\n");
+    summaryJson.Set(Dump(SummaryJson(ifCut, warnings_)) + "\n");
     clock_gettime(CLOCK_MONOTONIC, &unitStart);
     unitUnderWay = 1;
 
@@ -386,7 +395,7 @@ void CliUnitStation::Record(const loader::UnitRecord& unit) {
 void CliUnitStation::Summarise(const loader::RepeatSummary& summary) {
     std::cerr << loader::SummaryText(summary) << "\n" << std::flush;
     if (options_.json) {
-        std::cout << Dump(SummaryJson(summary)) << "\n" << std::flush;
+        std::cout << Dump(SummaryJson(summary, warnings_)) << "\n" << std::flush;
     }
 }
 

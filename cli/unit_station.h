@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/cli_options.h"
 #include "cli/terminal_view.h"
@@ -68,7 +69,10 @@ private:
     loader::PortTarget resolved_;  // with the path the current keypad was found on
     StationRun run_;
     int logFd_;
+    // What the file's checks went ahead despite (the .ckd's keys 21 to 24): in the summary.
+    std::vector<std::string> warnings_;
     loader::RepeatSummary soFar_;
+    std::string waitingProblem_;  // what keeps --port auto from a keypad, as last said
 
     int watchFd_ = -1;  // the watched port, held open without a byte sent
     std::string watchPath_;

@@ -152,8 +152,7 @@ void LoaderCommands::LogPortSetting() {
     const PortSettings& s = state_.Settings;
     const PortSettings file = loader::LoadPortSettings(paths_.iniPath);
     if (file.ComNumber() != 0) {
-        log_.LogProgress("\r\n INI   : Found port setting (COM" +
-                         std::to_string(file.ComNumber()) +
+        log_.LogProgress("\r\n INI   : Found port setting (COM" + std::to_string(file.ComNumber()) +
                          ", Baud=" + std::to_string(file.BaudRate) + ").");
     } else {
         log_.LogProgress("\r\nINI   : ERROR! No Kavlo.ini ComPort value.");

@@ -212,6 +212,23 @@ bool LoaderCommands::RefuseUnreadFile() {
     return true;
 }
 
+bool LoaderCommands::CheckFileBeforeDevice() {
+    failure_.clear();
+    warnings_.clear();
+    fileChecked_ = false;
+    const int type = state_.Files.fileType;
+    if (type < kFileHex || type > kFileScn) {
+        Fail("no file to download", FailureKind::kFile);
+        return false;
+    }
+    if (RefuseUnreadFile() || !CheckWholeImage(type)) {
+        return false;
+    }
+    fileChecked_ = true;
+    fileWarnings_ = warnings_;
+    return true;
+}
+
 DownloadOutcome LoaderCommands::DownloadHeldFile() {
     failure_.clear();
     warnings_.clear();
@@ -229,7 +246,9 @@ DownloadOutcome LoaderCommands::DownloadHeldFile() {
         log_.LogOwnLine("\r\nDownload cancelled: no data file specified.");
         return {};
     }
-    if (RefuseUnreadFile() || !CheckWholeImage(type)) {
+    if (fileChecked_) {
+        warnings_ = fileWarnings_;
+    } else if (RefuseUnreadFile() || !CheckWholeImage(type)) {
         return {};
     }
     bool go = false;

@@ -54,8 +54,9 @@ bool LoaderCommands::ResolvePortTarget() {
             : FindAnsweringPort(CandidatePorts(inventory, state_.Settings), state_.Settings,
                                 devices_.serialPort, devices_.clock);
     if (!pick.Found()) {
-        Fail("--port " + port.given + ": " + pick.error,
-             pick.several ? FailureKind::kSeveralKeypads : FailureKind::kNoKeypad);
+        Fail("--port " + port.given + ": " + pick.error, pick.several ? FailureKind::kSeveralKeypads
+                                                         : pick.busy  ? FailureKind::kPortBusy
+                                                                      : FailureKind::kNoKeypad);
         return false;
     }
     run_.port->path = pick.path;

@@ -115,6 +115,11 @@ public:
     // Sends the file held to the device after the checks and questions of its kind, and
     // appends the download to the history in the data folder.
     DownloadOutcome Download();
+    // The checks of Download that need no device (a file that was read, a whole image, the
+    // .ckd's keys 21 to 24 question), for a run of many keypads: made once before the first,
+    // they are not made (nor asked) again for the file held; their warnings stay. False with
+    // the reason when the file would not be sent.
+    bool CheckFileBeforeDevice();
     // The program named in the download history ("kavlo" unless told otherwise).
     void SetProgramName(std::string name) { programName_ = std::move(name); }
     // What the next download records carry beside what the command knows: the station and
@@ -260,6 +265,9 @@ private:
     std::string programName_ = "kavlo";
     RecordContext recordContext_;
     std::string triedPath_;  // the absolute path of the file last opened, read or not
+    // CheckFileBeforeDevice passed for the file held, with these warnings.
+    bool fileChecked_ = false;
+    std::vector<std::string> fileWarnings_;
     std::optional<DownloadRecord> lastRecord_;
 };
 

@@ -10,6 +10,7 @@ bool LoaderCommands::ReadFile(const std::string& path, OpenOrigin origin) {
     std::error_code ec;
     const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
     triedPath_ = ec ? path : absolute.lexically_normal().string();
+    fileChecked_ = false;
     FileType type = DeviceFileTypeOfPath(path);
     if (type != kFileNone) {
         // The kind shows before a long read starts.

@@ -6,6 +6,7 @@
 
 #include "common/text_util.h"
 #include "loader/link/device_protocol.h"
+#include "loader/link/port_open_error.h"
 #include "loader/link/serial_transport.h"
 
 namespace loader {
@@ -77,10 +78,15 @@ std::vector<std::string> CandidatePorts(const PortInventory& inventory,
 
 PortPick FindAnsweringPort(const std::vector<std::string>& candidates, const PortSettings& settings,
                            SerialPort& port, common::Clock& clock) {
-    std::vector<std::string> answered, tried;
+    std::vector<std::string> answered, tried, busy;
     for (const std::string& path : candidates) {
         if (port.IsOpen() || !port.Probe(path)) {
-            continue;  // absent, busy or not ours to open
+            // Absent or not ours to open: skipped without a word. A port another program
+            // holds may be the keypad: named if none answers.
+            if (IsPortInUseError(port.LastOpenError())) {
+                busy.push_back(path);
+            }
+            continue;
         }
         tried.push_back(path);
         PortSettings probe = settings;
@@ -96,6 +102,11 @@ PortPick FindAnsweringPort(const std::vector<std::string>& candidates, const Por
     PortPick pick;
     if (answered.size() == 1) {
         pick.path = answered.front();
+    } else if (answered.empty() && !busy.empty()) {
+        pick.busy = true;
+        pick.error =
+            (tried.empty() ? std::string() : "no keypad answered on " + Join(tried) + "; ") +
+            Join(busy) + (busy.size() == 1 ? " is" : " are") + " in use by another program";
     } else if (answered.empty()) {
         pick.error =
             tried.empty() ? "no serial port opens" : "no keypad answered on " + Join(tried);

@@ -19,6 +19,7 @@ struct PortPick {
     std::string path;      // empty: none
     std::string error;     // why not, naming the candidates
     bool several = false;  // more than one fits
+    bool busy = false;     // none answered, and a port that another program holds may be it
     bool Found() const { return !path.empty(); }
 };
 

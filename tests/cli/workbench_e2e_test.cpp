@@ -274,8 +274,8 @@ TEST_F(WorkbenchE2eTest, EveryFormOfPortReachesTheKeypad) {
         const ProgramRun r = RunProgram(args, folder_, std::chrono::seconds(30), folder_);
         ASSERT_EQ(r.exitCode, 0) << r.err;
         const nlohmann::json unit = nlohmann::json::parse(r.out.substr(0, r.out.find('\n')));
-        EXPECT_EQ(unit["portGiven"], form.given);
-        EXPECT_EQ(unit["port"], tty);
+        EXPECT_EQ(unit["port"], form.given);
+        EXPECT_EQ(unit["portPath"], tty);
         EXPECT_EQ(unit["verdict"], "PASS");
         EXPECT_NE(r.err.find(form.name), std::string::npos) << r.err;
     }
