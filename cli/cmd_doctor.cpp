@@ -5,6 +5,8 @@
 #include "cli/commands.h"
 #include "cli/json_output.h"
 #include "common/data_folder.h"
+#include "cli/port_option.h"
+#include "loader/app/port_selection.h"
 #include "loader/app/setup_check.h"
 #include "loader/app/system_setup_probe.h"
 #include "loader/link/hid_link.h"
@@ -19,10 +21,20 @@ int RunDoctor(const CliOptions& options) {
     input.dataFolder = common::DataFolder();
     input.iniPath = options.ini.empty() ? input.dataFolder + common::kKavloIniName : options.ini;
     input.settings = loader::LoadPortSettings(input.iniPath);
-    if (options.hid) {
-        input.settings.bBrontelK = true;
+    // The settings a download with these options would use: --port, --baud, --hid too.
+    try {
+        const loader::RunSettings run = RunSettingsOption(options);
+        run.ApplyTo(input.settings);
+        input.portGivenForRun = run.port.has_value() || run.hid;
+    } catch (const UsageError& e) {
+        return ReportFailure(options, "kavlo-cli", loader::FailureKind::kUsage, e.message);
     }
     loader::PortInventory inventory;
+    if (input.settings.Port.kind == loader::PortTarget::Kind::kUsb && !input.settings.bBrontelK) {
+        // Found by its identity, without a byte sent.
+        input.settings.Port.path =
+            loader::FindUsbPort(inventory, *input.settings.Port.usb).path;
+    }
     input.serialDevices = inventory.SerialDevices();
     inventory.MapComPorts(input.serialDevices, input.settings.PortPaths);
     input.hidKeypads = inventory.HidKeypads(loader::kBrontelVendorId, loader::kBrontelProductId);
@@ -58,7 +70,8 @@ int RunDoctor(const CliOptions& options) {
                 error = line;
             }
         }
-        PrintJson(JsonEnvelope(failed == 0, error, warnings, {{"checks", checks}}));
+        PrintJson(JsonEnvelope(failed == 0, error, warnings, {{"checks", checks}},
+                               loader::FailureKind::kFailed));
     } else {
         for (const loader::SetupCheckResult& r : results) {
             std::cout << (r.ok        ? "ok    "

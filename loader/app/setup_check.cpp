@@ -187,6 +187,13 @@ void CheckConfiguredPort(SetupProbe& probe, const SetupCheckInput& input,
     }
     const std::string com = s.Port.given;
     const std::string& path = s.Port.path;
+    if (s.Port.kind == PortTarget::Kind::kAuto) {
+        // Looked for when the download starts; the devices' checks above cover the ports.
+        r.ok = true;
+        r.text = "the loader looks for the keypad on every serial port (--port auto)";
+        results.push_back(r);
+        return;
+    }
     if (path.empty()) {
         r.text = com + " names no device";
         r.fix = "add " + com +
@@ -278,7 +285,6 @@ void Grade(const SetupCheckInput& input, std::vector<SetupCheckResult>& results)
     for (const SetupCheckResult& r : results) {
         portOpens |= r.check == "COM port" && r.ok;
     }
-    const bool iniInDataFolder = input.iniPath.starts_with(input.dataFolder);
     for (SetupCheckResult& r : results) {
         if (r.ok) {
             continue;
@@ -291,7 +297,12 @@ void Grade(const SetupCheckInput& input, std::vector<SetupCheckResult>& results)
         } else if (r.check == "port" || r.check == "ModemManager") {
             r.warning = true;  // another device of the system; a disturbance, not a stop
         } else if (r.check == "data folder") {
-            r.warning = !iniInDataFolder;
+            // A download makes the folder when it writes its history; only a Kavlo.ini in it
+            // that cannot be read stops one, and that check says so.
+            r.warning = true;
+        } else if (r.check == "Kavlo.ini") {
+            // A run that names its port needs no Kavlo.ini.
+            r.warning = input.portGivenForRun;
         }
     }
 }

@@ -50,6 +50,8 @@ struct SetupCheckInput {
     std::string dataFolder;  // with its trailing separator
     std::string iniPath;     // Kavlo.ini, or the file given instead
     PortSettings settings;   // as the loader would use them (run-only overrides included)
+    // The run names its port itself (kavlo-cli --port, --hid): Kavlo.ini is not needed.
+    bool portGivenForRun = false;
     std::vector<SerialDeviceInfo> serialDevices;  // with their COM numbers
     std::vector<HidKeypadInfo> hidKeypads;
 };

@@ -44,6 +44,7 @@ struct FailureCase {
     const char* reason;  // the reason holds this
     int exitCode;
     const char* errorKind;
+    std::vector<std::string> options = {};  // before the command
 };
 
 // Each case is a test of its own, so that ctest runs them side by side: most of their time is
@@ -106,6 +107,15 @@ const FailureCase kCases[] = {
      "ERASE FAILED: the device refused the erase",
      7,
      "transfer"},
+    // --port auto finds the keypad's port held: said as such, not as no keypad.
+    {"identify auto, held by another program",
+     {},
+     Trouble::kLocked,
+     "identify",
+     "in use by another program",
+     4,
+     "port-busy",
+     {"--port", "auto"}},
     // The keypad answers who it is, but not what it runs: no identification.
     {"identify, hang-up before the version",
      {"--hang-up", "06"},
@@ -164,8 +174,9 @@ TEST_P(FailureReasonsE2eTest, TheFailedRunSaysWhy) {
     }
     std::ofstream(folder / "defs.hex", std::ios::binary)
         << testsupport::HexFileText(testsupport::WholeUserImage(220));
-    std::vector<std::string> args = {KAVLO_CLI, "--ini", (folder / "Kavlo.ini").string(), "--yes",
-                                     c.command};
+    std::vector<std::string> args = {KAVLO_CLI, "--ini", (folder / "Kavlo.ini").string(), "--yes"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(c.command);
     if (c.command == "download") {
         args.push_back((folder / "defs.hex").string());
     }

@@ -281,6 +281,77 @@ TEST_F(WorkbenchE2eTest, EveryFormOfPortReachesTheKeypad) {
     }
 }
 
+bool AwaitText(const fs::path& path, const std::string& what, std::chrono::seconds timeout);
+
+// What the file alone tells is told before the first keypad: a cut file is refused at once
+// (no keypad is there to wait for), and the .ckd's keys 21 to 24 warning reaches the run's
+// JSON summary as a single download's JSON has it.
+TEST_F(WorkbenchE2eTest, RepeatChecksTheFileBeforeTheFirstKeypad) {
+    const fs::path ini = folder_ / "Kavlo.ini";
+    std::ofstream(ini) << "[Com Port Configuration]\r\nComPort=3\r\n[Port Paths]\r\nCOM3="
+                       << (folder_ / "absent").string() << "\r\n";
+    const std::string full = testsupport::HexFileText(testsupport::WholeUserImage(220));
+    std::ofstream(folder_ / "cut.hex") << full.substr(0, full.size() / 2);
+    const ProgramRun cut = RunProgram({KAVLO_CLI, "--ini", ini.string(), "--yes", "--json",
+                                       "download", (folder_ / "cut.hex").string(), "--repeat"},
+                                      folder_, std::chrono::seconds(20));
+    EXPECT_EQ(cut.exitCode, 6) << cut.err;
+    const nlohmann::json refused = Json(cut);
+    EXPECT_EQ(refused["errorKind"], "refused-by-check");
+    EXPECT_NE(refused["error"].get<std::string>().find("does not hold a whole user definition"),
+              std::string::npos)
+        << refused;
+    EXPECT_EQ(cut.err.find("waiting for it"), std::string::npos) << cut.err;
+
+    testsupport::SimProgram sim(folder_);
+    ASSERT_TRUE(sim.Ready()) << sim.Errors();
+    sim.WriteIni(ini);
+    std::ofstream(folder_ / "keys.ckd")
+        << "[GLOBAL_PARAMETERS]\r\n[KEY0]\r\nLevel_1_Codes=41\r\n[KEY21]\r\nLevel_1_Codes=42\r\n";
+    const ProgramRun ckd =
+        RunProgram({KAVLO_CLI, "--ini", ini.string(), "--yes", "--json", "download",
+                    (folder_ / "keys.ckd").string(), "--repeat", "--count", "1"},
+                   folder_, std::chrono::seconds(60));
+    ASSERT_EQ(ckd.exitCode, 0) << ckd.err;
+    const std::string summaryLine = ckd.out.substr(ckd.out.rfind('\n', ckd.out.size() - 2) + 1);
+    const nlohmann::json summary = nlohmann::json::parse(summaryLine);
+    ASSERT_EQ(summary["warnings"].size(), 1u) << summaryLine;
+    EXPECT_NE(summary["warnings"][0].get<std::string>().find("key 22 [KEY21]"), std::string::npos)
+        << summary;
+    // Asked once, before the first keypad.
+    size_t questions = 0;
+    for (size_t at = ckd.err.find("OK (--yes)"); at != std::string::npos;
+         at = ckd.err.find("OK (--yes)", at + 1)) {
+        ++questions;
+    }
+    EXPECT_EQ(questions, 1u) << ckd.err;
+}
+
+// --port auto with two keypads answering: the run says so and names their ports rather than
+// wait without a word.
+TEST_F(WorkbenchE2eTest, RepeatWithPortAutoNamesSeveralKeypads) {
+    fs::create_directories(folder_ / "a");
+    fs::create_directories(folder_ / "b");
+    testsupport::SimProgram a(folder_ / "a");
+    testsupport::SimProgram b(folder_ / "b");
+    ASSERT_TRUE(a.Ready() && b.Ready()) << a.Errors() << b.Errors();
+    const fs::path ini = folder_ / "Kavlo.ini";
+    std::ofstream(ini) << "[Com Port Configuration]\r\nComPort=3\r\n[Port Paths]\r\nCOM3="
+                       << a.Tty() << "\r\nCOM4=" << b.Tty() << "\r\n";
+    WriteHexFile(folder_ / "defs.hex", 220);
+    testsupport::Child cli({KAVLO_CLI, "--ini", ini.string(), "--yes", "--port", "auto", "download",
+                            (folder_ / "defs.hex").string(), "--repeat"},
+                           folder_ / "cli.out", folder_ / "cli.err");
+    EXPECT_TRUE(AwaitText(folder_ / "cli.err", "keypads answered on several ports: ",
+                          std::chrono::seconds(30)))
+        << ReadText(folder_ / "cli.err");
+    const std::string err = ReadText(folder_ / "cli.err");
+    EXPECT_NE(err.find(a.Tty()), std::string::npos) << err;
+    EXPECT_NE(err.find(b.Tty()), std::string::npos) << err;
+    cli.Send(SIGTERM);
+    EXPECT_EQ(cli.Wait(std::chrono::seconds(10)), 143);
+}
+
 // A user image whose bytes are nearly all inside macros: a download cut off anywhere leaves
 // the keypad echoing inside a macro, where the echo-off command is data.
 void WriteLongMacroHexFile(const fs::path& path, int keys) {

@@ -299,6 +299,18 @@ TEST_F(SetupCheck, FailsOnlyWhatStopsADownload) {
              p.files.erase("/home/ana/Documents/Quorvel/Padwright317/Kavlo.ini");
          },
          "Kavlo.ini", true},
+        // A download with --port needs no Kavlo.ini, and makes the data folder itself.
+        {"no Kavlo.ini, --port given",
+         [](FakeProbe& p, SetupCheckInput& i) {
+             p.files.erase("/home/ana/Documents/Quorvel/Padwright317/Kavlo.ini");
+             i.portGivenForRun = true;
+         },
+         "Kavlo.ini", false},
+        {"no data folder",
+         [](FakeProbe& p, SetupCheckInput&) {
+             p.accessErrors["/home/ana/Documents/Quorvel/Padwright317"] = ENOENT;
+         },
+         "data folder", false},
     };
     for (const auto& c : cases) {
         FakeProbe probe;
