@@ -96,6 +96,11 @@ TEST(ShowCommand, TextFormCompilesToTheSameImage) {
     ASSERT_EQ(hex.exitCode, 0) << hex.err;
     EXPECT_NE(hex.out.find("Key 1, level 1: Hello, world!{Enter}{LF}\n"), std::string::npos)
         << hex.out;
+    // The text form of a .hex holds only what the file holds: no download delay.
+    const CliRun hexText = Cli({"show", "--text", folder.File("k.hex")});
+    ASSERT_EQ(hexText.exitCode, 0) << hexText.err;
+    EXPECT_EQ(hexText.out.find("download-delay"), std::string::npos) << hexText.out;
+    EXPECT_NE(text.out.find("download-delay"), std::string::npos) << text.out;
     const CliRun same = Cli({"diff", kSample, folder.File("k.hex")});
     EXPECT_EQ(same.exitCode, 0) << same.out << same.err;
 
