@@ -115,6 +115,10 @@ std::string DownloadRecord::Verdict() const {
     return ok ? std::string("PASS") : "FAIL: " + (reason.empty() ? std::string("failed") : reason);
 }
 
+std::string DeviceIdentityJsonText(const DeviceIdentity& identity) {
+    return IdentityToJson(identity).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 std::string DownloadRecordLine(const DownloadRecord& record) {
     return ToJson(record).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }

@@ -41,6 +41,8 @@ struct DownloadRecord {
 
 // The record as one line of JSON (no line end), the same wherever it is written.
 std::string DownloadRecordLine(const DownloadRecord& record);
+// The identity as that line has it (and identify --json), as one JSON object.
+std::string DeviceIdentityJsonText(const DeviceIdentity& identity);
 
 inline constexpr const char* kHistoryFileName = "history.jsonl";
 

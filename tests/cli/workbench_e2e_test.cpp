@@ -154,6 +154,18 @@ std::vector<nlohmann::json> JsonLines(const fs::path& path) {
     return lines;
 }
 
+// The download history below a home folder; empty when there is none.
+fs::path HistoryFile(const fs::path& home) {
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(home, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        if (it->path().filename() == "history.jsonl") {
+            return it->path();
+        }
+    }
+    return {};
+}
+
 bool AwaitLines(const fs::path& path, size_t count, std::chrono::seconds timeout) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < end) {
@@ -197,12 +209,7 @@ TEST_F(WorkbenchE2eTest, RepeatFlashesEachKeypadOnceAndWaitsForTheUnplug) {
     ASSERT_EQ(units.size(), 3u);
     units.erase(units.begin());
     // The history holds the same records, field for field but the unit's total time.
-    fs::path historyPath;
-    for (const auto& entry : fs::recursive_directory_iterator(folder_ / "test-home")) {
-        if (entry.path().filename() == "history.jsonl") {
-            historyPath = entry.path();
-        }
-    }
+    const fs::path historyPath = HistoryFile(folder_ / "test-home");
     const std::vector<nlohmann::json> history = JsonLines(historyPath);
     ASSERT_EQ(history.size(), 2u) << historyPath;
     for (int i = 0; i < 2; ++i) {
@@ -342,8 +349,8 @@ TEST_F(WorkbenchE2eTest, RepeatWithPortAutoNamesSeveralKeypads) {
     testsupport::Child cli({KAVLO_CLI, "--ini", ini.string(), "--yes", "--port", "auto", "download",
                             (folder_ / "defs.hex").string(), "--repeat"},
                            folder_ / "cli.out", folder_ / "cli.err");
-    EXPECT_TRUE(AwaitText(folder_ / "cli.err", "keypads answered on several ports: ",
-                          std::chrono::seconds(30)))
+    EXPECT_TRUE(AwaitText(folder_ / "cli.err",
+                          "keypads answered on several ports: ", std::chrono::seconds(30)))
         << ReadText(folder_ / "cli.err");
     const std::string err = ReadText(folder_ / "cli.err");
     EXPECT_NE(err.find(a.Tty()), std::string::npos) << err;
@@ -495,12 +502,7 @@ TEST_F(WorkbenchE2eTest, SigtermRecordsTheKeypadItCutOffAndTheHistory) {
                 std::string::npos)
                 << ReadText(folder_ / "cli.err");
         }
-        fs::path historyPath;
-        for (const auto& entry : fs::recursive_directory_iterator(folder_ / "test-home")) {
-            if (entry.path().filename() == "history.jsonl") {
-                historyPath = entry.path();
-            }
-        }
+        const fs::path historyPath = HistoryFile(folder_ / "test-home");
         const std::vector<nlohmann::json> history = JsonLines(historyPath);
         ASSERT_EQ(history.size(), repeat ? 1u : 2u) << historyPath;
         EXPECT_EQ(history.back()["ok"], false);
