@@ -35,12 +35,29 @@ QString DefinitionSheetHtml(const DefinitionSheet& sheet) {
             "<tr><td>" + Html(property.label) + "</td><td>" + Html(property.Shown()) + "</td></tr>";
     }
     html += "</table><br>";
+    // One row per key, its levels in a table of their own inside it: a page break never
+    // falls between the levels of a key. The header row repeats on every page.
+    const char* levelColumns[] = {"8%", "22%", "10%", "60%"};
+    const auto levelCells = [&levelColumns](const QString& level, const QString& name,
+                                            const QString& repeat, const QString& macro,
+                                            const char* tag) {
+        const QString t = tag;
+        return "<" + t + " width=\"" + levelColumns[0] + "\" align=\"center\">" + level + "</" + t +
+               "><" + t + " width=\"" + levelColumns[1] + "\" align=\"left\">" + name + "</" + t +
+               "><" + t + " width=\"" + levelColumns[2] + "\" align=\"center\">" + repeat + "</" +
+               t + "><" + t + " width=\"" + levelColumns[3] + "\" align=\"left\">" + macro + "</" +
+               t + ">";
+    };
     html +=
         "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\">"
-        "<tr><th>Key</th><th>Type</th><th>Level</th><th>Name</th><th>Repeat</th>"
-        "<th align=\"left\">Macro</th></tr>";
+        "<thead><tr><th width=\"6%\">Key</th><th width=\"10%\">Type</th>"
+        "<th width=\"84%\"><table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr>" +
+        levelCells("Level", "Name", "Repeat", "Macro", "th") + "</tr></table></th></tr></thead>";
     const std::vector<LevelRow> rows = LevelRows(view.content);
     for (int key = 0; key < kKeyCount; ++key) {
+        html += "<tr><td align=\"center\">" + QString::number(key + 1) + "</td><td>" +
+                Html(KeyTypeName(view.content.keys[key].KeyType)) +
+                "</td><td><table width=\"100%\" cellspacing=\"0\" cellpadding=\"1\">";
         for (int level = 0; level < kLevelCount; ++level) {
             const LevelRow* row = nullptr;
             for (const LevelRow& r : rows) {
@@ -48,15 +65,17 @@ QString DefinitionSheetHtml(const DefinitionSheet& sheet) {
                     row = &r;
                 }
             }
-            html += "<tr><td align=\"center\">" +
-                    (level == 0 ? QString::number(key + 1) : QString()) + "</td><td>" +
-                    (level == 0 ? Html(KeyTypeName(view.content.keys[key].KeyType)) : QString()) +
-                    "</td><td align=\"center\">" + QString::number(level + 1) + "</td><td>" +
-                    (row ? Html(row->name) : QString()) + "</td><td align=\"center\">" +
-                    (row && row->autoRepeat ? "yes" : "") + "</td><td><tt>" +
-                    (row && !row->entries.empty() ? Html(row->notation) : QString("&mdash;")) +
-                    "</tt></td></tr>";
+            html += "<tr>" +
+                    levelCells(QString::number(level + 1), row ? Html(row->name) : QString(),
+                               row && row->autoRepeat ? "yes" : "",
+                               "<tt>" +
+                                   (row && !row->entries.empty() ? Html(row->notation)
+                                                                 : QString("&mdash;")) +
+                                   "</tt>",
+                               "td") +
+                    "</tr>";
         }
+        html += "</table></td></tr>";
     }
     html += "</table></body></html>";
     return html;

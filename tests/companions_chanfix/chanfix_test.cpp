@@ -166,6 +166,39 @@ private slots:
         QApplication::setPalette(QApplication::style()->standardPalette());
     }
 
+    // Narrower than its columns want, the device path and the identity share the width by
+    // what they hold: a long path is not cut to a few letters beside the identities.
+    void aLongPathAndTheIdentitiesShareTheWidth() {
+        testsupport::FakeDeviceTree tree;
+        tree.Workbench();
+        testsupport::TempFolder dir;
+        const std::string iniPath = dir.File("Kavlo.ini");
+        std::ofstream(iniPath) << "[Com Port Configuration]\r\nComPort=1\r\n[Port Paths]\r\n"
+                                  "COM1=/tmp/demo.Xhlvmy/home/keypads/the-one-on-the-bench\r\n";
+        ChanfixWindow w(iniPath);
+        w.SetInventory(loader::PortInventory(tree.Root()));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.resize(w.width() * 2 / 3, w.height());
+        QApplication::processEvents();
+        QTableWidget* ports = w.Ports();
+        QHeaderView* header = ports->horizontalHeader();
+        const auto natural = [&](int c) {
+            return std::max(static_cast<QAbstractItemView*>(ports)->sizeHintForColumn(c),
+                            header->sectionSizeHint(c));
+        };
+        const int room =
+            ports->viewport()->width() - header->sectionSize(0) - header->sectionSize(2);
+        QVERIFY(natural(1) + natural(3) > room);
+        const int share = room * natural(1) / (natural(1) + natural(3));
+        QVERIFY2(header->sectionSize(1) >= share - 1, qPrintable(QString("path %1 of %2, share %3")
+                                                                     .arg(header->sectionSize(1))
+                                                                     .arg(room)
+                                                                     .arg(share)));
+        QVERIFY(header->sectionViewportPosition(3) + header->sectionSize(3) <=
+                ports->viewport()->width());
+    }
+
     void createsTheDataFolder() {
         testsupport::TempFolder dir;
         const std::string iniPath = dir.File("Documents/Quorvel/Padwright317/Kavlo.ini");

@@ -10,6 +10,7 @@
 #include "editor/ui/about_dialog.h"
 #include "editor/ui/program_version.h"
 #include "editor_ui_fixture.h"
+#include "ui_common/light_palette.h"
 
 namespace editor::test {
 
@@ -53,7 +54,7 @@ private slots:
         WriteKavloIni(f, "ComPort=3\r\nComType=v\r\n");
         w->ToolBtnNewClick();
         QCOMPARE(w->panelPort->text(), QString("Port: COM3 (CDC)"));
-        QCOMPARE(w->panelPort->palette().color(QPalette::WindowText), QColor(0, 128, 0));
+        QCOMPARE(w->panelPort->palette().color(QPalette::WindowText), ui::kReadableGreen);
         WriteKavloIni(f, "ComPort=-1\r\n");
         w->ToolBtnOpenClick();
         QCOMPARE(w->panelPort->text(), QString("Port: COM3 (CDC)"));
@@ -85,14 +86,23 @@ private slots:
         w->ToolBtnDownloadClick();
         SaveSomething(f, *w, "k.ckd");
         w->AddByte('b');
-        w->ToolBtnDownloadClick();
+        w->ToolBtnDownloadClick();  // asked to save first; Cancel
+        const QString question =
+            "You must save your file before downloading it to the keypad.\n\nSave it now and "
+            "download it?";
         QCOMPARE(Messages(f.prompter),
                  (QStringList{"Please open a Keypad .CKD file before attempting to download.",
-                              "You must save your file before downloading it to the keypad."}));
-        for (const auto& r : f.prompter.Records()) {
-            QCOMPARE(r.icon, common::MessageIcon::kError);
-        }
+                              question}));
+        QCOMPARE(f.prompter.Records()[0].icon, common::MessageIcon::kError);
+        QCOMPARE(f.prompter.Records()[1].kind, testsupport::ScriptedPrompter::Record::kQuestion);
+        QVERIFY(w->IsChangesPending());
         QVERIFY(!QFile::exists(f.ProgramFolder() + "/kavlo.args"));
+
+        // OK: saved, then downloaded.
+        f.prompter.Push(common::Answer::kOk);
+        w->ToolBtnDownloadClick();
+        QVERIFY(!w->IsChangesPending());
+        QCOMPARE(f.StubArguments("Kavlo"), (QStringList{"1", f.Path("k.hex")}));
     }
 
     void downloadHandsThePathToTheLoaderAsOneArgument() {
