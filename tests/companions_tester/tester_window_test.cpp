@@ -14,7 +14,6 @@
 #include "companions/tester/verify_panel.h"
 #include "editor/files/definition_file.h"
 #include "tests/support/base/temp_folder.h"
-#include "tests/support/model/macro_entries.h"
 #include "tests/support/qt/qt_test.h"
 #include "tests/support/qt/text_contrast.h"
 #include "ui_common/light_palette.h"
@@ -61,8 +60,11 @@ private slots:
         std::filesystem::create_directories(folder);
         const QString path = QString::fromStdString(folder + "junk.ckd");
         editor::TKeypadClass model;
-        std::vector<int32_t> longMacro(90, 'w');
-        QVERIFY(editor::test::SetMacro(model, 2, 0, longMacro));
+        model.SetKey(2);
+        int32_t position = 0;
+        for (int i = 0; i < 90; ++i) {
+            QVERIFY(model.InsertByte(position, 'w'));
+        }
         QVERIFY(editor::SaveDefinitionFile(model, path.toStdString()).Ok());
 
         TesterWindow w({TesterSource::kKeyboard, 0, {}});

@@ -10,7 +10,6 @@
 #include "editor/ui/about_dialog.h"
 #include "editor/ui/program_version.h"
 #include "editor_ui_fixture.h"
-#include "ui_common/light_palette.h"
 
 namespace editor::test {
 
@@ -54,7 +53,7 @@ private slots:
         WriteKavloIni(f, "ComPort=3\r\nComType=v\r\n");
         w->ToolBtnNewClick();
         QCOMPARE(w->panelPort->text(), QString("Port: COM3 (CDC)"));
-        QCOMPARE(w->panelPort->palette().color(QPalette::WindowText), ui::kReadableGreen);
+        QCOMPARE(w->panelPort->palette().color(QPalette::WindowText), QColor(0, 128, 0));
         WriteKavloIni(f, "ComPort=-1\r\n");
         w->ToolBtnOpenClick();
         QCOMPARE(w->panelPort->text(), QString("Port: COM3 (CDC)"));

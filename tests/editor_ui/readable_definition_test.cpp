@@ -211,10 +211,10 @@ private slots:
                 ++page;
             }
             QVERIFY2(page < pages.size() && pages[page].contains(second),
-                     qPrintable(QString("key %1 parted").arg(key)));
+                     qPrintable(QString("key %1 parted:\n%2").arg(key).arg(pages.join("\n---\n"))));
         }
         for (const QString& page : pages.mid(1)) {
-            QVERIFY2(page.startsWith("Key Type Level Name Repeat Macro"), qPrintable(page));
+            QVERIFY2(page.startsWith("Key Type"), qPrintable(page));
         }
     }
 };

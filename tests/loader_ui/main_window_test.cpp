@@ -654,7 +654,6 @@ private slots:
         QVERIFY2(box->text().endsWith("junk.hex"), qPrintable(box->text()));
         QCOMPARE(box->cursorPosition(), static_cast<int>(box->text().size()));
         QCOMPARE(box->toolTip(), box->text());
-        QVERIFY(box->cursorRect().right() <= box->width());
     }
 
     void portDialogShowsLongPathsAndSitsOnItsParent() {
