@@ -59,9 +59,14 @@ bool LoaderCommands::ConfirmKeysLeftOut() {
         "1 to 20): " + SectionList(ckdKeysLeftOut_) + ". The keypad would get keys 1 to 20 only. " +
         Quoted(ExportedHexBeside(path)) +
         ", which the editor exports beside the definition, holds all 24 keys.";
-    if (prompter_.Question(kCaption, text + "\r\n\r\nDownload keys 1 to 20 anyway?",
-                           common::MessageIcon::kWarning) != common::Answer::kOk) {
-        log_.LogOwnLine("\r\nDownload cancelled: the macros of " + SectionList(ckdKeysLeftOut_) +
+    if (prompter_.QuestionCancelDefault(kCaption, text + "
+
+Download keys 1 to 20 anyway?",
+                                        common::MessageIcon::kWarning) != common::Answer::kOk) {
+        log_.LogOwnLine("
+                        Download cancelled
+                        : the macros of
+                        " + SectionList(ckdKeysLeftOut_) +
                         " would be left out.");
         Fail("cancelled: the macros of " + SectionList(ckdKeysLeftOut_) +
                  " would be left out of the .ckd conversion",
@@ -89,8 +94,9 @@ bool LoaderCommands::CheckWholeImage(int type) {
         what + ". Sent as it is, it would leave the keypad with a broken definition.";
     bool send = unsoundImage_ == UnsoundImage::kSend;
     if (unsoundImage_ == UnsoundImage::kAsk) {
-        send = prompter_.Question(kCaption, text + "\r\n\r\nDownload it anyway?",
-                                  common::MessageIcon::kWarning) == common::Answer::kOk;
+        send =
+            prompter_.QuestionCancelDefault(kCaption, text + "\r\n\r\nDownload it anyway?",
+                                            common::MessageIcon::kWarning) == common::Answer::kOk;
     } else if (!send) {
         prompter_.Notice(kCaption, unsoundHint_.empty() ? text : text + " " + unsoundHint_,
                          common::MessageIcon::kWarning);

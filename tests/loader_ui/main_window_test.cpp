@@ -37,6 +37,7 @@
 #include "tests/support/link_fakes/fake_device_tree.h"
 #include "tests/support/link_fakes/hid_fake_backend.h"
 #include "tests/support/qt/qt_test.h"
+#include "ui_common/light_palette.h"
 
 namespace loader {
 
@@ -155,6 +156,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(r.main.get()));
         QCOMPARE(r.main->windowTitle(),
                  QString("Kavlo  -  Quorvel Downloader -  v6.40   (Package:317)"));
+        // It fits a 1024 x 768 screen at the default font, and so does the port dialog.
+        QVERIFY(r.main->frameGeometry().width() <= 1024 && r.main->frameGeometry().height() <= 768);
+        QVERIFY(r.params->minimumSizeHint().width() <= 1024 &&
+                r.params->minimumSizeHint().height() <= 768);
         const QPoint screenCentre = r.main->screen()->availableGeometry().center();
         // Centred on the screen, give or take the frame.
         QVERIFY(qAbs(r.main->geometry().center().x() - screenCentre.x()) <= 4);
@@ -346,7 +351,7 @@ private slots:
         QVERIFY(r.Find<QToolButton>("btnDownload")->isEnabled());
         QCOMPARE(r.Find<QLineEdit>("edFilePort2")->text(), QString("Connection type = RS232"));
         QCOMPARE(r.Find<QLabel>("lblFilePort")->palette().color(QPalette::WindowText),
-                 QColor(0, 128, 0));
+                 ui::kReadableGreen);
 
         QTest::mouseClick(r.Find<QToolButton>("btnDownload"), Qt::LeftButton);
         QVERIFY(r.main->sawTransfer);
@@ -637,6 +642,24 @@ private slots:
 
     // A long device path stays readable: elided in the middle, whole in the tooltip. The
     // dialog opens over the loader's window.
+    // A long path in the File Name box shows its end, the file's name.
+    void fileNameBoxShowsTheFileName() {
+        Rig r;
+        const std::filesystem::path deep = r.folder / "customers" /
+                                           "a very long folder name for the keypads of line three" /
+                                           "definitions of the second shift";
+        std::filesystem::create_directories(deep);
+        const std::string file = (deep / "junk.hex").string();
+        std::ofstream(file) << "01\n";
+        r.main->FormCreate({file});
+        r.main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(r.main.get()));
+        auto* box = r.Find<QLineEdit>("edFileName");
+        QVERIFY2(box->text().endsWith("junk.hex"), qPrintable(box->text()));
+        QCOMPARE(box->cursorPosition(), static_cast<int>(box->text().size()));
+        QCOMPARE(box->toolTip(), box->text());
+    }
+
     void portDialogShowsLongPathsAndSitsOnItsParent() {
         Rig r;
         const std::string path =
