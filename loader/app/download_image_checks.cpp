@@ -59,14 +59,9 @@ bool LoaderCommands::ConfirmKeysLeftOut() {
         "1 to 20): " + SectionList(ckdKeysLeftOut_) + ". The keypad would get keys 1 to 20 only. " +
         Quoted(ExportedHexBeside(path)) +
         ", which the editor exports beside the definition, holds all 24 keys.";
-    if (prompter_.QuestionCancelDefault(kCaption, text + "
-
-Download keys 1 to 20 anyway?",
+    if (prompter_.QuestionCancelDefault(kCaption, text + "\r\n\r\nDownload keys 1 to 20 anyway?",
                                         common::MessageIcon::kWarning) != common::Answer::kOk) {
-        log_.LogOwnLine("
-                        Download cancelled
-                        : the macros of
-                        " + SectionList(ckdKeysLeftOut_) +
+        log_.LogOwnLine("\r\nDownload cancelled: the macros of " + SectionList(ckdKeysLeftOut_) +
                         " would be left out.");
         Fail("cancelled: the macros of " + SectionList(ckdKeysLeftOut_) +
                  " would be left out of the .ckd conversion",
