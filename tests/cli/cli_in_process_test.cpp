@@ -112,7 +112,7 @@ TEST(StationInProcess, EveryFormOfPortFlashesTheKeypad) {
         loader::RepeatSummary summary;
         {
             CliUnitStation station(b.commands, b.port, b.clock, terminal, options,
-                                   b.state.Settings.Port, {"keys.hex", "", "", c.given}, logFd,
+                                   b.state.Settings.Port, {c.given}, logFd,
                                    loader::PortInventory(tree.Root()));
             loader::RepeatOptions run;
             run.count = 1;
@@ -124,8 +124,9 @@ TEST(StationInProcess, EveryFormOfPortFlashesTheKeypad) {
         std::string line;
         ASSERT_TRUE(std::getline(in, line));
         const nlohmann::json unit = nlohmann::json::parse(line);
-        EXPECT_EQ(unit["portGiven"], c.given);
-        EXPECT_EQ(unit["port"], c.path);
+        EXPECT_EQ(unit["port"], c.given);
+        // The device it led to, when that is not the port as given.
+        EXPECT_EQ(unit["portPath"], c.path == c.given ? std::string() : c.path);
         EXPECT_EQ(unit["verdict"], "PASS");
         EXPECT_EQ(b.device.LastImage(), loader::LoaderBench::UserImageBytes(0));
     }
@@ -155,8 +156,9 @@ TEST(ProgramInProcess, PrintsOneJsonObjectAndExitsByTheOutcome) {
     EXPECT_EQ(json["result"], 0);
 
     EXPECT_EQ(run({"kavlo-cli", "--port", "COM0", "identify"}, out), kExitUsage);
-    EXPECT_EQ(run({"kavlo-cli", "--json", "read", hex + ".missing.hex"}, out), kExitFailed);
+    EXPECT_EQ(run({"kavlo-cli", "--json", "read", hex + ".missing.hex"}, out), kExitFile);
     EXPECT_FALSE(nlohmann::json::parse(out)["ok"]);
+    EXPECT_EQ(nlohmann::json::parse(out)["errorKind"], "file");
 }
 
 }  // namespace
