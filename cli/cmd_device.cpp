@@ -178,10 +178,12 @@ public:
     // Flashes keypads one after another until the count is reached or Ctrl+C.
     int Repeat(const std::string& file, const RepeatCliOptions& repeat) {
         commands_.LoadPortSettings();
-        if (commands_.State().Settings.bBrontelK) {
-            return Report(
-                "download --repeat needs a serial port: the HID keypad takes no downloads",
-                loader::FailureKind::kUsage);
+        if (const loader::DeviceResult refused = commands_.CanDownload(); !refused.Succeeded()) {
+            std::string reason = refused.reason;
+            for (size_t at; (at = reason.find("\r\n")) != std::string::npos;) {
+                reason.replace(at, 2, " ");
+            }
+            return Report("download --repeat: " + reason, loader::FailureKind::kRefusedByCheck);
         }
         // The port as given (or Kavlo.ini's); the station resolves it for each keypad.
         const loader::PortTarget target = commands_.State().Settings.Port;

@@ -120,6 +120,9 @@ public:
     // they are not made (nor asked) again for the file held; their warnings stay. False with
     // the reason when the file would not be sent.
     bool CheckFileBeforeDevice();
+    // Whether the device's link (as the settings choose it) takes downloads at all: success, or
+    // the refusal in words.
+    DeviceResult CanDownload() { return Link().CanDownload(); }
     // The program named in the download history ("kavlo" unless told otherwise).
     void SetProgramName(std::string name) { programName_ = std::move(name); }
     // What the next download records carry beside what the command knows: the station and
@@ -171,7 +174,6 @@ public:
     // What the window's panel shows, as the commands left it.
     TargetPanel& Panel() { return panel_; }
     const TargetPanel& Panel() const { return panel_; }
-    HidLink& Hid() { return hid_; }
 
 private:
     // Panel changes, each shown at once.
