@@ -287,6 +287,8 @@ DownloadOutcome LoaderCommands::RunTransfer() {
     if (expectedMs) {
         view_.ShowEstimate(*expectedMs);
     }
+    // Before the first line: from that line on, an interrupt finds it ready.
+    PrepareInterruptedRecord(expectedMs);
     log_.LogProgress(plan.firstLine);
     const int64_t startMs = devices_.clock.NowMs();
     bar_.expectedMs = expectedMs.value_or(0);
@@ -303,7 +305,6 @@ DownloadOutcome LoaderCommands::RunTransfer() {
     }
 
     SetBusy(true);
-    PrepareInterruptedRecord(expectedMs);
     DeviceResult result;
     switch (type) {
         case kFileHex:
