@@ -259,6 +259,7 @@ loader::UnitStation::Outcome CliUnitStation::Download(const loader::UnitRecord& 
 
     Outcome outcome;
     Settings();
+    commands_.SetCdcSerial(unit.serial);
     if (commands_.Identify()) {
         const loader::DownloadOutcome download = commands_.Download();
         outcome.result = download.result;
@@ -334,6 +335,7 @@ std::string CliUnitStation::JsonLine(const loader::UnitRecord& unit) const {
     json["port"] = unit.port;
     json["identity"] = IdentityJson(unit.identity);
     json["cdcSerial"] = unit.cdcSerial;
+    json["serial"] = unit.serial ? nlohmann::ordered_json(*unit.serial) : nullptr;
     json["result"] =
         unit.result ? nlohmann::ordered_json(loader::ErrorNumber(*unit.result)) : nullptr;
     json["passed"] = unit.Passed();

@@ -33,6 +33,9 @@ nlohmann::ordered_json ToJson(const DownloadRecord& r) {
     json["result"] = r.result ? nlohmann::ordered_json(*r.result) : nlohmann::ordered_json();
     json["ok"] = r.ok;
     json["reason"] = r.reason;
+    if (r.serial) {
+        json["serial"] = *r.serial;
+    }
     return json;
 }
 
@@ -61,6 +64,9 @@ std::optional<DownloadRecord> FromJson(const nlohmann::json& json) {
     }
     r.ok = json["ok"].get<bool>();
     r.reason = Text(json, "reason");
+    if (json.contains("serial") && json["serial"].is_number_integer()) {
+        r.serial = json["serial"].get<int>();
+    }
     return r;
 }
 
@@ -178,6 +184,9 @@ std::string HistoryLine(const DownloadRecord& r) {
         line += " (" + r.portPath + ")";
     }
     line += "  " + r.file;
+    if (r.serial) {
+        line += "  serial " + std::to_string(*r.serial);
+    }
     if (!r.ok) {
         line += "  [" + (r.reason.empty() ? std::string("failed") : r.reason) + "]";
     }

@@ -101,8 +101,8 @@ DownloadOutcome LoaderCommands::Download() {
 
 void LoaderCommands::RecordDownload(const DownloadOutcome& outcome) {
     const int type = state_.Files.fileType;
-    if (type <= kFileNone || type > kFileScn) {
-        return;  // no file: nothing was meant to go anywhere
+    if (type <= kFileNone || type > kFileScn || dryRun_) {
+        return;  // no file, or a dry run: nothing was meant to go anywhere
     }
     const OpenedFile& opened = opened_[static_cast<size_t>(type)];
     DownloadRecord record;
@@ -124,6 +124,11 @@ void LoaderCommands::RecordDownload(const DownloadOutcome& outcome) {
     }
     record.device = DeviceText(state_.Identity);
     record.result = outcome.ResultNumber();
+    // The number the keypad may now hold: only once bytes carrying it went out.
+    if (cdcSerial_ && (type == kFileHex || type == kFileCkd) && outcome.result &&
+        !outcome.result->PortNotAvailable()) {
+        record.serial = cdcSerial_;
+    }
     record.ok = outcome.Succeeded();
     if (!record.ok) {
         record.reason = failure_.empty() ? std::string("not sent") : failure_;
