@@ -295,7 +295,7 @@ private:
                              std::to_string(last) + ": no keypad can get one");
             return false;
         }
-        std::cerr << "Serial numbers from " << serials.Next()
+        std::cerr << "\nSerial numbers from " << serials.Next()
                   << (serials.GoesOn() ? " (going on where the last run stopped)" : "")
                   << "; the next one is kept in " << serials.StatePath() << "\n";
         return true;

@@ -217,7 +217,11 @@ void TfrmStation::ShowUnit(const UnitRecord& unit) {
     ShowCounts();
     const std::string verdict = VerdictText(unit);
     ShowVerdict(unit.Passed(), unit.Passed() ? QString() : Text(verdict.substr(6)));
-    lblSerial->setText(unit.serial ? "Serial " + QString::number(*unit.serial) : QString());
+    if (unit.serial) {
+        lblSerial->setText("Serial " + QString::number(*unit.serial));
+    } else if (!lblSerial->text().isEmpty()) {
+        lblSerial->setText("No serial given");  // the keypad got no byte: its number waits
+    }
     std::string line = "Keypad " + std::to_string(unit.unit) + " on " + unit.port + ": " + verdict;
     if (unit.serial) {
         line += " (serial " + std::to_string(*unit.serial) + ")";

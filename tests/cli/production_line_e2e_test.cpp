@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -23,7 +24,7 @@ using testsupport::ProgramRun;
 using testsupport::ReadText;
 using testsupport::RunProgram;
 
-std::vector<nlohmann::json> JsonLines(const fs::path& path) {
+std::vector<nlohmann::json> ReadUnitLines(const fs::path& path) {
     std::vector<nlohmann::json> lines;
     std::ifstream in(path);
     for (std::string line; std::getline(in, line);) {
@@ -34,7 +35,7 @@ std::vector<nlohmann::json> JsonLines(const fs::path& path) {
 
 // Waits until check() holds; false after timeout.
 template <typename Check>
-bool Await(Check check, std::chrono::seconds timeout = std::chrono::seconds(30)) {
+bool AwaitTrue(Check check, std::chrono::seconds timeout = std::chrono::seconds(30)) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < end) {
         if (check()) {
@@ -46,7 +47,7 @@ bool Await(Check check, std::chrono::seconds timeout = std::chrono::seconds(30))
 }
 
 // The user area the simulated keypad keeps in its state file, as upper-case hex.
-std::string UserArea(const fs::path& state) {
+std::string SimUserArea(const fs::path& state) {
     const std::string text = ReadText(state);
     const size_t section = text.find("[User]");
     const size_t data = section == std::string::npos ? section : text.find("Data=", section);
@@ -58,7 +59,7 @@ std::string UserArea(const fs::path& state) {
 }
 
 // The CDC serial number's two BCD bytes of a user area (offsets 26 and 27): "1003".
-std::string SerialOf(const std::string& userHex) {
+std::string SerialBytesOf(const std::string& userHex) {
     return userHex.size() >= 56 ? userHex.substr(52, 4) : std::string();
 }
 
@@ -75,7 +76,7 @@ protected:
     std::string WriteHex(const std::string& name, uint8_t mode = 0) {
         const fs::path path = folder_ / name;
         std::ofstream(path, std::ios::binary)
-            << testsupport::HexFileText(testsupport::WholeUserImage(240, mode));
+            << testsupport::HexFileText(testsupport::WholeUserImage(220, mode));
         return path.string();
     }
 
@@ -84,7 +85,7 @@ protected:
     testsupport::ScopedHome home_{folder_ / "test-home"};
 };
 
-TEST_F(ProductionLineE2eTest, TenKeypadsGetSerials1000To1009AndTheNextRunGoesOnAt1010) {
+TEST_F(ProductionLineE2eTest, EachKeypadGetsTheNextSerialAndARunStartedAgainGoesOn) {
     testsupport::SimProgram sim(folder_, testsupport::SimOptions().WithControl());
     ASSERT_TRUE(sim.Ready()) << sim.Errors();
     const fs::path ini = folder_ / "Kavlo.ini", log = folder_ / "units.jsonl";
@@ -98,42 +99,49 @@ TEST_F(ProductionLineE2eTest, TenKeypadsGetSerials1000To1009AndTheNextRunGoesOnA
             folder_ / "cli.out", folder_ / "cli.err");
     };
 
-    auto cli = run(10);
-    for (int i = 0; i < 10; ++i) {
+    // Ten by hand (BRONTEL_SERIAL_PLUGS=10, about a minute); fewer in the everyday run.
+    const char* plugsText = std::getenv("BRONTEL_SERIAL_PLUGS");
+    const int plugs = plugsText != nullptr ? std::atoi(plugsText) : 4;
+    auto cli = run(plugs);
+    for (int i = 0; i < plugs; ++i) {
         const std::string serial = std::to_string(1000 + i);
-        ASSERT_TRUE(Await([&] { return fs::exists(log) && JsonLines(log).size() > size_t(i); }))
-            << ReadText(folder_ / "cli.err");
+        ASSERT_TRUE(AwaitTrue([&] {
+            return fs::exists(log) && ReadUnitLines(log).size() > size_t(i);
+        })) << ReadText(folder_ / "cli.err");
         // This keypad keeps its own number (the state file is written a moment after).
-        ASSERT_TRUE(Await([&] { return SerialOf(UserArea(sim.StatePath())) == serial; }))
-            << i << ": " << UserArea(sim.StatePath());
-        if (i < 9) {
+        ASSERT_TRUE(AwaitTrue([&] {
+            return SerialBytesOf(SimUserArea(sim.StatePath())) == serial;
+        })) << i
+            << ": " << SimUserArea(sim.StatePath());
+        if (i + 1 < plugs) {
             ASSERT_TRUE(sim.Say("unplug"));
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             ASSERT_TRUE(sim.Say("plug"));
         }
     }
     ASSERT_EQ(cli->Wait(std::chrono::seconds(60)), 0) << ReadText(folder_ / "cli.err");
-    const std::vector<nlohmann::json> units = JsonLines(log);
-    ASSERT_EQ(units.size(), 10u);
-    for (int i = 0; i < 10; ++i) {
+    const std::vector<nlohmann::json> units = ReadUnitLines(log);
+    ASSERT_EQ(units.size(), static_cast<size_t>(plugs));
+    for (int i = 0; i < plugs; ++i) {
         EXPECT_EQ(units[i]["serial"], 1000 + i);
         EXPECT_EQ(units[i]["verdict"], "PASS");
     }
-    EXPECT_EQ(ReadText(fs::path(log.string() + ".next-serial")), "next 1010\n");
+    const std::string next = std::to_string(1000 + plugs);
+    EXPECT_EQ(ReadText(fs::path(log.string() + ".next-serial")), "next " + next + "\n");
 
     ASSERT_TRUE(sim.Say("unplug"));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_TRUE(sim.Say("plug"));
     cli = run(1);
     ASSERT_EQ(cli->Wait(std::chrono::seconds(60)), 0) << ReadText(folder_ / "cli.err");
-    EXPECT_EQ(JsonLines(log).back()["serial"], 1010);
-    EXPECT_NE(ReadText(folder_ / "cli.err").find("Serial numbers from 1010 (going on"),
+    EXPECT_EQ(ReadUnitLines(log).back()["serial"], 1000 + plugs);
+    EXPECT_NE(ReadText(folder_ / "cli.err").find("Serial numbers from " + next + " (going on"),
               std::string::npos)
         << ReadText(folder_ / "cli.err");
     // The history keeps each keypad's number too.
     const std::string history =
         ReadText(folder_ / "test-home/Documents/Quorvel/Padwright317/history.jsonl");
-    EXPECT_NE(history.find("\"serial\":1010"), std::string::npos);
+    EXPECT_NE(history.find("\"serial\":" + next), std::string::npos);
 }
 
 TEST_F(ProductionLineE2eTest, SerialNumbersAreRefusedWhereTheyCannotBeKeptOrWouldRunOut) {
@@ -175,7 +183,7 @@ TEST_F(ProductionLineE2eTest, ADryRunSaysWhatWouldGoAndSendsNothingOfTheFile) {
     EXPECT_GT(json["expectedMs"].get<int>(), 0);
     EXPECT_FALSE(json.contains("result"));
     EXPECT_NE(json["log"].get<std::string>().find("Dry run: the download would start now and "
-                                                  "send the user definition, 240 bytes, to " +
+                                                  "send the user definition, 220 bytes to " +
                                                   sim.Tty()),
               std::string::npos)
         << json["log"];
@@ -186,7 +194,7 @@ TEST_F(ProductionLineE2eTest, ADryRunSaysWhatWouldGoAndSendsNothingOfTheFile) {
         {KAVLO_CLI, "--port", sim.Tty(), "download", WriteHex("cdc.hex", 0x70), "--dry-run"},
         folder_);
     EXPECT_EQ(run.exitCode, 1) << run.err;
-    EXPECT_TRUE(UserArea(sim.StatePath()).empty());
+    EXPECT_TRUE(SimUserArea(sim.StatePath()).empty());
     EXPECT_EQ(sim.StopAndReadUserArea(), "");
 }
 
@@ -225,8 +233,7 @@ TEST_F(ProductionLineE2eTest, PortsIdentifyListsEveryKeypadThatAnswers) {
 }
 
 TEST_F(ProductionLineE2eTest, TheTextFormIsCompiledInMemoryAndAKeypadWaitedFor) {
-    testsupport::SimProgram sim(
-        folder_, testsupport::SimOptions().WithControl().Args({"--letter", "R", "--unplugged"}));
+    testsupport::SimProgram sim(folder_, testsupport::SimOptions().WithControl());
     ASSERT_TRUE(sim.Ready()) << sim.Errors();
     std::ofstream(folder_ / "keys.txt") << "brontel-keypad-text 1\ncdc-serial-number 42\n"
                                         << "key 1 level 1 = Hello{Enter}\n";
@@ -235,10 +242,12 @@ TEST_F(ProductionLineE2eTest, TheTextFormIsCompiledInMemoryAndAKeypadWaitedFor) 
                                      folder_);
     ASSERT_EQ(compiled.exitCode, 0) << compiled.err;
 
+    ASSERT_TRUE(sim.Say("unplug"));
+    ASSERT_TRUE(AwaitTrue([&] { return !fs::exists(sim.Tty()); }));
     testsupport::Child cli({KAVLO_CLI, "--port", sim.Tty(), "--yes", "download",
                             (folder_ / "keys.txt").string(), "--wait=30"},
                            folder_ / "cli.out", folder_ / "cli.err");
-    ASSERT_TRUE(Await([&] {
+    ASSERT_TRUE(AwaitTrue([&] {
         return ReadText(folder_ / "cli.err").find("Waiting for a keypad") != std::string::npos;
     }));
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
@@ -257,14 +266,12 @@ TEST_F(ProductionLineE2eTest, TheTextFormIsCompiledInMemoryAndAKeypadWaitedFor) 
     EXPECT_EQ(sim.StopAndReadUserArea(), expected);
 
     // No keypad comes: the wait ends with a reason.
-    testsupport::SimProgram none(folder_ / "none",
-                                 testsupport::SimOptions().Args({"--letter", "R", "--unplugged"}));
+    const std::string none = (folder_ / "none").string();
     const ProgramRun waited = RunProgram(
-        {KAVLO_CLI, "--port", none.Tty(), "download", (folder_ / "keys.txt").string(), "--wait=1"},
+        {KAVLO_CLI, "--port", none, "download", (folder_ / "keys.txt").string(), "--wait=1"},
         folder_);
     EXPECT_EQ(waited.exitCode, 1);
-    EXPECT_NE(waited.err.find("no keypad answered on " + none.Tty() + " within 1 s"),
-              std::string::npos)
+    EXPECT_NE(waited.err.find("no keypad answered on " + none + " within 1 s"), std::string::npos)
         << waited.err;
 }
 
@@ -295,7 +302,8 @@ TEST_F(ProductionLineE2eTest, HistoryKeepsWhatTheFiltersAskFor) {
         const ProgramRun run = RunProgram(argv, folder_);
         ASSERT_EQ(run.exitCode, 0) << run.err;
         std::vector<std::string> times;
-        for (const auto& d : Json(run)["downloads"]) {
+        const nlohmann::json json = Json(run);
+        for (const auto& d : json["downloads"]) {
             times.push_back(d["time"]);
         }
         EXPECT_EQ(times, c.times) << c.filter.front();

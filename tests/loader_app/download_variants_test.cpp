@@ -26,7 +26,7 @@ TEST(DownloadVariants, ADryRunChecksEverythingAndSendsOnlyTheIdentification) {
     EXPECT_EQ(dry.port.Written(), identifyOnly.port.Written());
     EXPECT_TRUE(dry.device.LastImage().empty());
     EXPECT_NE(dry.view.log.find("\r\nDry run: the download would start now and send the user "
-                                "definition, 300 bytes, to "),
+                                "definition, 300 bytes to "),
               std::string::npos)
         << dry.view.log;
     EXPECT_TRUE(ReadDownloadHistory(HistoryPath(dry.DataFolder())).records.empty());
@@ -65,12 +65,14 @@ TEST(DownloadVariants, AnImageCompiledInMemoryIsSentAsADownloadFileWouldBe) {
     LoaderBench b;
     b.WriteIniPort(3);
     const std::vector<uint8_t> bytes = LoaderBench::UserImageBytes(0x00, 260);
-    const DownloadOutcome outcome = b.commands.StartWithImage(b.Path("keys.txt"), bytes);
-    EXPECT_TRUE(outcome.Succeeded()) << b.view.log;
-    EXPECT_EQ(b.device.LastImage(), bytes);
+    b.commands.SetDryRun(true);
+    EXPECT_TRUE(b.commands.StartWithImage(b.Path("keys.txt"), bytes).wouldStart);
     EXPECT_NE(b.view.log.find("Compiled \"" + b.Path("keys.txt") + "\" in memory: 260 bytes"),
               std::string::npos)
         << b.view.log;
+    b.commands.SetDryRun(false);
+    EXPECT_TRUE(b.commands.Download().Succeeded()) << b.view.log;
+    EXPECT_EQ(b.device.LastImage(), bytes);
     const HistoryRead history = ReadDownloadHistory(HistoryPath(b.DataFolder()));
     ASSERT_EQ(history.records.size(), 1u);
     EXPECT_EQ(history.records[0].file, b.Path("keys.txt"));

@@ -112,8 +112,6 @@ public:
     std::function<void(int units)> onUnit;
 };
 
-}  // namespace
-
 class StationWindowTest : public QObject {
     Q_OBJECT
 
@@ -177,6 +175,7 @@ private slots:
     }
 };
 
+}  // namespace
 }  // namespace loader
 
 BRONTEL_QT_TEST(loader::StationWindowTest);
