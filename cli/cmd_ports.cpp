@@ -14,6 +14,7 @@
 #include "loader/app/identity_summary.h"
 #include "loader/app/port_selection.h"
 #include "loader/app/system_setup_probe.h"
+#include "loader/link/com_port_path.h"
 #include "loader/link/device_search_ports.h"
 #include "loader/link/hid_hidapi_backend.h"
 #include "loader/link/port_inventory.h"
@@ -59,7 +60,7 @@ std::string StateText(loader::PortState state, int error) {
 std::string ComText(const std::vector<int>& comPorts) {
     std::string text;
     for (int n : comPorts) {
-        text += (text.empty() ? "" : ",") + std::string("COM") + std::to_string(n);
+        text += (text.empty() ? "" : ",") + loader::ComPortName(n);
     }
     return text;
 }
@@ -156,7 +157,7 @@ int RunIdentify(const CliOptions& options) {
     lineOnly.port.reset();  // every port is asked; --baud still applies
     lineOnly.hid = false;
     try {
-        PortOverrides(lineOnly)(settings);
+        RunSettingsOption(lineOnly).ApplyTo(settings);
     } catch (const UsageError& e) {
         std::cerr << "kavlo-cli: " << e.message << "\n";
         return kExitUsage;
@@ -259,7 +260,7 @@ int RunPorts(const CliOptions& options, bool all) {
     }
 
     for (const loader::ComPortState& state : states) {
-        const std::string name = "COM" + std::to_string(state.comPort);
+        const std::string name = loader::ComPortName(state.comPort);
         std::string line = name + std::string(7 - name.size(), ' ') + state.path;
         line += std::string(line.size() < 28 ? 28 - line.size() : 1, ' ');
         line += state.available ? "available" : "not available";

@@ -214,7 +214,9 @@ void ChanfixWindow::Refresh() {
     loader::PosixSerialPort port;
     for (const PortRow& row : ListPorts(port, settings_)) {
         const int r = row.comPort - 1;
-        ports_->setItem(r, kPort, new QTableWidgetItem("COM" + QString::number(row.comPort)));
+        ports_->setItem(
+            r, kPort,
+            new QTableWidgetItem(QString::fromStdString(loader::ComPortName(row.comPort))));
         auto* path = new QTableWidgetItem(QString::fromStdString(row.path));
         path->setToolTip(path->text());  // shortened when the column is narrow
         ports_->setItem(r, kPath, path);
@@ -242,7 +244,7 @@ void ChanfixWindow::Refresh() {
         }
         ports_->setItem(com.comPort - 1, kIdentity, identity);
     }
-    SelectPort(settings_.ComPort);
+    SelectPort(settings_.ComNumber());
     UpdateStableNameButton();
     FitColumns();
 }
@@ -280,10 +282,10 @@ void ChanfixWindow::UseStableName() {
         QMessageBox::critical(this, "Chanfix", QString::fromLocal8Bit(e.what()));
         return;
     }
-    settings_.PortPaths[comPort] = stable;
+    settings_.SetPortPath(comPort, stable);
     Refresh();
     SelectPort(comPort);
-    status_->setText("COM" + QString::number(comPort) + " now names " +
+    status_->setText(QString::fromStdString(loader::ComPortName(comPort)) + " now names " +
                      QString::fromStdString(stable) + " in Kavlo.ini.");
 }
 
@@ -299,7 +301,7 @@ loader::PortSettings ChanfixWindow::FormSettings() const {
     loader::PortSettings s = settings_;
     const int row = ports_->currentRow();
     if (ports_->selectionModel()->hasSelection() && row >= 0) {
-        s.ComPort = row + 1;
+        s.SetComPort(row + 1);
     }
     s.BaudRate = baud_->currentData().toInt();
     s.Parity = parity_->currentData().toInt();
@@ -347,7 +349,8 @@ void ChanfixWindow::Search() {
             port, clock, hid, [&found](const loader::PortSettings& s) { found = s; },
             [this](int n) {
                 QMetaObject::invokeMethod(this, [this, n] {
-                    status_->setText("Searching COM" + QString::number(n) + "...");
+                    status_->setText(
+                        QString::fromStdString("Searching " + loader::ComPortName(n) + "..."));
                 });
             }};
         loader::DeviceSearchResult result = loader::SearchDevice(settings, identity, links);
@@ -377,10 +380,8 @@ void ChanfixWindow::SearchDone(int outcome, int comPort, uint8_t letter,
         foundPort_ = comPort;
         foundLetter_ = letter;
         SelectPort(comPort);
-        status_->setText(
-            "Found the keypad on COM" + QString::number(comPort) + " (" +
-            QString::fromStdString(loader::ComPortOpenName(comPort, settings_.PortPaths)) +
-            "). OK saves it.");
+        status_->setText(QString::fromStdString("Found the keypad on " + settings_.Port.Name() +
+                                                ". OK saves it."));
     } else {
         foundPort_ = 0;
         status_->setText("Found the keypad as a USB keyboard (Brontel-K). OK saves it.");
@@ -389,12 +390,12 @@ void ChanfixWindow::SearchDone(int outcome, int comPort, uint8_t letter,
 
 bool ChanfixWindow::Save() {
     const loader::PortSettings s = FormSettings();
-    if (!s.bBrontelK && (s.ComPort < 1 || s.ComPort > loader::kMaxComPort)) {
+    if (!s.bBrontelK && (s.ComNumber() < 1 || s.ComNumber() > loader::kMaxComPort)) {
         QMessageBox::warning(this, "Chanfix", "Pick the keypad's COM port first.");
         return false;
     }
-    const std::string path = loader::ComPortOpenName(s.ComPort, s.PortPaths);
-    const char comType = ComTypeFor(path, s.ComPort == foundPort_ ? foundLetter_ : 0);
+    const std::string& path = s.Port.path;
+    const char comType = ComTypeFor(path, s.ComNumber() == foundPort_ ? foundLetter_ : 0);
     try {
         SavePortChoice(iniPath_, s, comType);
     } catch (const std::system_error& e) {

@@ -296,7 +296,7 @@ DownloadOutcome LoaderCommands::DryRun() {
             what = "the scanner settings";
     }
     const std::string where =
-        state_.Settings.bBrontelK ? std::string("USB HID") : state_.Settings.Port().path;
+        state_.Settings.bBrontelK ? std::string("USB HID") : state_.Settings.Port.path;
     std::string line =
         "\r\nDry run: the download would start now and send " + what + " to " + where;
     if (outcome.expectedMs) {

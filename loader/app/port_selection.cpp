@@ -87,7 +87,7 @@ std::vector<AnsweringKeypad> AskEveryPort(const std::vector<std::string>& candid
         }
         PortSettings probe = settings;
         probe.bBrontelK = false;
-        probe.Target = PortTarget::DevicePath(path);
+        probe.Port = PortTarget::DevicePath(path);
         DeviceIdentity identity;
         {
             SerialTransport transport(port, clock, probe);

@@ -22,15 +22,15 @@ std::string PortUnitStation::PortGiven() const {
     if (target_) {
         return target_->given;
     }
-    return commands_.State().Settings.Port().given;
+    return commands_.State().Settings.Port.given;
 }
 
 std::vector<std::string> PortUnitStation::Candidates() {
-    commands_.SetSettingsOverride({});
+    commands_.SetRunSettings({});
     commands_.LoadPortSettings();
     const PortSettings& settings = commands_.State().Settings;
     if (!target_) {
-        return {settings.Port().path};
+        return {settings.Port.path};
     }
     PortTarget target = *target_;
     switch (target.kind) {
@@ -79,12 +79,9 @@ bool PortUnitStation::Identify(UnitRecord& unit) {
 
 UnitStation::Outcome PortUnitStation::Download(const UnitRecord& unit) {
     // The history names the port as the user gave it, with where it led.
-    PortTarget port = target_ ? *target_ : commands_.State().Settings.Port();
+    PortTarget port = target_ ? *target_ : commands_.State().Settings.Port;
     port.path = unit.port;
-    commands_.SetSettingsOverride([port](PortSettings& settings) {
-        settings.bBrontelK = false;
-        settings.Target = port;
-    });
+    commands_.SetRunPort(port);
     commands_.SetCdcSerial(unit.serial);
     Outcome outcome;
     if (commands_.Identify()) {
@@ -97,7 +94,7 @@ UnitStation::Outcome PortUnitStation::Download(const UnitRecord& unit) {
         outcome.reason = commands_.FailureReason();
     }
     commands_.SetCdcSerial(std::nullopt);
-    commands_.SetSettingsOverride({});
+    commands_.SetRunSettings({});
     return outcome;
 }
 

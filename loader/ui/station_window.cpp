@@ -234,6 +234,13 @@ void TfrmStation::btnStartClick() {
     if (running_ || !btnStart->isEnabled()) {
         return;
     }
+    commands_.LoadPortSettings();
+    if (commands_.State().Settings.bBrontelK && edPort->text().trimmed().isEmpty()) {
+        ShowVerdict(false,
+                    "The station flashes keypads on a serial port; Kavlo.ini names the "
+                    "USB HID keypad. Give a port.");
+        return;
+    }
     std::optional<PortTarget> target;
     if (const std::string given = edPort->text().trimmed().toStdString(); !given.empty()) {
         std::string error;

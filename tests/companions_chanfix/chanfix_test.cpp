@@ -172,7 +172,7 @@ private slots:
         ChanfixWindow w(iniPath);
         w.SelectPort(5);
         QVERIFY(w.Save());
-        QCOMPARE(loader::LoadPortSettings(iniPath).ComPort, 5);
+        QCOMPARE(loader::LoadPortSettings(iniPath).ComNumber(), 5);
     }
 };
 

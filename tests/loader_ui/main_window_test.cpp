@@ -583,7 +583,7 @@ private slots:
             " are in use by another program. Close that program and search again."));
         QCOMPARE(r.Find<QComboBox>("cboxPort", &d)->currentText(), QString("COM4"));
         QCOMPARE(r.Find<QComboBox>("cboxBaud", &d)->currentText(), QString("19200"));
-        QCOMPARE(r.main->Commands().State().Settings.ComPort, 0);
+        QCOMPARE(r.main->Commands().State().Settings.ComNumber(), 0);
         QVERIFY(r.ReadIni().find("ComPort=2") != std::string::npos);
 
         r.port.SetBusy(false);
