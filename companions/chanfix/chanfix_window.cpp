@@ -184,9 +184,9 @@ void ChanfixWindow::resizeEvent(QResizeEvent* e) {
 }
 
 void ChanfixWindow::FitColumns() {
-    // The port and its state always whole, then the identity; the device path takes what is
-    // left (at least the width of a short /dev name) and is shortened in the middle, its
-    // tooltip giving it whole.
+    // The port and its state always whole; the device path and the identity share the rest by
+    // what they hold (the path at least the width of a short /dev name), the path shortened in
+    // the middle and the identity at its end, their tooltips giving them whole.
     QHeaderView* header = ports_->horizontalHeader();
     auto natural = [&](int c) {
         return std::max(static_cast<const QAbstractItemView*>(ports_)->sizeHintForColumn(c),
@@ -197,8 +197,16 @@ void ChanfixWindow::FitColumns() {
     const int room = ports_->viewport()->width() - natural(kPort) - natural(kState);
     const int shortPath = ports_->fontMetrics().horizontalAdvance("/dev/ttyUSB10") +
                           2 * ports_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
-    const int path =
-        std::clamp(room - natural(kIdentity), std::min(shortPath, natural(kPath)), natural(kPath));
+    const int wantPath = natural(kPath);
+    const int wantIdentity = natural(kIdentity);
+    int path = wantPath;
+    if (wantPath + wantIdentity > room) {
+        // Too little room for both: each gets a share by what it holds, so a long path is not
+        // cut to a few letters beside a column that is mostly empty.
+        path = std::max(std::min(shortPath, wantPath),
+                        static_cast<int>(static_cast<int64_t>(room) * wantPath /
+                                         std::max(wantPath + wantIdentity, 1)));
+    }
     header->resizeSection(kPath, path);
 }
 

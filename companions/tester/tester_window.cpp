@@ -22,6 +22,7 @@
 #include "companions/tester/key_event_text.h"
 #include "companions/tester/verify_panel.h"
 #include "ui_common/light_palette.h"
+#include "ui_common/wrapping_label.h"
 
 namespace companions {
 
@@ -41,8 +42,7 @@ TesterWindow::TesterWindow(TesterSource source, QWidget* parent)
     setWindowTitle(serial ? "Pyx - serial key test" : "Tapcheck - keyboard key test");
 
     auto* central = new QWidget(this);
-    status_ = new QLabel(central);
-    status_->setWordWrap(true);
+    status_ = new ui::WrappingLabel(central);
     status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     status_->setFocusPolicy(Qt::NoFocus);
     auto* clear = new QPushButton("&Clear", central);
@@ -110,11 +110,11 @@ TesterWindow::~TesterWindow() {
 }
 
 QString TesterWindow::PortStatus() const {
-    return status_->text();
+    return status_->FullText();
 }
 
 void TesterWindow::ShowPortStatus(const QString& text, bool ok) {
-    status_->setText(text);
+    status_->SetFullText(text);
     statusOk_ = ok;
     ColourPortStatus();
 }

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "common/file_read.h"
 #include "editor/files/definition_file.h"
 #include "editor/files/definition_pair.h"
 #include "editor/files/definition_text.h"
@@ -27,6 +28,12 @@ bool SamePathText(const std::string& a, const std::string& b) {
 
 std::string FileNameOf(const std::string& path) {
     return std::filesystem::path(path).filename().string();
+}
+
+// The .ckd that a download file at the same place belongs to: the path with its last three
+// characters replaced, as the download file's own name is made.
+std::string CkdPathFor(const std::string& path) {
+    return path.size() < 3 ? path : path.substr(0, path.size() - 3) + "ckd";
 }
 
 }  // namespace
@@ -65,6 +72,7 @@ void EditorDocument::New() {
     fileName_ = kUntitled;
     downloadPath_.clear();
     changesPending_ = false;
+    lastSaveFailed_ = false;
 }
 
 FileResult EditorDocument::Open(const std::string& path) {
@@ -74,6 +82,7 @@ FileResult EditorDocument::Open(const std::string& path) {
         // The download path follows the definition shown, so it changes only with it.
         downloadPath_ = DownloadPathFor(path);
         changesPending_ = false;
+        lastSaveFailed_ = false;
     }
     return result;
 }
@@ -88,11 +97,13 @@ SaveOutcome EditorDocument::SaveAs(const std::string& path, const std::string& k
             "Cannot save \"" + FileNameOf(path) +
             "\": its download file would have the same name and replace it. Save the "
             "definition under a name ending in .ckd.";
+        lastSaveFailed_ = true;
         return outcome;
     }
     // Both files or neither: a definition beside an older download file would have Download
     // send the old image.
     FileResult pair = SaveDefinitionPair(model_, path, hex, kavloIniPath);
+    lastSaveFailed_ = !pair.Ok();
     if (!pair.Ok()) {
         outcome.definition = std::move(pair);
         return outcome;
@@ -101,6 +112,37 @@ SaveOutcome EditorDocument::SaveAs(const std::string& path, const std::string& k
     outcome.download.warnings = std::move(pair.warnings);
     downloadPath_ = hex;
     return outcome;
+}
+
+FileResult EditorDocument::SaveDefinitionOnly(const std::string& path) {
+    fileName_ = path;
+    FileResult result = SaveAnyDefinition(model_, path);
+    lastSaveFailed_ = !result.Ok();
+    if (result.Ok()) {
+        changesPending_ = false;
+        downloadPath_.clear();
+    }
+    return result;
+}
+
+std::string EditorDocument::DownloadFileOwner(const std::string& path) {
+    const std::string ckd = CkdPathFor(path);
+    const std::string hex = DownloadPathFor(path);
+    std::error_code ec;
+    if (ckd == path || ReplacesDefinition(ckd, path) ||
+        !std::filesystem::is_regular_file(ckd, ec) || !std::filesystem::is_regular_file(hex, ec)) {
+        return {};
+    }
+    std::string onDisk;
+    if (common::ReadFileInto(hex, onDisk) != common::FileReadStatus::kOk) {
+        return {};
+    }
+    TKeypadClass other;
+    if (!LoadAnyDefinition(other, ckd).Ok()) {
+        return {};
+    }
+    other.ComputeLevelSwitchSlots();
+    return DownloadFileText(other) == onDisk ? ckd : std::string();
 }
 
 }  // namespace editor
