@@ -18,6 +18,7 @@
 #include "loader/app/port_selection.h"
 #include "loader/link/device_protocol.h"
 #include "loader/link/port_inventory.h"
+#include "loader/link/port_open_error.h"
 #include "loader/link/serial_transport.h"
 
 namespace cli {
@@ -130,10 +131,6 @@ nlohmann::ordered_json SummaryJson(const loader::RepeatSummary& summary) {
                          {"failed", summary.failed},
                          {"interrupted", summary.interrupted},
                          {"stopped", summary.stopped}});
-}
-
-bool NodeGone(int error) {
-    return error == ENOENT || error == ENXIO || error == ENODEV || error == EIO;
 }
 
 }  // namespace
@@ -282,7 +279,7 @@ void CliUnitStation::WatchPort(const loader::UnitRecord& unit) {
     watchPath_ = unit.port;
     watchFd_ = open(watchPath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (watchFd_ < 0) {
-        watchGone_ = NodeGone(errno);
+        watchGone_ = loader::ClassifyPortError(errno) == loader::PortState::kMissing;
         return;
     }
     // The modem lines stay as the loader leaves them: DTR and RTS off.

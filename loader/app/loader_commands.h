@@ -158,7 +158,6 @@ public:
     // What the window's panel shows, as the commands left it.
     TargetPanel& Panel() { return panel_; }
     const TargetPanel& Panel() const { return panel_; }
-    HidLink& Hid() { return hid_; }
 
 private:
     // Panel changes, each shown at once.

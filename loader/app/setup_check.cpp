@@ -73,7 +73,7 @@ SetupCheckResult PortResult(SetupProbe& probe, const std::string& label, const s
     r.check = "port";
     const int error = probe.OpenError(path, true);
     r.ok = error == 0;
-    switch (PortStateFromError(error)) {
+    switch (ClassifyPortError(error)) {
         case PortState::kFree:
             r.text = label + " opens";
             break;
@@ -90,6 +90,7 @@ SetupCheckResult PortResult(SetupProbe& probe, const std::string& label, const s
             r.text = label + ": not there";
             r.fix = missingFix;
             break;
+        case PortState::kNotSerial:
         case PortState::kFailed:
             r.text = label + ": " + PortErrorText(error);
             r.fix = "look at the device with: ls -l " + ShellQuote(path) + "; sudo dmesg | tail";
@@ -144,7 +145,7 @@ void CheckDevices(SetupProbe& probe, const SetupCheckInput& input,
         const std::string label = keypad.path + " (Brontel-K, USB keyboard mode)";
         if (r.ok) {
             r.text = label + " opens";
-        } else if (error == EACCES || error == EPERM) {
+        } else if (IsPortPermissionError(error)) {
             r.text = label + ": no permission to open it";
             bool ruleThere = false;
             for (const std::string& folder : UdevRuleFolders()) {

@@ -111,37 +111,6 @@ std::map<std::string, std::vector<std::string>> ReadById(const fs::path& folder)
 
 }  // namespace
 
-const char* PortStateName(PortState state) {
-    switch (state) {
-        case PortState::kFree:
-            return "free";
-        case PortState::kBusy:
-            return "busy";
-        case PortState::kNoPermission:
-            return "no permission";
-        case PortState::kMissing:
-            return "missing";
-        case PortState::kFailed:
-            break;
-    }
-    return "error";
-}
-
-PortState PortStateFromError(int error) {
-    switch (ClassifyPortError(error)) {
-        case PortErrorKind::kNone:
-            return PortState::kFree;
-        case PortErrorKind::kBusy:
-            return PortState::kBusy;
-        case PortErrorKind::kNoPermission:
-            return PortState::kNoPermission;
-        case PortErrorKind::kMissing:
-            return PortState::kMissing;
-        default:
-            return PortState::kFailed;
-    }
-}
-
 std::string UsbIdText(const UsbIdentity& usb) {
     char text[10];
     std::snprintf(text, sizeof text, "%04x:%04x", usb.vendorId, usb.productId);
@@ -283,14 +252,14 @@ std::optional<SerialDeviceInfo> PortInventory::FindSerialDevice(const std::strin
 void ProbeStates(std::vector<SerialDeviceInfo>& devices, const NodeProbe& probe) {
     for (SerialDeviceInfo& device : devices) {
         device.error = probe(device.path);
-        device.state = PortStateFromError(device.error);
+        device.state = ClassifyPortError(device.error);
     }
 }
 
 void ProbeStates(std::vector<HidKeypadInfo>& keypads, const NodeProbe& probe) {
     for (HidKeypadInfo& keypad : keypads) {
         keypad.error = probe(keypad.path);
-        keypad.state = PortStateFromError(keypad.error);
+        keypad.state = ClassifyPortError(keypad.error);
     }
 }
 
