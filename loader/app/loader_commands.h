@@ -125,6 +125,9 @@ public:
     // Holds an image compiled from a definition in memory (the text form) as a download file
     // read from path would be held; nothing is written. Logs what was compiled.
     void HoldCompiledImage(const std::string& path, const std::vector<uint8_t>& image);
+    // Whether the device's link (as the settings choose it) takes downloads at all: success, or
+    // the refusal in words.
+    DeviceResult CanDownload() { return Link().CanDownload(); }
     // The program named in the download history ("kavlo" unless told otherwise).
     void SetProgramName(std::string name) { programName_ = std::move(name); }
     // The erase operation's result, or nothing when it was not attempted.
