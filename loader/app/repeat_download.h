@@ -7,7 +7,7 @@
 
 #include "common/clock.h"
 #include "loader/app/serial_number_allocator.h"
-#include "loader/app/transfer_result.h"
+#include "loader/link/device_result.h"
 #include "loader/link/device_identity.h"
 
 namespace loader {
@@ -22,7 +22,7 @@ struct UnitRecord {
     // The CDC serial number written into this keypad's image (download --serial-from).
     std::optional<int> serial;
     // nothing: the download was not attempted (refused, cancelled)
-    std::optional<TransferResult> result;
+    std::optional<DeviceResult> result;
     int64_t durationMs = 0;  // of the transfer: first byte sent to last reply
     int64_t totalMs = 0;     // of the whole download command, identification included
     std::optional<int64_t> expectedMs;
@@ -43,7 +43,7 @@ class UnitStation {
 public:
     // What a download did.
     struct Outcome {
-        std::optional<TransferResult> result;
+        std::optional<DeviceResult> result;
         std::optional<int64_t> expectedMs;
         std::string reason;                 // why nothing was sent, when nothing was
         std::optional<int64_t> durationMs;  // of the transfer, when one ran
