@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -18,6 +17,7 @@
 #include "cli/port_option.h"
 #include "cli/terminal_view.h"
 #include "cli/unit_station.h"
+#include "common/append_file.h"
 #include "common/clock.h"
 #include "common/data_folder.h"
 #include "common/sha256.h"
@@ -25,9 +25,8 @@
 #include "loader/app/loader_commands.h"
 #include "loader/files/held_image.h"
 #include "loader/link/com_port_path.h"
-#include "loader/link/hid_hidapi_backend.h"
 #include "loader/link/port_settings.h"
-#include "loader/link/serial_port_posix.h"
+#include "loader/link/system_devices.h"
 
 namespace cli {
 
@@ -74,7 +73,7 @@ public:
         : options_(options),
           view_(ViewOptions{options.quiet, options.noProgress}),
           prompter_(options.yes),
-          commands_(view_, prompter_, {port_, hid_, clock_}, Paths(options)) {
+          commands_(view_, prompter_, {*port_, *hid_, clock_}, Paths(options)) {
         commands_.SetSettingsOverride(adjust);
         // A script cannot look at a half image the way a user at the window can.
         using Unsound = loader::LoaderCommands::UnsoundImage;
@@ -154,7 +153,7 @@ public:
         }
         int logFd = -1;
         if (!repeat.log.empty()) {
-            logFd = ::open(repeat.log.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+            logFd = common::OpenForAppending(repeat.log);
             if (logFd < 0) {
                 Report("Cannot write \"" + repeat.log +
                        "\": " + std::error_code(errno, std::generic_category()).message());
@@ -172,7 +171,7 @@ public:
                                         "COM" + std::to_string(commands_.State().Settings.ComPort));
         loader::RepeatSummary summary;
         {
-            CliUnitStation station(commands_, port_, clock_, view_, options_, std::move(choice),
+            CliUnitStation station(commands_, *port_, clock_, view_, options_, std::move(choice),
                                    std::move(described), logFd);
             CliUnitStation::CatchInterrupt();
             std::cerr << "\nFlashing keypads with " << file
@@ -278,8 +277,8 @@ private:
 
     const CliOptions& options_;
     common::SystemClock clock_;
-    loader::PosixSerialPort port_;
-    loader::HidapiBackend hid_;
+    std::unique_ptr<loader::SerialPort> port_ = loader::NewSystemSerialPort();
+    std::unique_ptr<loader::HidBackend> hid_ = loader::NewSystemHidBackend();
     TerminalView view_;
     TerminalPrompter prompter_;
     loader::LoaderCommands commands_;

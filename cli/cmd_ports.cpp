@@ -11,10 +11,9 @@
 #include "common/data_folder.h"
 #include "loader/app/system_setup_probe.h"
 #include "loader/link/device_search_ports.h"
-#include "loader/link/hid_hidapi_backend.h"
 #include "loader/link/port_inventory.h"
 #include "loader/link/port_open_error.h"
-#include "loader/link/serial_port_posix.h"
+#include "loader/link/system_devices.h"
 
 namespace cli {
 
@@ -130,12 +129,12 @@ void PrintInventory(const Inventory& inventory) {
 
 int RunPorts(const CliOptions& options, bool all) {
     const loader::PortSettings settings = loader::LoadPortSettings(IniPath(options));
-    loader::PosixSerialPort port;
-    const std::vector<loader::ComPortState> states = loader::SurveyComPorts(port, settings);
+    const std::unique_ptr<loader::SerialPort> port = loader::NewSystemSerialPort();
+    const std::vector<loader::ComPortState> states = loader::SurveyComPorts(*port, settings);
 
     common::SystemClock clock;
-    loader::HidapiBackend backend;
-    loader::HidLink hid(backend, clock);
+    const std::unique_ptr<loader::HidBackend> backend = loader::NewSystemHidBackend();
+    loader::HidLink hid(*backend, clock);
     hid.FindHidDevice();
     const loader::HidFindStatus hidStatus = hid.LastFindStatus();
 
@@ -178,7 +177,7 @@ int RunPorts(const CliOptions& options, bool all) {
     if (hidStatus == loader::HidFindStatus::kPermissionDenied) {
         std::cout << " (install the udev rule, see udev/README.md)";
     } else if (hidStatus == loader::HidFindStatus::kNoLibrary) {
-        std::cout << " (" << loader::HidapiBackend::kDefaultLibrary << " is not installed)";
+        std::cout << " (" << loader::SystemHidLibraryName() << " is not installed)";
     }
     std::cout << "\n";
     if (all) {

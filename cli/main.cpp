@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/console.h"
 #include "common/program_info.h"
 #include "loader/link/port_interrupt.h"
 
@@ -102,6 +103,15 @@ Examples:
 int main(int argc, char** argv) {
     // Ctrl+C or SIGTERM during a transfer must not leave the port in exclusive mode.
     loader::InstallInterruptHandlers();
+    // File names and texts in UTF-8 whatever the system hands over.
+    std::vector<std::string> arguments = cli::PrepareConsole(argc, argv);
+    std::vector<char*> utf8Argv;
+    for (std::string& argument : arguments) {
+        utf8Argv.push_back(argument.data());
+    }
+    utf8Argv.push_back(nullptr);
+    argc = static_cast<int>(arguments.size());
+    argv = utf8Argv.data();
     cli::CliOptions options;
     int exitCode = cli::kExitOk;
 

@@ -9,6 +9,7 @@
 #include "common/clock.h"
 #include "loader/app/loader_commands.h"
 #include "loader/app/repeat_download.h"
+#include "loader/link/port_watch.h"
 
 namespace cli {
 
@@ -71,9 +72,7 @@ private:
     std::string path_;  // the keypad's port as last found
     loader::RepeatSummary soFar_;
 
-    int watchFd_ = -1;  // the watched port, held open without a byte sent
-    std::string watchPath_;
-    bool watchGone_ = false;
+    loader::PortWatch watch_;  // the keypad's port between two keypads
 };
 
 }  // namespace cli
