@@ -205,8 +205,10 @@ void TerminalView::DrawBar(bool finished) {
     if (!drawBar_ || bar_.maximum <= 0) {
         return;
     }
-    const bool resize = resized != 0;
-    const std::string line = BarLine(bar_, Width(), finished);
+    const int before = width_;
+    const int width = Width();
+    const bool resize = width != before;
+    const std::string line = BarLine(bar_, width, finished);
     if (barShown_ && line == shownBar_ && !resize) {
         return;
     }
