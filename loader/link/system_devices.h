@@ -14,5 +14,7 @@ std::unique_ptr<SerialPort> NewSystemSerialPort();
 std::unique_ptr<HidBackend> NewSystemHidBackend();
 // What the HID services load at run time, for a message when it is missing.
 const char* SystemHidLibraryName();
+// The program runs on Windows: its set-up has other things to check.
+bool SystemIsWindows();
 
 }  // namespace loader

@@ -17,4 +17,8 @@ const char* SystemHidLibraryName() {
     return HidapiBackend::kDefaultLibrary;
 }
 
+bool SystemIsWindows() {
+    return false;
+}
+
 }  // namespace loader

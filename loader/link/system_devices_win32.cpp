@@ -17,4 +17,8 @@ const char* SystemHidLibraryName() {
     return Win32HidBackend::kLibrary;
 }
 
+bool SystemIsWindows() {
+    return true;
+}
+
 }  // namespace loader
