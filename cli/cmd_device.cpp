@@ -21,6 +21,7 @@
 #include "common/clock.h"
 #include "common/data_folder.h"
 #include "common/sha256.h"
+#include "common/utf8_path.h"
 #include "loader/app/identity_summary.h"
 #include "loader/app/loader_commands.h"
 #include "loader/files/held_image.h"
@@ -51,7 +52,7 @@ std::optional<int> ErasedNumber(const std::optional<Result>& result) {
 
 // The digest of a file's bytes; empty when it cannot be read.
 std::string FileSha256(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(common::Utf8Path(path), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return in || in.eof() ? common::Sha256Hex(bytes) : std::string();
 }
@@ -295,7 +296,7 @@ void CheckSettingsFile(const CliOptions& options, DeviceCommand command,
     std::error_code error;
     // search writes the file it names; everything else reads it.
     if (!options.ini.empty() && command != DeviceCommand::kSearch &&
-        !std::filesystem::exists(options.ini, error)) {
+        !std::filesystem::exists(common::Utf8Path(options.ini), error)) {
         throw UsageError{"--ini " + options.ini + ": not found"};
     }
     if (target && target->kind == loader::PortTarget::Kind::kComPort) {

@@ -13,6 +13,7 @@
 #include "common/append_file.h"
 #include "common/atomic_file.h"
 #include "common/file_read.h"
+#include "common/utf8_path.h"
 
 namespace loader {
 
@@ -87,7 +88,7 @@ bool AppendDownloadRecord(const std::string& path, const DownloadRecord& record,
         return false;
     };
     std::error_code ec;
-    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    const std::filesystem::path folder = common::Utf8Path(path).parent_path();
     if (!folder.empty()) {
         std::filesystem::create_directories(folder, ec);
     }

@@ -135,7 +135,8 @@ void CheckDevices(SetupProbe& probe, const SetupCheckInput& input,
     const std::string group = SerialGroups(probe, input).front();
     for (const SerialDeviceInfo& device : input.serialDevices) {
         std::string label = device.path;
-        if (!device.comPorts.empty()) {
+        // A Windows port is its COM name: said once.
+        if (!device.comPorts.empty() && ComList(device.comPorts) != device.path) {
             label += " (" + ComList(device.comPorts) + ")";
         }
         const std::string missingFix = device.name.empty() ? PortPathFix(ComList(device.comPorts))
