@@ -37,7 +37,8 @@ bool ReplacesDefinition(const std::string& hexPath, const std::string& definitio
         return true;
     }
     std::error_code ec;
-    if (std::filesystem::equivalent(common::Utf8Path(hexPath), common::Utf8Path(definitionPath), ec)) {
+    if (std::filesystem::equivalent(common::Utf8Path(hexPath), common::Utf8Path(definitionPath),
+                                    ec)) {
         return true;
     }
     // Paths the system cannot resolve (a name too long, a folder that may not be entered)
@@ -45,7 +46,8 @@ bool ReplacesDefinition(const std::string& hexPath, const std::string& definitio
     std::error_code ecA;
     std::error_code ecB;
     const auto canonicalA = std::filesystem::weakly_canonical(common::Utf8Path(hexPath), ecA);
-    const auto canonicalB = std::filesystem::weakly_canonical(common::Utf8Path(definitionPath), ecB);
+    const auto canonicalB =
+        std::filesystem::weakly_canonical(common::Utf8Path(definitionPath), ecB);
     return !ecA && !ecB && canonicalA == canonicalB;
 }
 

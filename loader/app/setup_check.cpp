@@ -68,8 +68,7 @@ std::string ComList(const std::vector<int>& comPorts) {
 
 // A serial node that should open: says why it does not and what to do.
 SetupCheckResult PortResult(SetupProbe& probe, const std::string& label, const std::string& path,
-                            const std::string& group, const std::string& missingFix,
-                            bool windows) {
+                            const std::string& group, const std::string& missingFix, bool windows) {
     SetupCheckResult r;
     r.check = "port";
     const int error = probe.OpenError(path, true);

@@ -118,8 +118,8 @@ std::vector<HidInterfaceInfo> Win32HidBackend::Enumerate(uint16_t vendorId, uint
     }
     GUID hidGuid{};
     functions_->getHidGuid(&hidGuid);
-    HDEVINFO list = functions_->getClassDevs(&hidGuid, nullptr, nullptr,
-                                             DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+    HDEVINFO list =
+        functions_->getClassDevs(&hidGuid, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
     if (list == INVALID_HANDLE_VALUE) {
         return found;
     }

@@ -98,7 +98,6 @@ std::string UsbIdText(const UsbIdentity& usb) {
     return text;
 }
 
-
 void PortInventory::MapComPorts(std::vector<SerialDeviceInfo>& devices,
                                 const std::map<int, std::string>& portPaths) const {
     std::set<int> numbers;

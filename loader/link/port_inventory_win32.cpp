@@ -16,9 +16,11 @@ namespace loader {
 namespace {
 
 // GUID_DEVINTERFACE_HID of hidclass.h.
-const GUID kHidInterface = {0x4D1E55B2, 0xF16F, 0x11CF, {0x88, 0xCB, 0x00, 0x11, 0x11, 0x00, 0x00, 0x30}};
+const GUID kHidInterface = {
+    0x4D1E55B2, 0xF16F, 0x11CF, {0x88, 0xCB, 0x00, 0x11, 0x11, 0x00, 0x00, 0x30}};
 // GUID_DEVCLASS_PORTS of devguid.h: COM and LPT ports.
-const GUID kPortsClass = {0x4D36E978, 0xE325, 0x11CE, {0xBF, 0xC1, 0x08, 0x00, 0x2B, 0xE1, 0x03, 0x18}};
+const GUID kPortsClass = {
+    0x4D36E978, 0xE325, 0x11CE, {0xBF, 0xC1, 0x08, 0x00, 0x2B, 0xE1, 0x03, 0x18}};
 
 // "COM7" -> 7; 0 for anything else.
 int ComNumber(const std::string& name) {
@@ -97,10 +99,10 @@ std::map<std::string, SerialDeviceInfo> PortDetails() {
         wchar_t portName[64];
         DWORD size = sizeof portName;
         DWORD type = 0;
-        const bool named = RegQueryValueExW(key, L"PortName", nullptr, &type,
-                                            reinterpret_cast<BYTE*>(portName), &size) ==
-                               ERROR_SUCCESS &&
-                           type == REG_SZ;
+        const bool named =
+            RegQueryValueExW(key, L"PortName", nullptr, &type, reinterpret_cast<BYTE*>(portName),
+                             &size) == ERROR_SUCCESS &&
+            type == REG_SZ;
         RegCloseKey(key);
         if (!named) {
             continue;
@@ -161,8 +163,8 @@ std::vector<SerialDeviceInfo> PortInventory::SerialDevices() const {
 
 std::vector<HidKeypadInfo> PortInventory::HidKeypads(uint16_t vendorId, uint16_t productId) const {
     std::vector<HidKeypadInfo> keypads;
-    HDEVINFO list =
-        SetupDiGetClassDevsW(&kHidInterface, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+    HDEVINFO list = SetupDiGetClassDevsW(&kHidInterface, nullptr, nullptr,
+                                         DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
     if (list == INVALID_HANDLE_VALUE) {
         return keypads;
     }

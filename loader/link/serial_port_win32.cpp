@@ -153,8 +153,7 @@ int Win32SerialPort::Read(uint8_t* buffer, int count) {
         return 0;
     }
     DWORD got = 0;
-    if (!ReadFile(static_cast<HANDLE>(handle_), buffer, static_cast<DWORD>(count), &got,
-                  nullptr)) {
+    if (!ReadFile(static_cast<HANDLE>(handle_), buffer, static_cast<DWORD>(count), &got, nullptr)) {
         hungUp_ = IsHangUp(GetLastError());
         return static_cast<int>(got);
     }

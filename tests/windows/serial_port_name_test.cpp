@@ -18,8 +18,12 @@ TEST(Win32SerialPortTest, EveryComNumberOpensUnderTheDeviceForm) {
         const char* given;
         const char* opened;
     } cases[] = {
-        {"COM7", "\\\\.\\COM7"},         {"COM10", "\\\\.\\COM10"}, {"com255", "\\\\.\\COM255"},
-        {"\\\\.\\COM12", "\\\\.\\COM12"}, {"COMX", "COMX"},         {"C:\\dev\\port", "C:\\dev\\port"},
+        {"COM7", "\\\\.\\COM7"},
+        {"COM10", "\\\\.\\COM10"},
+        {"com255", "\\\\.\\COM255"},
+        {"\\\\.\\COM12", "\\\\.\\COM12"},
+        {"COMX", "COMX"},
+        {"C:\\dev\\port", "C:\\dev\\port"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Win32SerialPort::DeviceName(c.given), c.opened) << c.given;
@@ -42,8 +46,8 @@ TEST(Win32SerialPortTest, FailedOpensSpeakTheOneClassifiersWords) {
     EXPECT_EQ(port.Read(nullptr, 1), 0);  // closed: nothing to read, no crash
 
     // Held by another handle without sharing, as a COM port is while a program has it.
-    HANDLE held = CreateFileW(common::Widen(file).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE held = CreateFileW(common::Widen(file).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     EXPECT_EQ(port.Open(file, {}), SerialPort::OpenResult::kCannotOpen);
     EXPECT_EQ(ClassifyPortError(port.LastOpenError()), PortErrorKind::kBusy);
