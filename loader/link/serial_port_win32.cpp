@@ -15,11 +15,11 @@ namespace {
 
 // The read time-outs of the protocol: 10 ms per requested byte in total, 100 ms between two
 // bytes. The driver returns as soon as the count has arrived.
-constexpr DWORD kReadMsPerByte = 10;
-constexpr DWORD kReadIntervalMs = 100;
+constexpr DWORD kComReadMsPerByte = 10;
+constexpr DWORD kComReadIntervalMs = 100;
 // A write that cannot finish in this time is abandoned (where the driver sets no limit of its
 // own); the protocol then sees a missing reply instead of hanging on a stuck line.
-constexpr DWORD kWriteStallMs = 2000;
+constexpr DWORD kComWriteStallMs = 2000;
 // On Windows the interrupt handler only needs to know that a port is open: the system closes
 // the handle, and with it the exclusive open, when the program ends.
 constexpr int kOpenPortMark = 1;
@@ -74,11 +74,11 @@ void ConfigureLine(HANDLE h, const LineSettings& settings) {
 
     COMMTIMEOUTS timeouts{};
     if (GetCommTimeouts(h, &timeouts)) {
-        timeouts.ReadIntervalTimeout = kReadIntervalMs;
-        timeouts.ReadTotalTimeoutMultiplier = kReadMsPerByte;
+        timeouts.ReadIntervalTimeout = kComReadIntervalMs;
+        timeouts.ReadTotalTimeoutMultiplier = kComReadMsPerByte;
         timeouts.ReadTotalTimeoutConstant = 0;
         if (timeouts.WriteTotalTimeoutMultiplier == 0 && timeouts.WriteTotalTimeoutConstant == 0) {
-            timeouts.WriteTotalTimeoutConstant = kWriteStallMs;
+            timeouts.WriteTotalTimeoutConstant = kComWriteStallMs;
         }
         SetCommTimeouts(h, &timeouts);
     }
