@@ -93,6 +93,7 @@ const std::vector<FolderRule>& Rules() {
                                         "loader/app", "loader/link", "loader/files", "wire",
                                         "common", "tests/loader_files", "tests/support/sim",
                                         "tests/support/base"}},
+        {"tests/windows",       false, {"loader/link", "wire", "common", "tests/support/base"}},
         {"tests/sim",           false, {"sim", "loader/link", "loader/files", "wire", "editor/files",
                                         "editor/model", "common", "tests/support/sim",
                                         "tests/support/model", "tests/support/common_fakes",
