@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     common::VirtualClock clock;
     sim::SimulatedPort port(clock, device);
     loader::PortSettings settings;
-    settings.ComPort = 1;
+    settings.SetComPort(1);
     settings.BaudRate = baud;
     settings.DownloadDelay = common::DownloadDelay::Clamped(delay);
     loader::SerialTransport transport(port, clock, settings);

@@ -168,8 +168,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     loader::PortSettings settings;
-    settings.ComPort = 1;
-    settings.PortPaths[1] = sim.SlavePath();
+    settings.SetComPort(1);
+    settings.SetPortPath(1, sim.SlavePath());
     settings.BaudRate = baud;
     settings.DownloadDelay = common::DownloadDelay::Clamped(delay);
     loader::PosixSerialPort port;

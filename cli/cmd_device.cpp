@@ -69,13 +69,12 @@ loader::LoaderPaths Paths(const CliOptions& options) {
 // calls too.
 class DeviceRun {
 public:
-    DeviceRun(const CliOptions& options, const std::function<void(loader::PortSettings&)>& adjust,
-              bool force)
+    DeviceRun(const CliOptions& options, const loader::RunSettings& run, bool force)
         : options_(options),
           view_(ViewOptions{options.quiet, options.noProgress}),
           prompter_(options.yes),
           commands_(view_, prompter_, {*port_, *hid_, clock_}, Paths(options)) {
-        commands_.SetSettingsOverride(adjust);
+        commands_.SetRunSettings(run);
         // A script cannot look at a half image the way a user at the window can.
         using Unsound = loader::LoaderCommands::UnsoundImage;
         commands_.SetUnsoundImage(force ? Unsound::kSend : Unsound::kRefuse,
@@ -129,22 +128,44 @@ public:
         return ok ? kExitOk : kExitFailed;
     }
 
-    // Finds the port of --port auto or usb:...; false (with the reason shown) when none fits.
-    bool ChoosePort(const std::string& choice) {
+    // Resolves the run's port before the command: finds the port of --port auto or usb:...,
+    // checks that --port COMn has a device path. The exit status when it cannot.
+    int ResolvePort() {
         if (!commands_.ResolvePortTarget()) {
+            const loader::PortTarget& port = commands_.State().Settings.Port;
+            if (!port.NeedsSearch()) {
+                // A COM number that names no device: a wrong option value.
+                std::cerr << "kavlo-cli: " << commands_.FailureReason() << "\n";
+                return kExitUsage;
+            }
             Report(commands_.FailureReason());
-            return false;
+            return kExitFailed;
         }
-        std::cerr << "Port " << choice << ": " << commands_.State().Settings.Port().path << "\n";
-        return true;
+        const loader::PortTarget& port = commands_.State().Settings.Port;
+        if (port.NeedsSearch()) {
+            std::cerr << "Port " << port.given << ": " << port.path << "\n";
+        }
+        return kExitOk;
     }
 
     // Flashes keypads one after another until the count is reached or Ctrl+C.
-    int Repeat(const std::string& file, const RepeatCliOptions& repeat,
-               std::optional<std::string> choice) {
+    int Repeat(const std::string& file, const RepeatCliOptions& repeat) {
         commands_.LoadPortSettings();
         if (commands_.State().Settings.bBrontelK) {
             Report("download --repeat needs a serial port: the HID keypad takes no downloads");
+            return kExitFailed;
+        }
+        // The port as given (or Kavlo.ini's); the station resolves it for each keypad.
+        const loader::PortTarget target = commands_.State().Settings.Port;
+        if (!target.NeedsSearch() && target.path.empty()) {
+            const std::string& ini = commands_.Paths().iniPath;
+            if (options_.port) {
+                std::cerr << "kavlo-cli: --port " << target.given << ": "
+                          << loader::NoComPathText(target.comPort, ini) << "\n";
+                return kExitUsage;
+            }
+            Report(commands_.State().Settings.HasPort() ? loader::NoComPathText(target.comPort, ini)
+                                                        : "no COM port set in " + ini);
             return kExitFailed;
         }
         if (!commands_.OpenFile([&file](const std::string&) { return file; })) {
@@ -166,13 +187,10 @@ public:
         described.fileSha256 = FileSha256(file);
         const std::vector<uint8_t> image = loader::HeldImageBytes(commands_.State().Files);
         described.imageSha256 = common::Sha256Hex(image.data(), image.size());
-        described.portGiven = choice
-                                  ? *choice
-                                  : options_.port.value_or(
-                                        "COM" + std::to_string(commands_.State().Settings.ComPort));
+        described.portGiven = target.given;
         loader::RepeatSummary summary;
         {
-            CliUnitStation station(commands_, *port_, clock_, view_, options_, std::move(choice),
+            CliUnitStation station(commands_, *port_, clock_, view_, options_, target,
                                    std::move(described), logFd);
             CliUnitStation::CatchInterrupt();
             std::cerr << "\nFlashing keypads with " << file
@@ -215,12 +233,13 @@ private:
 
     // The port dialog's search; saves Kavlo.ini where the device answered.
     bool Search(std::string& message) {
-        commands_.SetSettingsOverride({});  // overrides are never saved
+        commands_.SetRunSettings({});  // a run's own settings are never saved
         commands_.LoadPortSettings();
         loader::DeviceSearchResult result;
         try {
-            result = commands_.SearchDevice(
-                [](int n) { std::cerr << "\rSearching COM" << n << "... " << std::flush; });
+            result = commands_.SearchDevice([](int n) {
+                std::cerr << "\rSearching " << loader::ComPortName(n) << "... " << std::flush;
+            });
         } catch (const std::system_error& e) {
             std::cerr << "\n";
             message = e.what();
@@ -229,9 +248,7 @@ private:
         const std::string& ini = commands_.Paths().iniPath;
         if (result.outcome == loader::DeviceSearchResult::kFoundSerial) {
             message =
-                "Found Brontel on COM" + std::to_string(result.comPort) + " (" +
-                loader::ComPortOpenName(result.comPort, commands_.State().Settings.PortPaths) +
-                "); saved in " + ini;
+                "Found Brontel on " + commands_.State().Settings.Port.Name() + "; saved in " + ini;
         } else if (result.outcome == loader::DeviceSearchResult::kFoundHid) {
             message = "Found Brontel-K on USB HID; saved in " + ini;
         } else {
@@ -288,67 +305,43 @@ private:
     std::optional<int64_t> expectedMs_, durationMs_;  // of the download's transfer
 };
 
-// Checks what only the named settings file can tell: that it is there, and that a COM number
-// beyond the default table has a device path in it.
-void CheckSettingsFile(const CliOptions& options, DeviceCommand command,
-                       const std::optional<loader::PortTarget>& target) {
-    const loader::LoaderPaths paths = Paths(options);
-    std::error_code error;
-    // search writes the file it names; everything else reads it.
-    if (!options.ini.empty() && command != DeviceCommand::kSearch &&
-        !std::filesystem::exists(common::Utf8Path(options.ini), error)) {
-        throw UsageError{"--ini " + options.ini + ": not found"};
-    }
-    if (target && target->kind == loader::PortTarget::Kind::kComPort) {
-        loader::PortTarget port = *target;
-        loader::ResolveComPort(port, loader::LoadPortSettings(paths.iniPath).PortPaths);
-        if (port.path.empty()) {
-            throw UsageError{"--port " + target->given + ": " +
-                             loader::NoComPathText(target->comPort, paths.iniPath)};
-        }
-    }
-}
-
 int RunDevice(const CliOptions& options, DeviceCommand command, const std::string& file,
               const RepeatCliOptions& repeat = {}) {
-    // A port chosen by what answers or by its identity is looked for once the run starts.
-    std::optional<std::string> choice;
-    CliOptions fixed = options;
-    std::function<void(loader::PortSettings&)> adjust;
+    loader::RunSettings run;
     try {
-        const std::optional<loader::PortTarget> target = PortTargetOption(options);
-        if (target && target->NeedsSearch()) {
-            choice = options.port;
-            if (repeat.repeat) {
-                fixed.port.reset();  // the station looks for each keypad itself
-            }
-        }
-        adjust = PortOverrides(fixed);
+        run = RunSettingsOption(options);
         if (repeat.count && *repeat.count < 1) {
             throw UsageError{"--count takes a number of keypads, 1 or more"};
         }
         if (options.hid && options.port) {
             throw UsageError{"--hid and --port name two different ways to the device; give one"};
         }
-        if (command == DeviceCommand::kSearch && choice) {
-            throw UsageError{"search looks on every port itself; --port " + *choice +
+        if (command == DeviceCommand::kSearch && run.port && run.port->NeedsSearch()) {
+            throw UsageError{"search looks on every port itself; --port " + run.port->given +
                              " has no use there"};
         }
-        CheckSettingsFile(options, command, target);
+        // search writes the file it names; everything else reads it.
+        std::error_code error;
+        if (!options.ini.empty() && command != DeviceCommand::kSearch &&
+            !std::filesystem::exists(common::Utf8Path(options.ini), error)) {
+            throw UsageError{"--ini " + options.ini + ": not found"};
+        }
     } catch (const UsageError& e) {
         // The message names the option and what it takes; the whole usage would bury it.
         std::cerr << "kavlo-cli: " << e.message << "\n";
         return kExitUsage;
     }
-    auto run = std::make_unique<DeviceRun>(fixed, adjust, repeat.force);
+    auto device = std::make_unique<DeviceRun>(options, run, repeat.force);
     if (repeat.repeat) {
-        // Each keypad may come back on another port: the choice is made for each one.
-        return run->Repeat(file, repeat, choice);
+        // Each keypad may come back on another port: the station finds it for each one.
+        return device->Repeat(file, repeat);
     }
-    if (choice && !run->ChoosePort(*choice)) {
-        return kExitFailed;
+    if (command != DeviceCommand::kSearch) {
+        if (const int status = device->ResolvePort(); status != kExitOk) {
+            return status;
+        }
     }
-    return run->Run(command, file);
+    return device->Run(command, file);
 }
 
 }  // namespace

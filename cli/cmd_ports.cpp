@@ -10,6 +10,7 @@
 #include "common/clock.h"
 #include "common/data_folder.h"
 #include "loader/app/system_setup_probe.h"
+#include "loader/link/com_port_path.h"
 #include "loader/link/device_search_ports.h"
 #include "loader/link/port_inventory.h"
 #include "loader/link/port_open_error.h"
@@ -54,7 +55,7 @@ std::string StateText(loader::PortState state, int error) {
 std::string ComText(const std::vector<int>& comPorts) {
     std::string text;
     for (int n : comPorts) {
-        text += (text.empty() ? "" : ",") + std::string("COM") + std::to_string(n);
+        text += (text.empty() ? "" : ",") + loader::ComPortName(n);
     }
     return text;
 }
@@ -161,7 +162,7 @@ int RunPorts(const CliOptions& options, bool all) {
     }
 
     for (const loader::ComPortState& state : states) {
-        const std::string name = "COM" + std::to_string(state.comPort);
+        const std::string name = loader::ComPortName(state.comPort);
         std::string line = name + std::string(7 - name.size(), ' ') + state.path;
         line += std::string(line.size() < 28 ? 28 - line.size() : 1, ' ');
         line += state.available ? "available" : "not available";

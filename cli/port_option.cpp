@@ -20,37 +20,21 @@ std::optional<loader::PortTarget> PortTargetOption(const CliOptions& options) {
     return target;
 }
 
-std::function<void(loader::PortSettings&)> PortOverrides(const CliOptions& options) {
-    const std::optional<loader::PortTarget> target = PortTargetOption(options);
+loader::RunSettings RunSettingsOption(const CliOptions& options) {
+    loader::RunSettings run;
+    run.port = PortTargetOption(options);
     if (options.baud && !loader::IsSupportedBaudRate(*options.baud)) {
         throw UsageError{"--baud takes 1200, 2400, 4800, 9600, 19200, 38400, 57600 or 115200"};
     }
-    std::optional<common::DownloadDelay> delay;
+    run.baudRate = options.baud;
     if (options.delay) {
-        delay = common::DownloadDelay::FromMs(*options.delay);
-        if (!delay) {
+        run.downloadDelay = common::DownloadDelay::FromMs(*options.delay);
+        if (!run.downloadDelay) {
             throw UsageError{std::string("--delay takes ") + common::kDownloadDelayRangeText};
         }
     }
-    return [options, target, delay](loader::PortSettings& s) {
-        if (target) {
-            // Carried as given; the loader resolves it against this file's mapping.
-            s.Target = *target;
-            if (target->kind == loader::PortTarget::Kind::kComPort) {
-                s.ComPort = target->comPort;
-            }
-        }
-        if (options.baud) {
-            s.BaudRate = *options.baud;
-        }
-        if (delay) {
-            s.DownloadDelay = *delay;
-            s.DownloadDelayClampedFrom.reset();  // the file's value is not used
-        }
-        if (options.hid) {
-            s.bBrontelK = true;
-        }
-    };
+    run.hid = options.hid;
+    return run;
 }
 
 }  // namespace cli

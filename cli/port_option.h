@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -20,8 +19,8 @@ struct UsageError {
 // UsageError for a bad value.
 std::optional<loader::PortTarget> PortTargetOption(const CliOptions& options);
 
-// The run-only overrides of --port, --baud, --delay and --hid, applied to the settings after
-// every load; Kavlo.ini is never written with them. Throws UsageError for a bad value.
-std::function<void(loader::PortSettings&)> PortOverrides(const CliOptions& options);
+// The run's own settings from --port, --baud, --delay and --hid, each read once; Kavlo.ini is
+// never written with them. Throws UsageError for a bad value.
+loader::RunSettings RunSettingsOption(const CliOptions& options);
 
 }  // namespace cli

@@ -11,11 +11,9 @@
 
 #include "cli/identity_json.h"
 #include "cli/json_output.h"
-#include "cli/port_option.h"
 #include "cli/terminal_view.h"
 #include "common/ctrl_c.h"
 #include "loader/app/port_selection.h"
-#include "loader/link/com_port_path.h"
 #include "loader/link/device_protocol.h"
 #include "loader/link/port_inventory.h"
 #include "loader/link/serial_transport.h"
@@ -134,13 +132,14 @@ nlohmann::ordered_json SummaryJson(const loader::RepeatSummary& summary) {
 
 CliUnitStation::CliUnitStation(loader::LoaderCommands& commands, loader::SerialPort& port,
                                common::Clock& clock, TerminalView& view, const CliOptions& options,
-                               std::optional<std::string> choice, StationRun run, int logFd)
+                               loader::PortTarget target, StationRun run, int logFd)
     : commands_(commands),
       port_(port),
       clock_(clock),
       view_(view),
       options_(options),
-      choice_(std::move(choice)),
+      target_(std::move(target)),
+      resolved_(target_),
       run_(std::move(run)),
       logFd_(logFd) {
     lineLogFd = logFd_;
@@ -156,52 +155,44 @@ void CliUnitStation::CatchInterrupt() {
     common::CatchCtrlC(OnCtrlC);
 }
 
-loader::PortSettings CliUnitStation::Settings() {
-    CliOptions options = options_;
-    if (!path_.empty()) {
-        options.port = path_;
-    }
-    commands_.SetSettingsOverride(PortOverrides(options));
-    commands_.LoadPortSettings();
-    return commands_.State().Settings;
-}
-
 bool CliUnitStation::Present() {
-    if (choice_) {
-        path_.clear();
-    }
-    loader::PortSettings settings = Settings();
-    if (!choice_) {
-        path_ = loader::ComPortOpenName(settings.ComPort, settings.PortPaths);
-        return port_.Probe(path_);
-    }
-    if (const auto spec = loader::ParseUsbPortSpec(*choice_)) {
-        const loader::PortPick pick = loader::FindUsbPort(loader::PortInventory(), *spec);
-        path_ = pick.path;
-        return pick.Found() && port_.Probe(path_);
-    }
-    // auto: any port that opens may be the keypad; Identify asks them all.
-    for (const std::string& candidate : loader::CandidatePorts(loader::PortInventory(), settings)) {
-        if (port_.Probe(candidate)) {
-            return true;
+    resolved_ = target_;
+    switch (target_.kind) {
+        case loader::PortTarget::Kind::kUsb: {
+            const loader::PortPick pick =
+                loader::FindUsbPort(loader::PortInventory(), *target_.usb);
+            resolved_.path = pick.path;
+            return pick.Found() && port_.Probe(resolved_.path);
         }
+        case loader::PortTarget::Kind::kAuto:
+            // Any port that opens may be the keypad; Identify asks them all.
+            for (const std::string& candidate :
+                 loader::CandidatePorts(loader::PortInventory(), commands_.State().Settings)) {
+                if (port_.Probe(candidate)) {
+                    return true;
+                }
+            }
+            return false;
+        case loader::PortTarget::Kind::kComPort:
+        case loader::PortTarget::Kind::kPath:
+            break;
     }
-    return false;
+    return port_.Probe(resolved_.path);
 }
 
 bool CliUnitStation::Identify(loader::UnitRecord& unit) {
-    loader::PortSettings settings = Settings();
-    if (choice_ && !loader::ParseUsbPortSpec(*choice_)) {
+    const loader::PortSettings& settings = commands_.State().Settings;
+    if (target_.kind == loader::PortTarget::Kind::kAuto) {
         const loader::PortPick pick = loader::FindAnsweringPort(
             loader::CandidatePorts(loader::PortInventory(), settings), settings, port_, clock_);
         if (!pick.Found()) {
             return false;
         }
-        path_ = pick.path;
+        resolved_.path = pick.path;
     }
     // Asked quietly: the wait for the next keypad asks again and again.
     loader::PortSettings probe = settings;
-    probe.Target = loader::PortTarget::DevicePath(path_);
+    probe.Port = resolved_;
     loader::DeviceIdentity identity;
     {
         loader::SerialTransport transport(port_, clock_, probe);
@@ -213,9 +204,9 @@ bool CliUnitStation::Identify(loader::UnitRecord& unit) {
     if (identity.ConnectionLetter == 0) {
         return false;
     }
-    unit.port = path_;
+    unit.port = resolved_.path;
     unit.identity = identity;
-    if (const auto device = loader::PortInventory().FindSerialDevice(path_)) {
+    if (const auto device = loader::PortInventory().FindSerialDevice(resolved_.path)) {
         if (device->usb) {
             unit.cdcSerial = device->usb->serial;
         }
@@ -247,7 +238,7 @@ loader::UnitStation::Outcome CliUnitStation::Download(const loader::UnitRecord& 
     unitUnderWay = 1;
 
     Outcome outcome;
-    Settings();
+    commands_.SetRunPort(resolved_);  // the loader's own commands use the keypad found
     if (commands_.Identify()) {
         const loader::DownloadOutcome download = commands_.Download();
         outcome.result = download.result;

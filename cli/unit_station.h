@@ -25,10 +25,11 @@ struct StationRun {
 // opens and it answers; each unit goes through the loader's own identify and download.
 class CliUnitStation : public loader::UnitStation {
 public:
-    // options: the run's options without a port choice; choice: --port auto or usb:..., if
-    // given. logFd: the --log file opened for appending, or -1.
+    // commands: with the run's settings loaded; target: the run's port as given (or Kavlo.ini's
+    // COMn, its path resolved), looked for again for each keypad. logFd: the --log file
+    // opened for appending, or -1.
     CliUnitStation(loader::LoaderCommands& commands, loader::SerialPort& port, common::Clock& clock,
-                   TerminalView& view, const CliOptions& options, std::optional<std::string> choice,
+                   TerminalView& view, const CliOptions& options, loader::PortTarget target,
                    StationRun run, int logFd);
     ~CliUnitStation() override;
     CliUnitStation(const CliUnitStation&) = delete;
@@ -56,8 +57,6 @@ public:
     std::string JsonLine(const loader::UnitRecord& unit) const;
 
 private:
-    // The settings of Kavlo.ini with the run's overrides and the port found, if any.
-    loader::PortSettings Settings();
     void StopWatching();
     void WriteLine(const std::string& line) const;
 
@@ -66,10 +65,10 @@ private:
     common::Clock& clock_;
     TerminalView& view_;
     const CliOptions& options_;
-    std::optional<std::string> choice_;
+    loader::PortTarget target_;    // as given
+    loader::PortTarget resolved_;  // with the path the current keypad was found on
     StationRun run_;
     int logFd_;
-    std::string path_;  // the keypad's port as last found
     loader::RepeatSummary soFar_;
 
     loader::PortWatch watch_;  // the keypad's port between two keypads

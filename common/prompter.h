@@ -20,6 +20,12 @@ public:
     // Yes, No and Cancel; returns Answer::kYes, Answer::kNo or Answer::kCancel.
     virtual Answer YesNoCancel(const std::string& caption, const std::string& text,
                                MessageIcon icon) = 0;
+    // OK and Cancel about going on with something broken (sending a cut or foreign image):
+    // Cancel is the default, so Enter does not send it. Returns Answer::kOk or Answer::kCancel.
+    virtual Answer QuestionCancelDefault(const std::string& caption, const std::string& text,
+                                         MessageIcon icon) {
+        return Question(caption, text, icon);
+    }
     // A question with a line of our own after its text (what a command expects, say), shown
     // apart from it; a prompter that has no place for it asks the question alone.
     virtual Answer QuestionWithNote(const std::string& caption, const std::string& text,

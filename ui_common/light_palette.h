@@ -11,7 +11,7 @@ namespace ui {
 // Text colours that stay readable (contrast at least 4.5:1) on the light backgrounds the
 // windows set: red and green for states, dark grey for quiet text on sky blue.
 inline const QColor kReadableRed(200, 0, 0);
-inline const QColor kReadableGreen(0, 128, 0);
+inline const QColor kReadableGreen(0, 110, 0);
 inline const QColor kQuietText(64, 64, 64);
 
 // Green (ok) or red (a problem) for a state shown on background, readable on it (contrast at

@@ -48,6 +48,14 @@ common::Answer QtPrompter::Question(const std::string& caption, const std::strin
     return b == QMessageBox::Ok ? common::Answer::kOk : common::Answer::kCancel;
 }
 
+common::Answer QtPrompter::QuestionCancelDefault(const std::string& caption,
+                                                 const std::string& text,
+                                                 common::MessageIcon icon) {
+    auto b = Show(parent_, caption, text, icon, QMessageBox::Ok | QMessageBox::Cancel,
+                  QMessageBox::Cancel);
+    return b == QMessageBox::Ok ? common::Answer::kOk : common::Answer::kCancel;
+}
+
 common::Answer QtPrompter::YesNoCancel(const std::string& caption, const std::string& text,
                                        common::MessageIcon icon) {
     auto b = Show(parent_, caption, text, icon,

@@ -18,6 +18,8 @@ public:
                 common::MessageIcon icon) override;
     common::Answer Question(const std::string& caption, const std::string& text,
                             common::MessageIcon icon) override;
+    common::Answer QuestionCancelDefault(const std::string& caption, const std::string& text,
+                                         common::MessageIcon icon) override;
     common::Answer YesNoCancel(const std::string& caption, const std::string& text,
                                common::MessageIcon icon) override;
 

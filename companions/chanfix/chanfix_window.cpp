@@ -184,9 +184,9 @@ void ChanfixWindow::resizeEvent(QResizeEvent* e) {
 }
 
 void ChanfixWindow::FitColumns() {
-    // The port and its state always whole, then the identity; the device path takes what is
-    // left (at least the width of a short /dev name) and is shortened in the middle, its
-    // tooltip giving it whole.
+    // The port and its state always whole; the device path and the identity share the rest by
+    // what they hold (the path at least the width of a short /dev name), the path shortened in
+    // the middle and the identity at its end, their tooltips giving them whole.
     QHeaderView* header = ports_->horizontalHeader();
     auto natural = [&](int c) {
         return std::max(static_cast<const QAbstractItemView*>(ports_)->sizeHintForColumn(c),
@@ -197,8 +197,16 @@ void ChanfixWindow::FitColumns() {
     const int room = ports_->viewport()->width() - natural(kPort) - natural(kState);
     const int shortPath = ports_->fontMetrics().horizontalAdvance("/dev/ttyUSB10") +
                           2 * ports_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
-    const int path =
-        std::clamp(room - natural(kIdentity), std::min(shortPath, natural(kPath)), natural(kPath));
+    const int wantPath = natural(kPath);
+    const int wantIdentity = natural(kIdentity);
+    int path = wantPath;
+    if (wantPath + wantIdentity > room) {
+        // Too little room for both: each gets a share by what it holds, so a long path is not
+        // cut to a few letters beside a column that is mostly empty.
+        path = std::max(std::min(shortPath, wantPath),
+                        static_cast<int>(static_cast<int64_t>(room) * wantPath /
+                                         std::max(wantPath + wantIdentity, 1)));
+    }
     header->resizeSection(kPath, path);
 }
 
@@ -214,7 +222,9 @@ void ChanfixWindow::Refresh() {
     loader::PosixSerialPort port;
     for (const PortRow& row : ListPorts(port, settings_)) {
         const int r = row.comPort - 1;
-        ports_->setItem(r, kPort, new QTableWidgetItem("COM" + QString::number(row.comPort)));
+        ports_->setItem(
+            r, kPort,
+            new QTableWidgetItem(QString::fromStdString(loader::ComPortName(row.comPort))));
         auto* path = new QTableWidgetItem(QString::fromStdString(row.path));
         path->setToolTip(path->text());  // shortened when the column is narrow
         ports_->setItem(r, kPath, path);
@@ -242,7 +252,7 @@ void ChanfixWindow::Refresh() {
         }
         ports_->setItem(com.comPort - 1, kIdentity, identity);
     }
-    SelectPort(settings_.ComPort);
+    SelectPort(settings_.ComNumber());
     UpdateStableNameButton();
     FitColumns();
 }
@@ -280,10 +290,10 @@ void ChanfixWindow::UseStableName() {
         QMessageBox::critical(this, "Chanfix", QString::fromLocal8Bit(e.what()));
         return;
     }
-    settings_.PortPaths[comPort] = stable;
+    settings_.SetPortPath(comPort, stable);
     Refresh();
     SelectPort(comPort);
-    status_->setText("COM" + QString::number(comPort) + " now names " +
+    status_->setText(QString::fromStdString(loader::ComPortName(comPort)) + " now names " +
                      QString::fromStdString(stable) + " in Kavlo.ini.");
 }
 
@@ -299,7 +309,7 @@ loader::PortSettings ChanfixWindow::FormSettings() const {
     loader::PortSettings s = settings_;
     const int row = ports_->currentRow();
     if (ports_->selectionModel()->hasSelection() && row >= 0) {
-        s.ComPort = row + 1;
+        s.SetComPort(row + 1);
     }
     s.BaudRate = baud_->currentData().toInt();
     s.Parity = parity_->currentData().toInt();
@@ -347,7 +357,8 @@ void ChanfixWindow::Search() {
             port, clock, hid, [&found](const loader::PortSettings& s) { found = s; },
             [this](int n) {
                 QMetaObject::invokeMethod(this, [this, n] {
-                    status_->setText("Searching COM" + QString::number(n) + "...");
+                    status_->setText(
+                        QString::fromStdString("Searching " + loader::ComPortName(n) + "..."));
                 });
             }};
         loader::DeviceSearchResult result = loader::SearchDevice(settings, identity, links);
@@ -377,10 +388,8 @@ void ChanfixWindow::SearchDone(int outcome, int comPort, uint8_t letter,
         foundPort_ = comPort;
         foundLetter_ = letter;
         SelectPort(comPort);
-        status_->setText(
-            "Found the keypad on COM" + QString::number(comPort) + " (" +
-            QString::fromStdString(loader::ComPortOpenName(comPort, settings_.PortPaths)) +
-            "). OK saves it.");
+        status_->setText(QString::fromStdString("Found the keypad on " + settings_.Port.Name() +
+                                                ". OK saves it."));
     } else {
         foundPort_ = 0;
         status_->setText("Found the keypad as a USB keyboard (Brontel-K). OK saves it.");
@@ -389,12 +398,12 @@ void ChanfixWindow::SearchDone(int outcome, int comPort, uint8_t letter,
 
 bool ChanfixWindow::Save() {
     const loader::PortSettings s = FormSettings();
-    if (!s.bBrontelK && (s.ComPort < 1 || s.ComPort > loader::kMaxComPort)) {
+    if (!s.bBrontelK && (s.ComNumber() < 1 || s.ComNumber() > loader::kMaxComPort)) {
         QMessageBox::warning(this, "Chanfix", "Pick the keypad's COM port first.");
         return false;
     }
-    const std::string path = loader::ComPortOpenName(s.ComPort, s.PortPaths);
-    const char comType = ComTypeFor(path, s.ComPort == foundPort_ ? foundLetter_ : 0);
+    const std::string& path = s.Port.path;
+    const char comType = ComTypeFor(path, s.ComNumber() == foundPort_ ? foundLetter_ : 0);
     try {
         SavePortChoice(iniPath_, s, comType);
     } catch (const std::system_error& e) {

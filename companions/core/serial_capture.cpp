@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "loader/link/com_port_path.h"
 #include "loader/link/port_open_error.h"
 
 namespace companions {
@@ -20,8 +19,8 @@ constexpr int kImmediateMs = 2;
 
 SerialTarget ResolveSerialTarget(int comPort, const loader::PortSettings& settings) {
     SerialTarget target;
-    target.comPort = comPort;
-    target.path = loader::ComPortOpenName(comPort, settings.PortPaths);
+    target.port = loader::PortTarget::ComPort(comPort);
+    loader::ResolveComPort(target.port, settings.PortPaths);
     target.line.baudRate = settings.BaudRate;
     target.line.dataBits = settings.DataBits;
     target.line.stopBits = settings.StopBits;
@@ -37,13 +36,12 @@ std::string LineSettingsText(const loader::LineSettings& line) {
 }
 
 std::string PortOpenFailureText(const SerialTarget& target, int error) {
-    const std::string port = "COM" + std::to_string(target.comPort);
-    if (target.path.empty()) {
+    const std::string& port = target.port.given;
+    if (target.port.path.empty()) {
         return "Cannot open " + port + ": there is no device path for it. Give one as \"" + port +
                "=/dev/...\" in section [Port Paths] of Kavlo.ini.";
     }
-    std::string text =
-        "Cannot open " + port + " (" + target.path + "): " + loader::PortErrorText(error);
+    std::string text = "Cannot open " + target.port.Name() + ": " + loader::PortErrorText(error);
     switch (loader::ClassifyPortError(error)) {
         case loader::PortErrorKind::kNoPermission:
             text +=

@@ -17,8 +17,7 @@ namespace companions {
 // Which device and line settings COM n stands for, by the loader's rules: the "Port Paths"
 // entry or the default table, and the speed and word format of Kavlo.ini.
 struct SerialTarget {
-    int comPort = 0;
-    std::string path;
+    loader::PortTarget port;  // COMn with its device path (empty when it has none)
     loader::LineSettings line;
 };
 SerialTarget ResolveSerialTarget(int comPort, const loader::PortSettings& settings);

@@ -75,6 +75,7 @@ VerifySession::VerifySession(const editor::TKeypadClass& model, VerifyOptions op
                                       ": sends nothing (beeps, LED or delays only)");
                 continue;
             }
+            longestGapMs_ = std::max(longestGapMs_, LongestGap(step.expected));
             steps_.push_back(std::move(step));
         }
     }
@@ -121,8 +122,10 @@ bool VerifySession::Poll(int64_t nowMs) {
     if (!Listening()) {
         return false;
     }
+    // A press ends after the longest pause of any key, not only of the key asked for: a wrong
+    // key whose macro pauses longer must not spill its rest into the next key asked for.
     const VerifyStep& step = steps_[current_];
-    const int64_t settle = options_.quietMs + options_.toleranceMs + LongestGap(step.expected);
+    const int64_t settle = options_.quietMs + options_.toleranceMs + longestGapMs_;
     if (nowMs - step.received.back().atMs < settle) {
         return false;
     }

@@ -70,6 +70,7 @@ private:
 
     VerifyOptions options_;
     int pacingMs_ = 0;
+    int longestGapMs_ = 0;  // the longest pause any checked key sends
     std::vector<VerifyStep> steps_;
     std::vector<std::string> notChecked_;
     std::vector<int> shiftKeys_;

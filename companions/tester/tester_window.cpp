@@ -22,6 +22,7 @@
 #include "companions/tester/key_event_text.h"
 #include "companions/tester/verify_panel.h"
 #include "ui_common/light_palette.h"
+#include "ui_common/wrapping_label.h"
 
 namespace companions {
 
@@ -41,8 +42,7 @@ TesterWindow::TesterWindow(TesterSource source, QWidget* parent)
     setWindowTitle(serial ? "Pyx - serial key test" : "Tapcheck - keyboard key test");
 
     auto* central = new QWidget(this);
-    status_ = new QLabel(central);
-    status_->setWordWrap(true);
+    status_ = new ui::WrappingLabel(central);
     status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     status_->setFocusPolicy(Qt::NoFocus);
     auto* clear = new QPushButton("&Clear", central);
@@ -110,11 +110,11 @@ TesterWindow::~TesterWindow() {
 }
 
 QString TesterWindow::PortStatus() const {
-    return status_->text();
+    return status_->FullText();
 }
 
 void TesterWindow::ShowPortStatus(const QString& text, bool ok) {
-    status_->setText(text);
+    status_->SetFullText(text);
     statusOk_ = ok;
     ColourPortStatus();
 }
@@ -147,10 +147,9 @@ bool TesterWindow::OpenPort() {
     }
     const loader::PortSettings settings = loader::LoadPortSettings(source_.iniPath);
     target_ = ResolveSerialTarget(source_.comPort, settings);
-    const QString name = "COM" + QString::number(source_.comPort);
-    if (target_.path.empty() ||
-        port_.Open(target_.path, target_.line) != loader::SerialPort::OpenResult::kOpened) {
-        const int error = target_.path.empty() ? 0 : port_.LastOpenError();
+    const std::string& path = target_.port.path;
+    if (path.empty() || port_.Open(path, target_.line) != loader::SerialPort::OpenResult::kOpened) {
+        const int error = path.empty() ? 0 : port_.LastOpenError();
         ShowPortStatus(QString::fromStdString(PortOpenFailureText(target_, error)), false);
         return false;
     }
@@ -158,7 +157,7 @@ bool TesterWindow::OpenPort() {
     capture_->Start();
     serialTimer_->start();
     openClose_->setText("&Close port");
-    ShowPortStatus(name + " (" + QString::fromStdString(target_.path) + "), " +
+    ShowPortStatus(QString::fromStdString(target_.port.Name()) + ", " +
                        QString::fromStdString(LineSettingsText(target_.line)) +
                        ": listening, nothing is sent. Press the keypad's keys.",
                    true);
@@ -177,7 +176,7 @@ void TesterWindow::ClosePort() {
     if (port_.IsOpen()) {
         port_.Close();
         openClose_->setText("&Open port");
-        ShowPortStatus("COM" + QString::number(source_.comPort) +
+        ShowPortStatus(QString::fromStdString(target_.port.given) +
                            " closed: other programs (the loader) may use it now.",
                        true);
     }

@@ -13,6 +13,10 @@ class QPushButton;
 class QCheckBox;
 class QTimer;
 
+namespace ui {
+class WrappingLabel;
+}
+
 namespace companions {
 
 class EventTable;
@@ -63,7 +67,7 @@ private:
     SerialTarget target_;
     EventTable* events_ = nullptr;
     VerifyPanel* verify_ = nullptr;
-    QLabel* status_ = nullptr;
+    ui::WrappingLabel* status_ = nullptr;
     bool statusOk_ = true;
     QPushButton* openClose_ = nullptr;
     QCheckBox* releases_ = nullptr;

@@ -10,16 +10,19 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QSaveFile>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "common/clock.h"
 #include "common/data_folder.h"
 #include "editor/files/definition_file.h"
 #include "ui_common/light_palette.h"
+#include "ui_common/wrapping_label.h"
 
 namespace companions {
 
@@ -37,7 +40,8 @@ VerifyPanel::VerifyPanel(QWidget* parent, NowMs now)
     if (!now_) {
         now_ = [] { return common::SystemClock().NowMs(); };
     }
-    file_ = new QLabel("No definition loaded.", this);
+    file_ = new ui::WrappingLabel(this);
+    file_->SetFullText("No definition loaded.");
     file_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     file_->setFocusPolicy(Qt::NoFocus);
     auto* open = new QPushButton("&Open definition…", this);
@@ -76,6 +80,8 @@ VerifyPanel::VerifyPanel(QWidget* parent, NowMs now)
     results_->setFocusPolicy(Qt::NoFocus);
     results_->verticalHeader()->setVisible(false);
     results_->horizontalHeader()->setStretchLastSection(true);
+    results_->setWordWrap(false);
+    results_->setTextElideMode(Qt::ElideRight);
 
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(file_, 1);
@@ -119,7 +125,7 @@ bool VerifyPanel::LoadDefinition(const QString& path) {
         const QString why = result.status == editor::FileResult::kNotFound
                                 ? "there is no such file"
                                 : QString::fromStdString(result.message);
-        file_->setText("Cannot read " + QDir::toNativeSeparators(path) + ": " + why);
+        file_->SetFullText("Cannot read " + QDir::toNativeSeparators(path) + ": " + why);
         session_.reset();
         model_.reset();
         ShowSession();
@@ -127,8 +133,8 @@ bool VerifyPanel::LoadDefinition(const QString& path) {
     }
     path_ = path;
     model_ = std::move(model);
-    file_->setText("Definition: " + QDir::toNativeSeparators(path) + "  (saved " +
-                   QFileInfo(path).lastModified().toString("yyyy-MM-dd HH:mm") + ")");
+    file_->SetFullText("Definition: " + QDir::toNativeSeparators(path) + "  (saved " +
+                       QFileInfo(path).lastModified().toString("yyyy-MM-dd HH:mm") + ")");
     Restart();
     return true;
 }
@@ -206,8 +212,25 @@ void VerifyPanel::ShowSession() {
     if (running) {
         results_->selectRow(session_->Current());
     }
+    FitColumns();
+}
+
+void VerifyPanel::FitColumns() {
+    // The short columns as their contents; the expected bytes of a long macro at most a third
+    // of the view (cut short, whole in their tooltip), so that the result's reason, last, is
+    // always in view.
     results_->resizeColumnsToContents();
+    const int view = results_->viewport()->width();
+    const int expectedAtMost = std::max(view / 3, results_->fontMetrics().averageCharWidth() * 12);
+    if (results_->columnWidth(kExpected) > expectedAtMost) {
+        results_->setColumnWidth(kExpected, expectedAtMost);
+    }
     results_->horizontalHeader()->setStretchLastSection(true);
+}
+
+void VerifyPanel::resizeEvent(QResizeEvent* event) {
+    QGroupBox::resizeEvent(event);
+    FitColumns();
 }
 
 void VerifyPanel::FillRow(int row) {
@@ -236,6 +259,9 @@ void VerifyPanel::FillRow(int row) {
             (step.status == StepStatus::kPassed || step.status == StepStatus::kFailed)) {
             item->setForeground(ui::StateColour(step.status == StepStatus::kPassed,
                                                 results_->palette().color(QPalette::Base)));
+        }
+        if (c == kExpected) {
+            item->setToolTip(cells[c]);
         }
         if (step.status == StepStatus::kFailed && c == kReceived) {
             item->setToolTip("Received: " + QString::fromStdString(

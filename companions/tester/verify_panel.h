@@ -14,6 +14,10 @@ class QSpinBox;
 class QTableWidget;
 class QTimer;
 
+namespace ui {
+class WrappingLabel;
+}
+
 namespace companions {
 
 // "Verify a definition": load a .ckd, press each programmed key on each level as asked, see
@@ -50,8 +54,12 @@ signals:
     // The panel wants the keypad's keystrokes (keyboard mode gives it the focus).
     void Listening();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void OpenDefinition();
+    void FitColumns();
     void ShowSession();
     void FillRow(int row);
 
@@ -59,7 +67,7 @@ private:
     QString path_;
     std::unique_ptr<VerifySession> session_;
     std::unique_ptr<editor::TKeypadClass> model_;
-    QLabel* file_ = nullptr;
+    ui::WrappingLabel* file_ = nullptr;
     QLabel* instruction_ = nullptr;
     QSpinBox* tolerance_ = nullptr;
     QPushButton* start_ = nullptr;

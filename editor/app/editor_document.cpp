@@ -5,6 +5,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "common/file_read.h"
 #include "common/utf8_path.h"
 #include "editor/files/definition_file.h"
 #include "editor/files/definition_pair.h"
@@ -28,6 +29,12 @@ bool SamePathText(const std::string& a, const std::string& b) {
 
 std::string FileNameOf(const std::string& path) {
     return common::Utf8String(common::Utf8Path(path).filename());
+}
+
+// The .ckd that a download file at the same place belongs to: the path with its last three
+// characters replaced, as the download file's own name is made.
+std::string CkdPathFor(const std::string& path) {
+    return path.size() < 3 ? path : path.substr(0, path.size() - 3) + "ckd";
 }
 
 }  // namespace
@@ -68,6 +75,7 @@ void EditorDocument::New() {
     fileName_ = kUntitled;
     downloadPath_.clear();
     changesPending_ = false;
+    lastSaveFailed_ = false;
 }
 
 FileResult EditorDocument::Open(const std::string& path) {
@@ -77,6 +85,7 @@ FileResult EditorDocument::Open(const std::string& path) {
         // The download path follows the definition shown, so it changes only with it.
         downloadPath_ = DownloadPathFor(path);
         changesPending_ = false;
+        lastSaveFailed_ = false;
     }
     return result;
 }
@@ -91,11 +100,13 @@ SaveOutcome EditorDocument::SaveAs(const std::string& path, const std::string& k
             "Cannot save \"" + FileNameOf(path) +
             "\": its download file would have the same name and replace it. Save the "
             "definition under a name ending in .ckd.";
+        lastSaveFailed_ = true;
         return outcome;
     }
     // Both files or neither: a definition beside an older download file would have Download
     // send the old image.
     FileResult pair = SaveDefinitionPair(model_, path, hex, kavloIniPath);
+    lastSaveFailed_ = !pair.Ok();
     if (!pair.Ok()) {
         outcome.definition = std::move(pair);
         return outcome;
@@ -104,6 +115,37 @@ SaveOutcome EditorDocument::SaveAs(const std::string& path, const std::string& k
     outcome.download.warnings = std::move(pair.warnings);
     downloadPath_ = hex;
     return outcome;
+}
+
+FileResult EditorDocument::SaveDefinitionOnly(const std::string& path) {
+    fileName_ = path;
+    FileResult result = SaveAnyDefinition(model_, path);
+    lastSaveFailed_ = !result.Ok();
+    if (result.Ok()) {
+        changesPending_ = false;
+        downloadPath_.clear();
+    }
+    return result;
+}
+
+std::string EditorDocument::DownloadFileOwner(const std::string& path) {
+    const std::string ckd = CkdPathFor(path);
+    const std::string hex = DownloadPathFor(path);
+    std::error_code ec;
+    if (ckd == path || ReplacesDefinition(ckd, path) ||
+        !std::filesystem::is_regular_file(ckd, ec) || !std::filesystem::is_regular_file(hex, ec)) {
+        return {};
+    }
+    std::string onDisk;
+    if (common::ReadFileInto(hex, onDisk) != common::FileReadStatus::kOk) {
+        return {};
+    }
+    TKeypadClass other;
+    if (!LoadAnyDefinition(other, ckd).Ok()) {
+        return {};
+    }
+    other.ComputeLevelSwitchSlots();
+    return DownloadFileText(other) == onDisk ? ckd : std::string();
 }
 
 }  // namespace editor

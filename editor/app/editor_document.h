@@ -36,6 +36,9 @@ public:
     const std::string& FileName() const { return fileName_; }
     // False while the definition has no file of its own: Save must ask for a name.
     bool HasName() const;
+    // True after a save that failed, until the next save, open or New succeeds: Save then asks
+    // for a name again instead of trying the same path over and over.
+    bool LastSaveFailed() const { return lastSaveFailed_; }
     // The download file of the definition as last opened or saved, unquoted; empty after New
     // or when the last export failed.
     const std::string& DownloadPath() const { return downloadPath_; }
@@ -52,12 +55,21 @@ public:
     // download delay. A path whose download file would replace the definition is refused
     // before anything is written.
     SaveOutcome SaveAs(const std::string& path, const std::string& kavloIniPath);
+    // Writes the definition alone, leaving the download file beside it as it is (it belongs to
+    // another definition); the document then has no download file.
+    FileResult SaveDefinitionOnly(const std::string& path);
+
+    // The definition whose download file a save to path would replace: the .ckd beside a
+    // definition of another kind (a text form), when the download file there is the one
+    // written from that .ckd. Empty when there is none, or the download file is path's own.
+    static std::string DownloadFileOwner(const std::string& path);
 
 private:
     TKeypadClass& model_;
     std::string fileName_ = kUntitled;
     std::string downloadPath_;
     bool changesPending_ = false;
+    bool lastSaveFailed_ = false;
 };
 
 }  // namespace editor

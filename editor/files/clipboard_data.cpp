@@ -84,26 +84,6 @@ std::optional<ClipData> ReadClipPrivateText(const std::string& text) {
 }
 
 std::optional<ClipData> ReadClipPlainText(const std::string& text, uint8_t prefix) {
-    std::string codes;
-    bool onlyDigits = true;
-    for (char c : text) {
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-            continue;
-        }
-        onlyDigits = onlyDigits && common::HexDigitValue(c) >= 0;
-        codes += c;
-    }
-    if (onlyDigits && !codes.empty()) {
-        const MacroCodes read = ReadMacroCodes(codes, prefix);
-        if (!read.sound) {
-            return std::nullopt;
-        }
-        ClipData data;
-        std::copy(read.entries.begin(),
-                  read.entries.begin() + std::min<size_t>(read.entries.size(), kMacroSlots - 1),
-                  data.key.Macro[0].Values.begin());
-        return data;
-    }
     common::ProfileFile ini;
     ini.SetText(text);
     for (const std::string& section : ini.ReadSections()) {

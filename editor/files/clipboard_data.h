@@ -26,9 +26,10 @@ std::string ClipPlainText(const ClipData& data, uint8_t prefix, int key);
 std::string ClipPrivateText(const ClipData& data, uint8_t prefix);
 std::optional<ClipData> ReadClipPrivateText(const std::string& text);
 
-// Plain text from anywhere, read under the definition's prefix: a codes text (blanks and line
-// breaks are ignored) gives entries, a key section of a definition file gives a key. Nothing
-// when the text is neither, or not sound throughout.
+// Plain text from anywhere, read under the definition's prefix: a key section of a definition
+// file gives a key. Nothing for any other text (a paste into the grid types that as it is:
+// codes text from outside is no longer taken for codes, "1234" is four digits), and nothing
+// for a key section that is not sound throughout.
 std::optional<ClipData> ReadClipPlainText(const std::string& text, uint8_t prefix);
 
 // The entries of a macro, up to its end.

@@ -142,12 +142,26 @@ FileResult LoadDefinitionFile(TKeypadClass& model, const std::string& path) {
 
     // A file in which nothing of a definition is found (junk, another kind of text) is no
     // empty definition: opening it must not pass off the defaults as its content.
+    const std::vector<std::string> sections = ini.ReadSections();
+    const bool anyDefinitionSection =
+        std::any_of(sections.begin(), sections.end(), [](const std::string& section) {
+            const std::optional<int> key = SectionKeyNumber(section);
+            return common::EqualsNoCase(section, kGlobal) || (key && *key >= 0 && *key < kKeyCount);
+        });
+    if (!anyDefinitionSection) {
+        // A binary file or other text: what is not there is the definition, not the name of
+        // some section that its bytes happen to form.
+        return FileResult::Failed(
+            "Cannot open \"" + path +
+            "\": no keypad definition was found in it (it has no GLOBAL_PARAMETERS "
+            "or KEY0 to KEY23 section).");
+    }
     bool definitionFound = false;
     TKeypadClass loaded;
     loaded.bViewInHex = model.bViewInHex;
     ReadGlobals(ini, loaded);
     std::array<std::string, kKeyCount> readFrom;
-    for (const std::string& section : ini.ReadSections()) {
+    for (const std::string& section : sections) {
         if (common::EqualsNoCase(section, kGlobal)) {
             definitionFound = true;
             continue;

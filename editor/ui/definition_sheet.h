@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <vector>
 
 #include "editor/app/definition_view.h"
 
@@ -15,8 +16,10 @@ struct DefinitionSheet {
     DefinitionView view;
 };
 
-// The sheet as HTML (what the PDF shows).
-QString DefinitionSheetHtml(const DefinitionSheet& sheet);
+// The sheet as HTML (what the PDF shows), keys 0 to lastKey; each key of pageStarts begins a
+// new page with the column header.
+QString DefinitionSheetHtml(const DefinitionSheet& sheet, int lastKey = kKeyCount - 1,
+                            const std::vector<int>& pageStarts = {});
 
 // Writes the sheet as a PDF (A4); the file is written whole or not at all. Returns an error
 // text, empty on success.

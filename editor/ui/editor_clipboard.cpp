@@ -30,4 +30,12 @@ std::optional<ClipData> ReadClipboard(uint8_t prefix) {
     return std::nullopt;
 }
 
+std::optional<std::string> ClipboardOutsideText() {
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    if (mime == nullptr || mime->hasFormat(kClipMimeType) || !mime->hasText()) {
+        return std::nullopt;
+    }
+    return mime->text().toStdString();
+}
+
 }  // namespace editor

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "editor/files/clipboard_data.h"
 
@@ -14,8 +15,11 @@ inline constexpr const char* kClipMimeType = "application/x-padwright317";
 // of a whole key).
 void PutOnClipboard(const ClipData& data, uint8_t prefix, int key);
 
-// What the clipboard holds for the editor: its own form when present, else plain text read
-// under the definition's prefix. Nothing when neither reads.
+// What the clipboard holds for the editor: its own form when present, else a key section of a
+// definition file as plain text, read under the definition's prefix. Nothing otherwise.
 std::optional<ClipData> ReadClipboard(uint8_t prefix);
+
+// The clipboard's plain text when it holds no form of the editor's own (a paste types it).
+std::optional<std::string> ClipboardOutsideText();
 
 }  // namespace editor

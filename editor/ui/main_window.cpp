@@ -16,6 +16,7 @@
 #include <QSlider>
 #include <QTabBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <QUndoStack>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -32,6 +33,7 @@
 #include "editor/ui/manual_input.h"
 #include "editor/ui/pc_caps_lock.h"
 #include "editor/ui/typed_key_codes.h"
+#include "editor/ui/typed_text.h"
 #include "ui_common/light_palette.h"
 
 namespace editor {
@@ -42,13 +44,9 @@ const QColor kLevel1Colour(166, 202, 240);
 const QColor kLevel2Colour(128, 128, 128);
 constexpr int kShownEntries = 100;
 constexpr size_t kKeyFaceChars = 24;  // more than a key shows; the key elides what is too wide
+const QString kNameFullText =
+    "A macro name holds " + QString::number(kMacroNameLimit) + " characters at most.";
 constexpr int32_t kPcShiftBits = kModPcShiftInGrid | kModLShiftButton;
-
-// Whether a typed character is the one its key types with Shift (so the key must be
-// translated shifted to give it back).
-bool IsShiftedChar(int keyCode, int charCode) {
-    return KeyAsciiCode(keyCode, true) == charCode && KeyAsciiCode(keyCode, false) != charCode;
-}
 
 }  // namespace
 
@@ -147,6 +145,13 @@ void TfrmMain::ConnectEntryControls() {
             "rename macro", [&] { model_.SetMacroName(text.toStdString()); }, EditRun::Name);
     });
     connect(EditName, &QLineEdit::returnPressed, this, [this] { Grid->setFocus(); });
+    // A character refused at the limit is said to be, not dropped in silence.
+    connect(EditName, &QLineEdit::inputRejected, this, [this] {
+        if (EditName->text().size() >= kMacroNameLimit) {
+            QToolTip::showText(EditName->mapToGlobal(QPoint(0, EditName->height())),
+                               kNameFullText, EditName);
+        }
+    });
 }
 
 void TfrmMain::ChangesPending(bool value) {

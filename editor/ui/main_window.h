@@ -123,6 +123,9 @@ public:
     void PrintDefinitionClick();
     void CompareWith(const QString& path);
     void ClearDifferenceMarks();
+    void KeepDifferenceMarksWhileUnchanged();  // clears them once the definition changed
+    std::string ShownDefinitionName(bool wholePath) const;
+    QRect BesideTheKeypad(const QSize& wanted) const;  // where the comparison's list goes
     QString WriteDefinitionSheet(const QString& path);
     // The View menu's choice, applied and kept in Padwright317.ini.
     void ClassicColoursClick(bool classic);
@@ -249,6 +252,7 @@ private:
     // Clipboard (main_window_clipboard.cpp).
     std::vector<int32_t> SelectedEntries() const;
     bool PasteEntries(const std::vector<int32_t>& entries, const QString& text);
+    void PasteTypedText(const std::string& text);  // text from another program, as if typed
     bool CheckKeyFits(const TKeyDataRec& key, const char* what);
     void ShowClipboardTarget();  // the Edit menu's texts
     void ReplaceCurrentKey(const TKeyDataRec& key, const QString& text);
@@ -270,6 +274,7 @@ private:
     // Documents (main_window_files.cpp).
     bool AskToSave();  // false: the command stops
     bool SaveTo(const QString& path);
+    bool SaveDefinitionOnlyTo(const QString& path);  // leaves the download file beside it
     void LoadDefinition(const QString& path);
     void RefreshAfterLoad(const QString& path);
     void ShowAllKeyTypes();
@@ -293,6 +298,7 @@ private:
     QToolButton* keyMenuButton_ = nullptr;  // the keypad button the key-type menu belongs to
     QUndoStack* undoStack_ = nullptr;
     TKeypadContent savedContent_;
+    std::optional<TKeypadContent> comparedContent_;  // what the keypad's difference marks are of
     TKeypadContent propertiesBase_;  // the definition before the next Apply of the properties
     int editDepth_ = 0;
     ClipTarget clipTarget_ = ClipTarget::Grid;

@@ -8,6 +8,7 @@
 #include "editor/ui/macro_grid.h"
 #include "editor/ui/main_window.h"
 #include "editor/ui/swap_key_dialog.h"
+#include "editor/ui/typed_text.h"
 
 namespace editor {
 
@@ -73,21 +74,47 @@ void TfrmMain::PasteClick() {
         return;
     }
     const std::optional<ClipData> clip = ReadClipboard(model_.CmdPrefix());
-    if (!clip) {
-        services_.prompter->Notice(kPasteCaption,
-                                   "The clipboard holds no macro codes to paste. Codes are "
-                                   "pairs of hexadecimal digits, as in a .ckd file.",
-                                   common::MessageIcon::kInformation);
-        return;
-    }
-    if (clip->kind == ClipData::Kind::kKey) {
+    if (clip && clip->kind == ClipData::Kind::kKey) {
         services_.prompter->Notice(kPasteCaption,
                                    "The clipboard holds a whole key. Paste it on the keypad "
-                                   "(Paste Key on the key's menu).",
+                                   "(Paste onto Key on the key's menu).",
                                    common::MessageIcon::kInformation);
         return;
     }
-    PasteEntries(MacroEntriesOf(clip->key.Macro[0]), "paste");
+    if (clip) {
+        PasteEntries(MacroEntriesOf(clip->key.Macro[0]), "paste");
+        return;
+    }
+    const std::optional<std::string> text = ClipboardOutsideText();
+    if (!text || text->empty()) {
+        services_.prompter->Notice(kPasteCaption, "The clipboard holds no text to paste.",
+                                   common::MessageIcon::kInformation);
+        return;
+    }
+    PasteTypedText(*text);
+}
+
+void TfrmMain::PasteTypedText(const std::string& text) {
+    const TypedText typed = EntriesForTypedText(text, model_);
+    if (!typed.unsendable.empty()) {
+        std::string names;
+        constexpr size_t kNamedAtMost = 5;
+        for (size_t i = 0; i < typed.unsendable.size() && i < kNamedAtMost; ++i) {
+            names += (i == 0 ? "" : ", ") + CharacterName(typed.unsendable[i]);
+        }
+        if (typed.unsendable.size() > kNamedAtMost) {
+            names += " and " + std::to_string(typed.unsendable.size() - kNamedAtMost) + " more";
+        }
+        ShowError("The keypad cannot send these characters of the clipboard's text: " + names +
+                  ". Nothing was pasted.");
+        return;
+    }
+    if (!typed.readable || typed.entries.empty()) {
+        services_.prompter->Notice(kPasteCaption, "The clipboard holds no text to paste.",
+                                   common::MessageIcon::kInformation);
+        return;
+    }
+    PasteEntries(typed.entries, "paste");
 }
 
 void TfrmMain::SelectAllClick() {
@@ -101,11 +128,16 @@ void TfrmMain::SetClipboardTarget(ClipTarget target) {
 }
 
 void TfrmMain::ShowClipboardTarget() {
-    if (mnuCut == nullptr) {
+    if (mnuCut == nullptr || mnuCutKey == nullptr) {
         return;  // the menus are not built yet
     }
+    // The whole-key commands always name the key they act on, as Cut, Copy and Paste do when
+    // they act on a key.
+    const QString key = QString::number(model_.Key() + 1);
+    mnuCutKey->setText("Cut &Key " + key);
+    mnuCopyKey->setText("Copy K&ey " + key);
+    mnuPasteKey->setText("Paste onto Ke&y " + key);
     if (clipTarget_ == ClipTarget::Key) {
-        const QString key = QString::number(model_.Key() + 1);
         mnuCut->setText("Cu&t Key " + key);
         mnuCopy->setText("&Copy Key " + key);
         mnuPaste->setText("&Paste onto Key " + key);

@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "common/data_folder.h"
+#include "editor/files/download_file.h"
 #include "editor/ui/main_window.h"
 
 namespace editor {
@@ -128,7 +129,7 @@ void TfrmMain::RefreshAfterLoad(const QString& path) {
 }
 
 bool TfrmMain::ToolBtnSaveClick() {
-    if (!document_.HasName()) {
+    if (!document_.HasName() || document_.LastSaveFailed()) {
         return ToolBtnSaveAsClick();
     }
     return SaveTo(SaveFileName());
@@ -145,6 +146,31 @@ bool TfrmMain::ToolBtnSaveAsClick() {
 }
 
 bool TfrmMain::SaveTo(const QString& path) {
+    const std::string owner = EditorDocument::DownloadFileOwner(path.toStdString());
+    if (!owner.empty()) {
+        // A text form beside the .ckd it was exported from: the download file there is the
+        // .ckd's, and the loader's messages send users to it.
+        const std::string name = QFileInfo(path).fileName().toStdString();
+        const std::string hex =
+            QFileInfo(QString::fromStdString(DownloadPathFor(path.toStdString())))
+                .fileName()
+                .toStdString();
+        const std::string ckd = QFileInfo(QString::fromStdString(owner)).fileName().toStdString();
+        const common::Answer answer = services_.prompter->YesNoCancel(
+            "Save",
+            "\"" + hex + "\" beside it is the download file of \"" + ckd + "\". Saving \"" + name +
+                "\" with its download file replaces it, and " + ckd + " no longer matches " + hex +
+                ".\n\nReplace " + hex + "?\n\nYes: save " + name + " and replace " + hex +
+                ".\nNo: save " + name + " only; " + hex + " stays " + ckd +
+                "'s.\nCancel: save nothing.",
+            common::MessageIcon::kQuestion);
+        if (answer == common::Answer::kCancel) {
+            return false;
+        }
+        if (answer == common::Answer::kNo) {
+            return SaveDefinitionOnlyTo(path);
+        }
+    }
     SaveOutcome outcome;
     {
         // The hourglass ends before any message box, which waits for the user.
@@ -167,6 +193,21 @@ bool TfrmMain::SaveTo(const QString& path) {
         services_.prompter->Notice("Warning", JoinLines(outcome.download.warnings),
                                    common::MessageIcon::kWarning);
     }
+    return true;
+}
+
+bool TfrmMain::SaveDefinitionOnlyTo(const QString& path) {
+    FileResult result;
+    {
+        WaitCursor wait;
+        result = document_.SaveDefinitionOnly(path.toStdString());
+    }
+    if (!result.Ok()) {
+        ShowError(result.message);
+        return false;
+    }
+    SetCaption(QFileInfo(path).fileName());
+    MarkSaved();
     return true;
 }
 

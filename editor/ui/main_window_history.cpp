@@ -63,6 +63,7 @@ void TfrmMain::ShowPlace(const EditPlace& place) {
 }
 
 void TfrmMain::UpdateChangesPending() {
+    KeepDifferenceMarksWhileUnchanged();
     const bool differs = !(model_.Content() == savedContent_);
     if (differs != document_.ChangesPending()) {
         ChangesPending(differs);
@@ -75,6 +76,7 @@ void TfrmMain::MarkSaved() {
 }
 
 void TfrmMain::ResetHistory() {
+    KeepDifferenceMarksWhileUnchanged();
     undoStack_->clear();
     MarkSaved();
 }

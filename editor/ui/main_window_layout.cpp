@@ -206,7 +206,9 @@ QWidget* TfrmMain::BuildMacroArea() {
     auto* nameRow = new QHBoxLayout();
     EditName = new QLineEdit(page);
     EditName->setMaxLength(kMacroNameLimit);
-    EditName->setToolTip("Enter optional name for key macro.");
+    EditName->setToolTip("Enter optional name for key macro.\nAt most " +
+                         QString::number(kMacroNameLimit) + " characters.");
+    EditName->setPlaceholderText("up to " + QString::number(kMacroNameLimit) + " characters");
     chkboxAutoRepeat = new QCheckBox("- This macro can auto-repeat", page);
     chkboxAutoRepeat->setToolTip("Check this box to make the current macro auto-repeat");
     nameRow->addWidget(new QLabel("Name:", page));

@@ -99,6 +99,8 @@ void TfrmMain::BuildMenus() {
     popmenKeyType->addSeparator();
     popmenKeyType->addActions({mnuCopyLevel, mnuSwapKey});
 
+    ShowClipboardTarget();  // the whole-key commands name the current key from the start
+
     // In the text fields Undo and Redo go to the definition's history (see eventFilter).
     EditName->installEventFilter(this);
     manualInput->edManualInput->installEventFilter(this);

@@ -69,8 +69,15 @@ void TfrmMain::ToolBtnParametersClick() {
 
 void TfrmMain::ToolBtnDownloadClick() {
     if (document_.ChangesPending()) {
-        ShowError("You must save your file before downloading it to the keypad.");
-        return;
+        // Offered rather than only told: Save, then the download of what was saved.
+        if (services_.prompter->Question(
+                "Download",
+                "You must save your file before downloading it to the keypad.\n\nSave it now "
+                "and download it?",
+                common::MessageIcon::kQuestion) != common::Answer::kOk ||
+            !ToolBtnSaveClick()) {
+            return;
+        }
     }
     if (document_.DownloadPath().empty()) {
         ShowError("Please open a Keypad .CKD file before attempting to download.");

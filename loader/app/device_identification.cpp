@@ -40,9 +40,8 @@ std::string HidProblem(HidFindStatus status) {
 
 // The device answered, but with no connection type the loader knows.
 std::string LoaderCommands::UnknownConnectionText() const {
-    return "the device on " + state_.Settings.Port().Name() +
-           " answered the connection query with " + HexByte(state_.Identity.ConnectionLetter) +
-           "h, which is no known connection type";
+    return "the device on " + state_.Settings.Port.Name() + " answered the connection query with " +
+           HexByte(state_.Identity.ConnectionLetter) + "h, which is no known connection type";
 }
 
 bool LoaderCommands::Identify() {
@@ -59,7 +58,7 @@ bool LoaderCommands::Ping() {
 
 // A port that did not open looks like an absent device; say which and why.
 void LoaderCommands::LogPortProblem() {
-    const PortTarget port = state_.Settings.Port();
+    const PortTarget& port = state_.Settings.Port;
     if (port.path.empty()) {
         // A COM number beyond the default table that Kavlo.ini gives no path for.
         const std::string problem = NoComPathText(port.comPort, paths_.iniPath);
@@ -108,12 +107,12 @@ void LoaderCommands::DetectDevice() {
         }
         Fail(HidProblem(hid_.LastFindStatus()));
     } else if (s.HasPort()) {
-        if (!s.Target || s.Target->kind == PortTarget::Kind::kComPort) {
-            log_.LogProgress("\r\n INI   : Found port setting (COM" + std::to_string(s.ComPort) +
+        if (s.Port.kind == PortTarget::Kind::kComPort) {
+            log_.LogProgress("\r\n INI   : Found port setting (" + s.Port.given +
                              ", Baud=" + std::to_string(s.BaudRate) + ").");
         } else {
             // A port named for this run by its path or identity has no COM number to show.
-            log_.LogProgress("\r\n PORT  : " + s.Target->Name() +
+            log_.LogProgress("\r\n PORT  : " + s.Port.Name() +
                              ", Baud=" + std::to_string(s.BaudRate) + ".");
         }
         if (s.DownloadDelay.Ms() != 0) {
@@ -140,7 +139,7 @@ void LoaderCommands::DetectDevice() {
         if (!state_.Identity.PortOpened) {
             LogPortProblem();
         } else {
-            Fail("no Brontel answered on " + s.Port().Name());
+            Fail("no Brontel answered on " + s.Port.Name());
         }
         LogEchoRecovery();
     } else {
@@ -195,9 +194,8 @@ void LoaderCommands::IdentifyDevice() {
     if (s.bBrontelK) {
         SetBox(Box::kFilePort, "Keyboard Port (Brontel-K)");
     } else {
-        const std::string port = !s.Target || s.Target->kind == PortTarget::Kind::kComPort
-                                     ? "COM" + std::to_string(s.ComPort)
-                                     : s.Target->Name();
+        const std::string port =
+            s.Port.kind == PortTarget::Kind::kComPort ? s.Port.given : s.Port.Name();
         SetBox(Box::kFilePort, "Port = " + port + "  (" + std::to_string(s.BaudRate) + " baud)");
     }
     state_.DeviceConnection = 0;

@@ -332,6 +332,9 @@ DownloadOutcome LoaderCommands::RunTransfer() {
         }
         if (type == kFileRom || type == kFileUpg) {
             ClearStatusBoxes();
+        } else if (type == kFileHex || type == kFileCkd) {
+            // The panel shows the keypad as it is now, not as it was identified.
+            SetBox(Box::kNv, "Programmed");
         }
     } else {
         const std::string failure = plan.failureLine + ErrorNumberText(result);

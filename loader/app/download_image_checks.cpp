@@ -60,8 +60,8 @@ bool LoaderCommands::ConfirmKeysLeftOut() {
         "0 to 19): " + SectionList(ckdKeysLeftOut_) + ". The keypad would get keys 0 to 19 only. " +
         Quoted(ExportedHexBeside(path)) +
         ", which the editor exports beside the definition, holds all 24 keys.";
-    if (prompter_.Question(kCaption, text + "\r\n\r\nDownload keys 0 to 19 anyway?",
-                           common::MessageIcon::kWarning) != common::Answer::kOk) {
+    if (prompter_.QuestionCancelDefault(kCaption, text + "\r\n\r\nDownload keys 0 to 19 anyway?",
+                                        common::MessageIcon::kWarning) != common::Answer::kOk) {
         log_.LogProgress("\r\nDownload cancelled: the macros of " + SectionList(ckdKeysLeftOut_) +
                          " would be left out.");
         Fail("cancelled: the macros of " + SectionList(ckdKeysLeftOut_) +
@@ -89,8 +89,9 @@ bool LoaderCommands::CheckWholeImage(int type) {
         what + ". Sent as it is, it would leave the keypad with a broken definition.";
     bool send = unsoundImage_ == UnsoundImage::kSend;
     if (unsoundImage_ == UnsoundImage::kAsk) {
-        send = prompter_.Question(kCaption, text + "\r\n\r\nDownload it anyway?",
-                                  common::MessageIcon::kWarning) == common::Answer::kOk;
+        send =
+            prompter_.QuestionCancelDefault(kCaption, text + "\r\n\r\nDownload it anyway?",
+                                            common::MessageIcon::kWarning) == common::Answer::kOk;
     } else if (!send) {
         prompter_.Notice(kCaption, unsoundHint_.empty() ? text : text + " " + unsoundHint_,
                          common::MessageIcon::kWarning);

@@ -117,7 +117,7 @@ void LoaderCommands::RecordDownload(const DownloadOutcome& outcome) {
         record.port = "USB HID";
     } else if (state_.Settings.HasPort()) {
         // Named as the user gave it (COM3, a path, usb:...), with what it resolved to.
-        const PortTarget port = state_.Settings.Port();
+        const PortTarget& port = state_.Settings.Port;
         record.port = port.given;
         if (port.path != port.given) {
             record.portPath = port.path;

@@ -64,6 +64,7 @@ std::optional<DeviceResult> LoaderCommands::EraseUser() {
     DeviceResult result = Link().EraseUser();
     if (result.Succeeded()) {
         log_.LogProgress("\r\n...ERASE COMPLETE.");
+        SetBox(Box::kNv, "Blank");
     } else {
         LogEraseFailure(result, "\r\n...ERASE FAILED. Recommend 2-button hard reset.");
     }

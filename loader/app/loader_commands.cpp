@@ -33,47 +33,32 @@ LoaderCommands::LoaderCommands(WindowView& window, common::Prompter& prompter,
 
 void LoaderCommands::LoadPortSettings() {
     state_.Settings = loader::LoadPortSettings(paths_.iniPath);
-    if (override_) {
-        const common::DownloadDelay fileDelay = state_.Settings.DownloadDelay;
-        override_(state_.Settings);
-        if (state_.Settings.DownloadDelay != fileDelay) {
-            state_.Settings.DownloadDelayClampedFrom.reset();  // the file's value is not used
-        }
-    }
-    // The run's port, resolved here once for every command: a COM number by this file's
-    // mapping, usb: and auto by what ResolvePortTarget found.
-    if (std::optional<PortTarget>& target = state_.Settings.Target) {
-        if (target->kind == PortTarget::Kind::kComPort) {
-            state_.Settings.ComPort = target->comPort;
-            ResolveComPort(*target, state_.Settings.PortPaths);
-        } else if (target->NeedsSearch() && resolvedTarget_ &&
-                   resolvedTarget_->given == target->given) {
-            target->path = resolvedTarget_->path;
-        }
-    }
+    run_.ApplyTo(state_.Settings);
 }
 
 bool LoaderCommands::ResolvePortTarget() {
     failure_.clear();
-    resolvedTarget_.reset();
     LoadPortSettings();
-    const std::optional<PortTarget>& target = state_.Settings.Target;
-    if (!target || !target->NeedsSearch()) {
+    const PortTarget& port = state_.Settings.Port;
+    if (!run_.port || !port.path.empty()) {
         return true;
+    }
+    if (!port.NeedsSearch()) {
+        Fail("--port " + port.given + ": " + NoComPathText(port.comPort, paths_.iniPath));
+        return false;
     }
     const PortInventory inventory;
     const PortPick pick =
-        target->kind == PortTarget::Kind::kUsb
-            ? FindUsbPort(inventory, *target->usb)
+        port.kind == PortTarget::Kind::kUsb
+            ? FindUsbPort(inventory, *port.usb)
             : FindAnsweringPort(CandidatePorts(inventory, state_.Settings), state_.Settings,
                                 devices_.serialPort, devices_.clock);
     if (!pick.Found()) {
-        Fail("--port " + target->given + ": " + pick.error);
+        Fail("--port " + port.given + ": " + pick.error);
         return false;
     }
-    resolvedTarget_ = *target;
-    resolvedTarget_->path = pick.path;
-    LoadPortSettings();
+    run_.port->path = pick.path;
+    state_.Settings.Port.path = pick.path;
     return true;
 }
 

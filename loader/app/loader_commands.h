@@ -69,15 +69,16 @@ public:
                    LoaderPaths paths);
 
     const LoaderPaths& Paths() const { return paths_; }
-    // Applied to the settings after every load; for run-only overrides, never saved.
-    void SetSettingsOverride(std::function<void(PortSettings&)> adjust) {
-        override_ = std::move(adjust);
-    }
-    // Finds the port of a run's usb:... or auto target now, once; later loads carry what it
-    // found. True when there is nothing to find or it was found; false with the reason.
+    // Laid over the settings at every load; for a run's own settings, never saved.
+    void SetRunSettings(RunSettings run) { run_ = std::move(run); }
+    // The port this run uses from now on instead of Kavlo.ini's (one already resolved, say).
+    void SetRunPort(PortTarget port) { run_.port = std::move(port); }
+    // Loads the settings and resolves the run's port: finds the port of usb:... or auto
+    // (once; later loads carry what it found) and checks that a COM number has a device path.
+    // True when the port can be opened by name; false with the reason.
     bool ResolvePortTarget();
 
-    // Reads Kavlo.ini into the settings (with the override).
+    // Reads Kavlo.ini into the settings (with the run's own).
     void LoadPortSettings();
     // Writes the settings to Kavlo.ini (the download delay only with SaveDelay::kYes),
     // creating the data folder when it is missing. Throws std::system_error naming the file
@@ -211,8 +212,7 @@ private:
     HidLink hid_;
     SerialDeviceLink serialLink_{transport_};
     HidDeviceLink hidLink_{hid_};
-    std::function<void(PortSettings&)> override_;
-    std::optional<PortTarget> resolvedTarget_;  // what ResolvePortTarget found
+    RunSettings run_;
     bool autoDownloadDone_ = false;
     // The keypad echoed the loader's bytes at the last identification: a download to it had
     // been cut off (see IdentifyDevice).

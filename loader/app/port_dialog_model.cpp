@@ -13,10 +13,10 @@ const int kBaud9600Index = 3;
 std::vector<std::string> PortItems(int extraComPort) {
     std::vector<std::string> items;
     for (int n = 1; n <= kMaxComPort; ++n) {
-        items.push_back("COM" + std::to_string(n));
+        items.push_back(ComPortName(n));
     }
     if (extraComPort != 0) {
-        items.push_back("COM" + std::to_string(extraComPort));
+        items.push_back(ComPortName(extraComPort));
     }
     return items;
 }
@@ -44,11 +44,12 @@ const std::vector<std::string>& StopBitsItems() {
 
 PortDialogSelection SelectionFromSettings(const PortSettings& settings) {
     PortDialogSelection s;
-    if (settings.ComPort > kMaxComPort) {
-        s.extraComPort = settings.ComPort;
+    const int comPort = settings.ComNumber();
+    if (comPort > kMaxComPort) {
+        s.extraComPort = comPort;
         s.portIndex = kMaxComPort;
     } else {
-        s.portIndex = settings.ComPort >= 1 ? settings.ComPort - 1 : 0;
+        s.portIndex = comPort >= 1 ? comPort - 1 : 0;
     }
     s.baudIndex = kBaud9600Index;
     for (int i = 0; i < static_cast<int>(std::size(kBauds)); ++i) {
@@ -72,9 +73,9 @@ PortDialogSelection DefaultSelection(int extraComPort) {
 
 void ApplySelection(const PortDialogSelection& selection, PortSettings& settings) {
     if (selection.portIndex == kMaxComPort && selection.extraComPort != 0) {
-        settings.ComPort = selection.extraComPort;
+        settings.SetComPort(selection.extraComPort);
     } else {
-        settings.ComPort = selection.portIndex + 1;
+        settings.SetComPort(selection.portIndex + 1);
     }
     if (selection.baudIndex >= 0 && selection.baudIndex < static_cast<int>(std::size(kBauds))) {
         settings.BaudRate = kBauds[selection.baudIndex];

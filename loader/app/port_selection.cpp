@@ -84,7 +84,7 @@ PortPick FindAnsweringPort(const std::vector<std::string>& candidates, const Por
         tried.push_back(path);
         PortSettings probe = settings;
         probe.bBrontelK = false;
-        probe.Target = PortTarget::DevicePath(path);
+        probe.Port = PortTarget::DevicePath(path);
         SerialTransport transport(port, clock, probe);
         DeviceIdentity identity;
         IdentifySerialDevice(transport, false, identity);

@@ -61,7 +61,7 @@ std::string PortPathFix(const std::string& com) {
 std::string ComList(const std::vector<int>& comPorts) {
     std::string text;
     for (int n : comPorts) {
-        text += (text.empty() ? "" : ", ") + std::string("COM") + std::to_string(n);
+        text += (text.empty() ? "" : ", ") + ComPortName(n);
     }
     return text;
 }
@@ -185,14 +185,14 @@ void CheckConfiguredPort(SetupProbe& probe, const SetupCheckInput& input,
         results.push_back(r);
         return;
     }
-    if (s.ComPort == 0) {
+    if (!s.HasPort()) {
         r.text = "no COM port is set";
         r.fix = "kavlo-cli search (finds the keypad and saves its port in Kavlo.ini)";
         results.push_back(r);
         return;
     }
-    const std::string com = "COM" + std::to_string(s.ComPort);
-    const std::string path = ComPortOpenName(s.ComPort, s.PortPaths);
+    const std::string com = s.Port.given;
+    const std::string& path = s.Port.path;
     if (path.empty()) {
         r.text = com + " names no device";
         r.fix = "add " + com +
@@ -201,7 +201,7 @@ void CheckConfiguredPort(SetupProbe& probe, const SetupCheckInput& input,
         results.push_back(r);
         return;
     }
-    const bool setByHand = s.PortPaths.count(s.ComPort) != 0;
+    const bool setByHand = s.PortPaths.count(s.ComNumber()) != 0;
     r = PortResult(
         probe, "the loader's port " + com + " = " + path, path, SerialGroups(probe, input).front(),
         setByHand ? PortPathFix(com) : "plug the keypad in, or find it with: kavlo-cli search",

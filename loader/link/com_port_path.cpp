@@ -3,8 +3,12 @@
 
 namespace loader {
 
+std::string ComPortName(int n) {
+    return "COM" + std::to_string(n);
+}
+
 std::string WindowsComPortName(int n) {
-    std::string name = "COM" + std::to_string(n);
+    std::string name = ComPortName(n);
     return n <= 9 ? name : "\\\\.\\" + name;
 }
 

@@ -8,6 +8,9 @@ namespace loader {
 
 inline constexpr int kMaxComPort = 16;
 
+// "COM<n>": the one place a COM port's name is made.
+std::string ComPortName(int n);
+
 // The Windows name of COM port n: "COM9" up to 9, "\\.\COM10" from 10 on.
 std::string WindowsComPortName(int n);
 

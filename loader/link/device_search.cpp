@@ -15,8 +15,7 @@ constexpr int kSearchBaud = 9600;
 std::string PortList(const std::vector<DeviceSearchResult::DeniedPort>& ports) {
     std::string text;
     for (size_t i = 0; i < ports.size(); ++i) {
-        text += (i > 0 ? ", COM" : "COM") + std::to_string(ports[i].comPort) + " (" +
-                ports[i].path + ")";
+        text += (i > 0 ? ", " : "") + ComPortName(ports[i].comPort) + " (" + ports[i].path + ")";
     }
     return text;
 }
@@ -33,7 +32,7 @@ DeviceSearchResult SearchDevice(PortSettings& settings, DeviceIdentity& identity
     settings.Parity = kParityNone;
     settings.bBrontelK = false;
 
-    // The transport reads the settings at every open, so it follows ComPort below.
+    // The transport reads the settings at every open, so it follows the port set below.
     SerialTransport transport(links.port, links.clock, settings);
     for (int n = 1; n <= kMaxComPort; ++n) {
         if (links.beforeProbe) {
@@ -48,7 +47,7 @@ DeviceSearchResult SearchDevice(PortSettings& settings, DeviceIdentity& identity
             }
             continue;
         }
-        settings.ComPort = n;
+        settings.SetComPort(n);
         IdentifySerialDevice(transport, false, identity);
         if (identity.ConnectionLetter != 0) {
             result.outcome = DeviceSearchResult::kFoundSerial;
@@ -69,7 +68,7 @@ DeviceSearchResult SearchDevice(PortSettings& settings, DeviceIdentity& identity
     if (!result.Found()) {
         settings = before;
         settings.bBrontelK = false;
-        settings.ComPort = 0;
+        settings.SetComPort(0);
         return result;
     }
     if (links.save) {

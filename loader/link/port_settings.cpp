@@ -82,9 +82,9 @@ PortSettings LoadPortSettings(const std::string& iniPath) {
     const char* s = ki::kPortSection;
     PortSettings settings;
 
-    settings.ComPort = ini.ReadInteger(s, ki::kComPort, 0);
-    if (settings.ComPort > 255) {
-        settings.ComPort = 1;
+    int comPort = ini.ReadInteger(s, ki::kComPort, 0);
+    if (comPort > kHighestComPort) {
+        comPort = 1;
     }
     settings.BaudRate = ini.ReadInteger(s, ki::kBaudRate, 9600);
     if (!IsSupportedBaudRate(settings.BaudRate)) {
@@ -105,6 +105,7 @@ PortSettings LoadPortSettings(const std::string& iniPath) {
         settings.DownloadDelayClampedFrom = delay;
     }
     settings.PortPaths = ReadPortPaths(ini);
+    settings.SetComPort(comPort);
     return settings;
 }
 
@@ -113,7 +114,9 @@ void SavePortSettings(const std::string& iniPath, const PortSettings& settings, 
     MakeDataFolder(iniPath);
     common::ProfileFile ini(iniPath);
     const char* s = ki::kPortSection;
-    ini.WriteInteger(s, ki::kComPort, settings.ComPort);
+    if (settings.Port.kind == PortTarget::Kind::kComPort) {
+        ini.WriteInteger(s, ki::kComPort, settings.Port.comPort);
+    }
     ini.WriteString(s, ki::kComType, std::string(1, comType));
     ini.WriteInteger(s, ki::kBaudRate, settings.BaudRate);
     ini.WriteInteger(s, ki::kDataBits, settings.DataBits);
@@ -151,13 +154,43 @@ void SavePortPath(const std::string& iniPath, int comPort, const std::string& pa
     ini.Save();
 }
 
-PortTarget PortSettings::Port() const {
-    if (Target) {
-        return *Target;
+bool PortSettings::HasPort() const {
+    return Port.kind != PortTarget::Kind::kComPort || Port.comPort != 0;
+}
+
+int PortSettings::ComNumber() const {
+    return Port.kind == PortTarget::Kind::kComPort ? Port.comPort : 0;
+}
+
+void PortSettings::SetComPort(int n) {
+    Port = PortTarget::ComPort(n);
+    ResolveComPort(Port, PortPaths);
+}
+
+void PortSettings::SetPortPath(int n, const std::string& path) {
+    PortPaths[n] = path;
+    if (Port.kind == PortTarget::Kind::kComPort && Port.comPort == n) {
+        ResolveComPort(Port, PortPaths);
     }
-    PortTarget port = PortTarget::ComPort(ComPort);
-    ResolveComPort(port, PortPaths);
-    return port;
+}
+
+void RunSettings::ApplyTo(PortSettings& settings) const {
+    if (port) {
+        settings.Port = *port;
+        if (port->kind == PortTarget::Kind::kComPort) {
+            ResolveComPort(settings.Port, settings.PortPaths);
+        }
+    }
+    if (baudRate) {
+        settings.BaudRate = *baudRate;
+    }
+    if (downloadDelay) {
+        settings.DownloadDelay = *downloadDelay;
+        settings.DownloadDelayClampedFrom.reset();  // the file's value is not used
+    }
+    if (hid) {
+        settings.bBrontelK = true;
+    }
 }
 
 }  // namespace loader

@@ -22,7 +22,10 @@ enum ParityCode : int {
 
 // The loader's connection settings, one instance per process.
 struct PortSettings {
-    int ComPort = 0;  // 0: no port configured
+    // The port the loader opens and names: Kavlo.ini's ComPort as COMn (COM0: none set) with
+    // the device path the file maps it to, or the port a user named for this run (kavlo-cli
+    // --port), which is never saved.
+    PortTarget Port = PortTarget::ComPort(0);
     int BaudRate = 9600;
     int DataBits = 8;
     int StopBits = kOneStopBit;  // line code
@@ -33,17 +36,29 @@ struct PortSettings {
     // loader can say so; empty when the file's value was used as it is.
     std::optional<int> DownloadDelayClampedFrom;
     // COM number -> device path, from the "Port Paths" section (read only; never written by
-    // SavePortSettings). A caller may add an entry for this run, e.g. a --port PATH override.
+    // SavePortSettings).
     std::map<int, std::string> PortPaths;
-    // The port a user named for this run (kavlo-cli --port), never saved. It replaces ComPort
-    // as the port that is opened; a COM number given so is ComPort too.
-    std::optional<PortTarget> Target;
 
-    // Whether a port is set at all: a COM number from the file, or the run's own.
-    bool HasPort() const { return ComPort != 0 || Target.has_value(); }
-    // The port as the loader opens and names it: the run's target, else ComPort with the
-    // device path it maps to.
-    PortTarget Port() const;
+    // Whether a port is set at all: a COM number, or a port named otherwise.
+    bool HasPort() const;
+    // The port's COM number; 0 for a port named by its path or identity.
+    int ComNumber() const;
+    // Makes COM n the port, with the device path the mapping gives it.
+    void SetComPort(int n);
+    // Maps COM n to path for this run (the port of a COM number found elsewhere, say), so the
+    // port follows when it is COM n.
+    void SetPortPath(int n, const std::string& path);
+};
+// What one run sets for itself alone (kavlo-cli's --port, --baud, --delay, --hid): laid over
+// the settings at every load, never saved.
+struct RunSettings {
+    std::optional<PortTarget> port;  // as given; its path once resolved
+    std::optional<int> baudRate;
+    std::optional<common::DownloadDelay> downloadDelay;
+    bool hid = false;
+
+    // Lays these over settings just loaded; a COM number takes its path from their mapping.
+    void ApplyTo(PortSettings& settings) const;
 };
 
 // Reads Kavlo.ini at iniPath with the defaults and corrections of the loader: a missing
@@ -53,10 +68,11 @@ PortSettings LoadPortSettings(const std::string& iniPath);
 enum class SaveDelay { kNo, kYes };
 
 // Writes ComPort, ComType, BaudRate, DataBits, StopBits, Parity, bBrontelK, in this order,
-// keeping everything else in the file; DownloadDelay too only with SaveDelay::kYes,
-// when the user set it. PortPaths are not written. The loader always writes ComType "R"; the
-// port setter writes the kind of port it found. Creates the file's folder and its parents
-// when they are missing. Throws std::system_error naming the file when it cannot be written.
+// keeping everything else in the file (ComPort only when the port is a COM number); DownloadDelay
+// too only with SaveDelay::kYes, when the user set it. PortPaths are not written. The loader always
+// writes ComType "R"; the port setter writes the kind of port it found. Creates the file's folder
+// and its parents when they are missing. Throws std::system_error naming the file when it cannot be
+// written.
 void SavePortSettings(const std::string& iniPath, const PortSettings& settings, char comType = 'R',
                       SaveDelay saveDelay = SaveDelay::kNo);
 

@@ -65,7 +65,7 @@ std::string PortTarget::Name() const {
 PortTarget PortTarget::ComPort(int n) {
     PortTarget target;
     target.kind = Kind::kComPort;
-    target.given = "COM" + std::to_string(n);
+    target.given = ComPortName(n);
     target.comPort = n;
     return target;
 }
@@ -131,7 +131,7 @@ void ResolveComPort(PortTarget& target, const std::map<int, std::string>& portPa
 }
 
 std::string NoComPathText(int comPort, const std::string& iniPath) {
-    const std::string com = "COM" + std::to_string(comPort);
+    const std::string com = ComPortName(comPort);
     return com + " has no device path: add " + com + "=/dev/... to [Port Paths] in " + iniPath;
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "loader/link/serial_device_link.h"
 
+#include "loader/link/com_port_path.h"
 #include "loader/link/device_protocol.h"
 #include "loader/link/firmware_upgrade.h"
 #include "loader/link/port_open_error.h"
@@ -14,10 +15,10 @@ DeviceResult SerialDeviceLink::Explained(DeviceResult result) const {
     if (!result.PortNotAvailable()) {
         return result;
     }
-    const PortTarget port = transport_.Settings().Port();
+    const PortTarget& port = transport_.Settings().Port;
     result.systemError = transport_.LastOpenError();
     result.reason = port.path.empty()
-                        ? "COM" + std::to_string(port.comPort) + " has no device path"
+                        ? ComPortName(port.comPort) + " has no device path"
                         : "Cannot open " + port.Name() + ": " + PortErrorText(result.systemError);
     return result;
 }

@@ -24,11 +24,11 @@ int SerialTransport::DelayMs() const {
 }
 
 std::string SerialTransport::PortName() const {
-    return settings_.Port().path;
+    return settings_.Port.path;
 }
 
 std::string SerialTransport::PortLabel() const {
-    return settings_.Port().Name();
+    return settings_.Port.Name();
 }
 
 SerialTransport::OpenResult SerialTransport::OpenPort(int baud) {

@@ -485,7 +485,13 @@ void TfrmMain::ShowPanel(const TargetPanel& panel) {
         const QString text = QString::fromUtf8(panel.boxes[i].c_str());
         if (boxes_[i]->text() != text) {
             boxes_[i]->setText(text);
-            boxes_[i]->setCursorPosition(0);
+            // A path too long for its box shows its end, the file's name; the tooltip has it
+            // whole. Every other box shows its start.
+            const bool path = i == static_cast<int>(Box::kFileName);
+            boxes_[i]->setCursorPosition(path ? static_cast<int>(text.size()) : 0);
+            if (path) {
+                boxes_[i]->setToolTip(text);
+            }
         }
     }
     for (int i = 0; i < kLabelCount; ++i) {

@@ -227,7 +227,7 @@ const ComPortIdentity* TfrmPortParams::SelectedIdentity() const {
     PortSettings probe = commands_.State().Settings;
     ApplySelection(CurrentSelection(), probe);
     for (const ComPortIdentity& com : identities_) {
-        if (com.comPort == probe.ComPort) {
+        if (com.comPort == probe.ComNumber()) {
             return &com;
         }
     }
@@ -278,8 +278,7 @@ void TfrmPortParams::SetListsEnabled(bool enabled, bool labelsToo) {
 void TfrmPortParams::ShowPortPath() {
     PortSettings probe = commands_.State().Settings;
     ApplySelection(CurrentSelection(), probe);
-    lblPortPath->SetFullText(
-        QString::fromStdString(ComPortOpenName(probe.ComPort, probe.PortPaths)));
+    lblPortPath->SetFullText(QString::fromStdString(probe.Port.path));
     const ComPortIdentity* com = SelectedIdentity();
     const bool listsOn = cboxPort->isEnabled();
     lblPortIdentity->SetFullText(com == nullptr || com->identity.empty()
@@ -288,8 +287,7 @@ void TfrmPortParams::ShowPortPath() {
     btnStableName->setEnabled(listsOn && com != nullptr && com->CanUseStableName());
     btnStableName->setToolTip(
         com != nullptr && !com->stablePath.empty()
-            ? QString::fromStdString("Write COM" + std::to_string(com->comPort) + "=" +
-                                     com->stablePath +
+            ? QString::fromStdString("Write " + ComPortName(com->comPort) + "=" + com->stablePath +
                                      " into Kavlo.ini, so this COM number "
                                      "keeps pointing at the same adapter after replugging")
             : QString("Only a USB adapter or keypad has a stable name"));
@@ -308,7 +306,7 @@ void TfrmPortParams::btnStableNameClick() {
         prompter_.Notice("Kavlo", e.what(), common::MessageIcon::kError);
         return;
     }
-    commands_.State().Settings.PortPaths[comPort] = stable;
+    commands_.State().Settings.SetPortPath(comPort, stable);
     RefreshIdentities();
 }
 

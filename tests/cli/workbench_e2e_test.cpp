@@ -215,6 +215,44 @@ TEST_F(WorkbenchE2eTest, RepeatFlashesEachKeypadOnceAndWaitsForTheUnplug) {
     EXPECT_EQ(err.find_first_of("\a\x1b"), std::string::npos) << err;
 }
 
+// Every way of naming the port reaches the keypad through the station: Kavlo.ini's COM number,
+// --port COMn, --port PATH (relative to the working folder) and
+// --port auto. (usb:VID:PID needs a USB identity; the in-process station test gives one.)
+TEST_F(WorkbenchE2eTest, EveryFormOfPortReachesTheKeypad) {
+    testsupport::SimProgram sim(folder_);
+    ASSERT_TRUE(sim.Ready()) << sim.Errors();
+    const fs::path ini = folder_ / "Kavlo.ini";
+    sim.WriteIni(ini);  // COM3 = folder/tty
+    WriteHexFile(folder_ / "defs.hex", 188);
+    const std::string hex = (folder_ / "defs.hex").string();
+    struct Form {
+        const char* what;
+        std::vector<std::string> port;
+        std::string given, name;
+    };
+    const std::string tty = sim.Tty();
+    const Form forms[] = {
+        {"Kavlo.ini", {}, "COM3", "COM3"},
+        {"--port COMn", {"--port", "com3"}, "COM3", "COM3"},
+        {"--port PATH", {"--port", "tty"}, "tty", "tty (" + tty + ")"},
+        {"--port auto", {"--port", "auto"}, "auto", "auto (" + tty + ")"},
+    };
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.what);
+        // The station finds the keypad, then the loader's own identify and download reach it.
+        std::vector<std::string> args = {KAVLO_CLI, "--ini", ini.string(), "--yes", "--json"};
+        args.insert(args.end(), form.port.begin(), form.port.end());
+        args.insert(args.end(), {"download", hex, "--repeat", "--count", "1"});
+        const ProgramRun r = RunProgram(args, folder_, std::chrono::seconds(30), folder_);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const nlohmann::json unit = nlohmann::json::parse(r.out.substr(0, r.out.find('\n')));
+        EXPECT_EQ(unit["portGiven"], form.given);
+        EXPECT_EQ(unit["port"], tty);
+        EXPECT_EQ(unit["verdict"], "PASS");
+        EXPECT_NE(r.err.find(form.name), std::string::npos) << r.err;
+    }
+}
+
 // A user image whose bytes are nearly all inside macros: a download cut off anywhere leaves
 // the keypad echoing inside a macro, where the echo-off command is data.
 void WriteLongMacroHexFile(const fs::path& path, int keys) {

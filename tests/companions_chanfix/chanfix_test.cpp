@@ -105,8 +105,8 @@ private slots:
         QVERIFY(!w.StableNameButton()->isEnabled());
     }
 
-    // At its normal size and with a larger font, every column shows whole: the headers
-    // uncut, the identities whole at the normal size, the state never behind a scroll bar;
+    // At its normal size and with a larger font, every column shows: the headers uncut, the
+    // path and the identities sharing the room, the state never behind a scroll bar;
     // and every text reads in a light and a dark palette.
     void everyColumnShowsAtAnyFontSize() {
         testsupport::FakeDeviceTree tree;
@@ -147,14 +147,22 @@ private slots:
                                  static_cast<QAbstractItemView*>(ports)->sizeHintForColumn(c),
                              qPrintable(what));
                 }
-                if (scale == 1.0) {
-                    QVERIFY2(header->sectionSize(3) >=
-                                 static_cast<QAbstractItemView*>(ports)->sizeHintForColumn(3),
-                             qPrintable(
-                                 QString("identity %1 < %2")
-                                     .arg(header->sectionSize(3))
-                                     .arg(static_cast<QAbstractItemView*>(ports)->sizeHintForColumn(
-                                         3))));
+                // The device path and the identity whole when there is room for both, else
+                // each at least its share by what it holds.
+                const int room =
+                    ports->viewport()->width() - header->sectionSize(0) - header->sectionSize(2);
+                const auto natural = [&](int c) {
+                    return std::max(static_cast<QAbstractItemView*>(ports)->sizeHintForColumn(c),
+                                    header->sectionSizeHint(c));
+                };
+                for (int c : {1, 3}) {
+                    const int share = room * natural(c) / (natural(1) + natural(3));
+                    QVERIFY2(header->sectionSize(c) >= std::min(natural(c), share) - 1,
+                             qPrintable(QString("%1: column %2 is %3, share %4")
+                                            .arg(what)
+                                            .arg(c)
+                                            .arg(header->sectionSize(c))
+                                            .arg(share)));
                 }
                 QVERIFY2(ports->viewport()->height() >= 16 * ports->rowHeight(0),
                          qPrintable(what + ": not all ports in view"));
@@ -166,13 +174,46 @@ private slots:
         QApplication::setPalette(QApplication::style()->standardPalette());
     }
 
+    // Narrower than its columns want, the device path and the identity share the width by
+    // what they hold: a long path is not cut to a few letters beside the identities.
+    void aLongPathAndTheIdentitiesShareTheWidth() {
+        testsupport::FakeDeviceTree tree;
+        tree.Workbench();
+        testsupport::TempFolder dir;
+        const std::string iniPath = dir.File("Kavlo.ini");
+        std::ofstream(iniPath) << "[Com Port Configuration]\r\nComPort=1\r\n[Port Paths]\r\n"
+                                  "COM1=/tmp/demo.Xhlvmy/home/keypads/the-one-on-the-bench\r\n";
+        ChanfixWindow w(iniPath);
+        w.SetInventory(loader::PortInventory(tree.Root()));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.resize(w.width() * 2 / 3, w.height());
+        QApplication::processEvents();
+        QTableWidget* ports = w.Ports();
+        QHeaderView* header = ports->horizontalHeader();
+        const auto natural = [&](int c) {
+            return std::max(static_cast<QAbstractItemView*>(ports)->sizeHintForColumn(c),
+                            header->sectionSizeHint(c));
+        };
+        const int room =
+            ports->viewport()->width() - header->sectionSize(0) - header->sectionSize(2);
+        QVERIFY(natural(1) + natural(3) > room);
+        const int share = room * natural(1) / (natural(1) + natural(3));
+        QVERIFY2(header->sectionSize(1) >= share - 1, qPrintable(QString("path %1 of %2, share %3")
+                                                                     .arg(header->sectionSize(1))
+                                                                     .arg(room)
+                                                                     .arg(share)));
+        QVERIFY(header->sectionViewportPosition(3) + header->sectionSize(3) <=
+                ports->viewport()->width());
+    }
+
     void createsTheDataFolder() {
         testsupport::TempFolder dir;
         const std::string iniPath = dir.File("Documents/Quorvel/Padwright317/Kavlo.ini");
         ChanfixWindow w(iniPath);
         w.SelectPort(5);
         QVERIFY(w.Save());
-        QCOMPARE(loader::LoadPortSettings(iniPath).ComPort, 5);
+        QCOMPARE(loader::LoadPortSettings(iniPath).ComNumber(), 5);
     }
 };
 

@@ -48,14 +48,14 @@ TEST(PortChoice, SavesThroughTheLoaderSettingsCreatingTheFolder) {
     const fs::path folder = temp.Path() / "data";
     const fs::path ini = folder / "Quorvel" / "Padwright317" / "Kavlo.ini";
     loader::PortSettings settings;
-    settings.ComPort = 11;
+    settings.SetComPort(11);
     settings.BaudRate = 19200;
     settings.Parity = loader::kParityEven;
     SavePortChoice(ini.string(), settings, 'V');
     common::ProfileFile file(ini.string());
     EXPECT_EQ(file.ReadString("Com Port Configuration", "ComType", ""), "V");
     const loader::PortSettings back = loader::LoadPortSettings(ini.string());
-    EXPECT_EQ(back.ComPort, 11);
+    EXPECT_EQ(back.ComNumber(), 11);
     EXPECT_EQ(back.BaudRate, 19200);
     EXPECT_EQ(back.Parity, loader::kParityEven);
 
@@ -67,14 +67,17 @@ TEST(PortChoice, SavesThroughTheLoaderSettingsCreatingTheFolder) {
 }
 
 TEST(PortChoice, OpenFailureSaysWhatToDo) {
-    SerialTarget target{3, "/dev/ttyS2", {}};
+    SerialTarget target{loader::PortTarget::ComPort(3), {}};
+    target.port.path = "/dev/ttyS2";
     EXPECT_EQ(PortOpenFailureText(target, EACCES),
               "Cannot open COM3 (/dev/ttyS2): Permission denied. Serial ports belong to the "
               "\"dialout\" group: sudo usermod -aG dialout $USER, then log in again.");
     EXPECT_EQ(PortOpenFailureText(target, EBUSY),
               "Cannot open COM3 (/dev/ttyS2): in use by another program. Close that program "
               "(the loader?) and try again.");
-    EXPECT_NE(PortOpenFailureText({20, "", {}}, ENOENT).find("[Port Paths]"), std::string::npos);
+    EXPECT_NE(
+        PortOpenFailureText({loader::PortTarget::ComPort(20), {}}, ENOENT).find("[Port Paths]"),
+        std::string::npos);
 }
 
 }  // namespace

@@ -50,9 +50,10 @@ TEST(VerifySession, JudgesEachPressAfterTheLineIsQuiet) {
     VerifySession session(Definition(), {40, 400});
     int64_t now = 1000;
     Press(session, "hi", now);
-    // Not before the silence after the last byte has lasted quiet + tolerance + longest gap.
-    EXPECT_FALSE(session.Poll(now + 400));
-    EXPECT_TRUE(session.Poll(now + 450));
+    // Not before the silence after the last byte has lasted quiet + tolerance + the longest
+    // gap of any key (key 5's 102 ms).
+    EXPECT_FALSE(session.Poll(now + 500));
+    EXPECT_TRUE(session.Poll(now + 560));
     EXPECT_EQ(session.Steps()[0].status, StepStatus::kPassed);
 
     // Key 5 with its delay missing fails; the session moves on.
@@ -86,6 +87,27 @@ TEST(VerifySession, JudgesEachPressAfterTheLineIsQuiet) {
           "2 passed, 0 failed, 1 skipped, 0 not tried.\n"}) {
         EXPECT_NE(report.find(line), std::string::npos) << line << "\nin:\n" << report;
     }
+}
+
+// A wrong key fails the key asked for, whole: its pauses (longer than any of the key asked
+// for) do not cut it in two, and the next key is asked for afresh.
+TEST(VerifySession, AWrongKeyFailsOnlyTheKeyAskedFor) {
+    editor::TKeypadClass model = Definition();
+    SetMacro(model, 5, 0, {'p', editor::MakeDelay(125), 'q'});  // key 6: "p", 500 ms, "q"
+    VerifySession session(model, {40, 400});
+    int64_t now = 1000;
+    session.Receive('p', now);  // key 6 pressed where key 1 was asked
+    for (int64_t t = now; t < now + 500; t += 10) {
+        EXPECT_FALSE(session.Poll(t));
+    }
+    session.Receive('q', now + 500);
+    EXPECT_TRUE(session.Poll(now + 1500));
+    EXPECT_EQ(session.Steps()[0].status, StepStatus::kFailed);
+    EXPECT_EQ(session.Steps()[0].received.size(), 2u);
+    EXPECT_EQ(session.Steps()[1].status, StepStatus::kWaiting);
+    EXPECT_TRUE(session.Steps()[1].received.empty());
+    EXPECT_EQ(session.Current(), 1);
+    EXPECT_FALSE(session.Listening());
 }
 
 TEST(VerifySession, ADefinitionWithNothingToCheck) {

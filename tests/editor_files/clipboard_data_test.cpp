@@ -59,28 +59,11 @@ TEST(ClipboardData, PlainTextIsTheCodesTextOrTheKeySection) {
     EXPECT_EQ(back->key, KeyClip().key);
 }
 
-TEST(ClipboardData, ReadingPlainText) {
-    const struct {
-        const char* text;
-        std::optional<std::vector<int32_t>> entries;
-    } cases[] = {
-        {"41 42\r\n\t43", std::vector<int32_t>{'A', 'B', 'C'}},
-        {"4140", std::vector<int32_t>{'A', '@'}},
-        {"41400132", std::vector<int32_t>{'A', MakeDelay(50)}},
-        {"4AFF", std::vector<int32_t>{'J', 0xFF}},  // upper-case digits from a hand-written text
-        {"414", std::nullopt},
-        {"414001", std::nullopt},  // a delay without its parameter
-        {"hello", std::nullopt},
-        {"", std::nullopt},
-        {"[GLOBAL_PARAMETERS]\nKey_Roll_Over=2\n", std::nullopt},
-    };
-    for (const auto& c : cases) {
-        const auto read = ReadClipPlainText(c.text, 0x40);
-        ASSERT_EQ(read.has_value(), c.entries.has_value()) << c.text;
-        if (read) {
-            EXPECT_EQ(read->kind, ClipData::Kind::kEntries);
-            EXPECT_EQ(MacroEntriesOf(read->key.Macro[0]), *c.entries) << c.text;
-        }
+TEST(ClipboardData, PlainTextOtherThanAKeyIsNoClip) {
+    // Codes text from outside is typed as characters by the grid, never read as codes.
+    for (const char* text : {"41 42", "1234", "hello", "", "[GLOBAL_PARAMETERS]\nKey_Roll_Over=2\n",
+                             "[KEY3]\nKeyType=0\nLevel_1_Codes=414\n"}) {
+        EXPECT_FALSE(ReadClipPlainText(text, 0x40)) << text;
     }
 }
 

@@ -306,6 +306,11 @@ TEST(DefinitionFile, FileWithoutADefinitionFailsToOpen) {
         {"", "no keypad definition was found"},
         {"Shopping list\r\nmilk=2\r\n", "no keypad definition was found"},
         {"[KEY24]\nLevel_1_Codes=41\n", "no keypad definition was found"},
+        // Bytes of a binary file that happen to form "[]" are no section to name.
+        {std::string("\x7f"
+                     "ELF\x02\x01\0\0[]\0\x03\n[\x01\x02]\n=\xff\n",
+                     20),
+         "no keypad definition was found"},
         {utf16, "saved as UTF-16 text; save it as UTF-8 or ANSI"},
     };
     TempFolder folder;

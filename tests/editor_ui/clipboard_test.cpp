@@ -69,13 +69,14 @@ private slots:
         QCOMPARE(w->Grid->CursorIndex(), 5);
         QCOMPARE(w->mnuUndo->text(), QString("&Undo paste"));
 
-        // Codes text from outside (a file, a message) pastes too; a range is replaced.
-        SetClipboardText("40 01 0a\n61");
+        // Text from another program is typed as its characters ("12" is two digits, not a
+        // code), a line break as Enter; a range is replaced.
+        SetClipboardText("12 A\r\n");
         w->Grid->SetCursorIndex(1);
         w->Grid->setRangeSelected(QTableWidgetSelectionRange(0, 1, 0, 3), true);
         w->mnuPaste->trigger();
         QCOMPARE(Entries(w->Model()),
-                 (std::vector<int32_t>{'x', MakeDelay(10), 'a', kEscapedAtSign, 'y'}));
+                 (std::vector<int32_t>{'x', '1', '2', ' ', 'A', '\r', kEscapedAtSign, 'y'}));
         w->mnuUndo->trigger();
         QCOMPARE(Entries(w->Model()),
                  (std::vector<int32_t>{'x', 'A', MakeDelay(50), kLedOn, kEscapedAtSign, 'y'}));
@@ -96,15 +97,14 @@ private slots:
             QString message;
         } cases[] = {
             // The two selected entries would make room for four bytes.
-            {"over the budget", "4001014008",
+            {"over the budget", "abcde",
              "Macro Full! The paste needs 5 bytes and this macro has 4 free. Nothing was "
              "pasted."},
-            {"no codes", "hello",
-             "The clipboard holds no macro codes to paste. Codes are pairs "
-             "of hexadecimal digits, as in a .ckd file."},
-            {"half a code", "414",
-             "The clipboard holds no macro codes to paste. Codes are pairs "
-             "of hexadecimal digits, as in a .ckd file."},
+            {"characters the keypad cannot send", QString::fromUtf8("a\u20ACb\x01\u20AC"),
+             QString::fromUtf8("The keypad cannot send these characters of the clipboard's "
+                               "text: \"\u20AC\" (U+20AC), control character U+0001. Nothing "
+                               "was pasted.")},
+            {"an empty text", "", "The clipboard holds no text to paste."},
         };
         for (const auto& c : cases) {
             EditorFixture f;
@@ -126,14 +126,13 @@ private slots:
             QCOMPARE(w->Grid->CellText(0), QString("a"));
         }
 
-        // Under a definition whose prefix is "a", each "a" takes two bytes (and "6161" is
-        // one "a").
+        // Under a definition whose prefix is "a", each "a" takes two bytes.
         EditorFixture f;
         auto w = f.MakeWindow();
         w->Model().SetCmdPrefix('a');
         QTest::keyClicks(w->Grid, QString(49, 'a'));
         QCOMPARE(w->Model().CodeCount(), 98);
-        SetClipboardText("61616161");
+        SetClipboardText("aa");
         w->mnuPaste->trigger();
         QCOMPARE(Messages(f.prompter).value(0),
                  QString("Macro Full! The paste needs 4 bytes and this macro has 2 free. "
@@ -189,7 +188,7 @@ private slots:
         w->mnuPasteKey->trigger();
         QCOMPARE(Messages(f.prompter),
                  (QStringList{"The clipboard holds a whole key. Paste it on the keypad (Paste "
-                              "Key on the key's menu).",
+                              "onto Key on the key's menu).",
                               "The clipboard holds no whole key. Copy one with Copy Key on the "
                               "keypad's menu."}));
     }
@@ -210,6 +209,10 @@ private slots:
         QCOMPARE(w->mnuCut->text(), QString("Cu&t Key 5"));
         QCOMPARE(w->mnuCopy->text(), QString("&Copy Key 5"));
         QCOMPARE(w->mnuPaste->text(), QString("&Paste onto Key 5"));
+        // The whole-key commands name the key too, whatever the clipboard acts on.
+        QCOMPARE(w->mnuCutKey->text(), QString("Cut &Key 5"));
+        QCOMPARE(w->mnuCopyKey->text(), QString("Copy K&ey 5"));
+        QCOMPARE(w->mnuPasteKey->text(), QString("Paste onto Ke&y 5"));
         w->keypadButtons[0]->click();
         QCOMPARE(w->mnuCopy->text(), QString("&Copy Key 1"));
         QTest::keyClick(w->Grid, Qt::Key_C, Qt::ControlModifier);  // Ctrl alone changes nothing
@@ -219,6 +222,7 @@ private slots:
         const QRect cell = w->Grid->visualItemRect(w->Grid->item(0, 1));
         QTest::mouseClick(w->Grid->viewport(), Qt::LeftButton, {}, cell.center());
         QCOMPARE(w->mnuCopy->text(), QString("&Copy Codes"));
+        QCOMPARE(w->mnuCutKey->text(), QString("Cut &Key 1"));
         QTest::keyClick(w->Grid, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(ClipboardText(), QString("62"));
 

@@ -85,14 +85,23 @@ private slots:
         w->ToolBtnDownloadClick();
         SaveSomething(f, *w, "k.ckd");
         w->AddByte('b');
-        w->ToolBtnDownloadClick();
+        w->ToolBtnDownloadClick();  // asked to save first; Cancel
+        const QString question =
+            "You must save your file before downloading it to the keypad.\n\nSave it now and "
+            "download it?";
         QCOMPARE(Messages(f.prompter),
                  (QStringList{"Please open a Keypad .CKD file before attempting to download.",
-                              "You must save your file before downloading it to the keypad."}));
-        for (const auto& r : f.prompter.Records()) {
-            QCOMPARE(r.icon, common::MessageIcon::kError);
-        }
+                              question}));
+        QCOMPARE(f.prompter.Records()[0].icon, common::MessageIcon::kError);
+        QCOMPARE(f.prompter.Records()[1].kind, testsupport::ScriptedPrompter::Record::kQuestion);
+        QVERIFY(w->IsChangesPending());
         QVERIFY(!QFile::exists(f.ProgramFolder() + "/kavlo.args"));
+
+        // OK: saved, then downloaded.
+        f.prompter.Push(common::Answer::kOk);
+        w->ToolBtnDownloadClick();
+        QVERIFY(!w->IsChangesPending());
+        QCOMPARE(f.StubArguments("Kavlo"), (QStringList{"1", f.Path("k.hex")}));
     }
 
     void downloadHandsThePathToTheLoaderAsOneArgument() {

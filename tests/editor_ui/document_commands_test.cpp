@@ -292,6 +292,12 @@ private slots:
         QVERIFY(w->IsChangesPending());
         QVERIFY(w->windowTitle().endsWith('*'));
         QVERIFY(!QFile::exists(f.Path("no/such/folder/x.hex")));
+        // Save after a failed save asks for a name again, starting from the one that failed.
+        const size_t dialogs = f.dialogs.saved.size();
+        QVERIFY(!w->ToolBtnSaveClick());
+        QCOMPARE(f.dialogs.saved.size(), dialogs + 1);
+        QCOMPARE(f.dialogs.saved.back().fileName, f.Path("no/such/folder/x.ckd"));
+        QCOMPARE(f.prompter.Records().size(), size_t{2});
 
         // The download file refused: the definition is not written either (both or neither),
         // and Download still means the file that matches what is on disk.

@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QTabBar>
 #include <QTest>
+#include <QToolTip>
 #include <QToolButton>
 
 #include "editor/model/macro_entry.h"
@@ -261,6 +262,20 @@ private slots:
         w->keypadButtons[0]->click();
         QCOMPARE(w->EditName->text(), QString("Login"));
         QVERIFY(w->chkboxAutoRepeat->isChecked());
+
+        // The limit is said: in the empty field, and when a character is refused at it.
+        w->keypadButtons[2]->click();
+        QVERIFY2(w->EditName->placeholderText().contains("25"),
+                 qPrintable(w->EditName->placeholderText()));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QTest::keyClicks(w->EditName, QString(25, 'n'));
+        QVERIFY(!QToolTip::isVisible());
+        QTest::keyClicks(w->EditName, "o");
+        QCOMPARE(w->EditName->text(), QString(25, 'n'));
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), QString("A macro name holds 25 characters at most."));
+        QToolTip::hideText();
     }
 
     void captionGainsOneStar() {

@@ -56,6 +56,52 @@ private slots:
         QVERIFY(QFile::exists(f.Path("pad.hex")));
     }
 
+    // A text form exported beside its .ckd: the download file there is the .ckd's, so a save
+    // of the text form asks before it replaces it.
+    void savingATextFormAsksBeforeReplacingTheCkdsDownloadFile() {
+        EditorFixture f;
+        auto w = f.MakeWindow();
+        w->AddByte('a');
+        f.dialogs.Push(f.Path("pad.ckd"));
+        QVERIFY(w->ToolBtnSaveClick());
+        f.dialogs.Push(f.Path("pad.txt"));
+        w->ExportAsTextClick();
+        const QByteArray ckdsHex = f.ReadFile(f.Path("pad.hex"));
+
+        auto t = f.MakeWindow({f.Path("pad.txt")});
+        t->AddByte('b');
+        QVERIFY(!t->ToolBtnSaveClick());  // Cancel (nothing scripted): nothing written
+        QCOMPARE(f.prompter.Records().size(), size_t{1});
+        QCOMPARE(f.prompter.Records()[0].kind, testsupport::ScriptedPrompter::Record::kYesNoCancel);
+        QVERIFY2(QString::fromStdString(f.prompter.Records()[0].text)
+                     .startsWith("\"pad.hex\" beside it is the download file of \"pad.ckd\"."),
+                 f.prompter.Records()[0].text.c_str());
+        QVERIFY(t->IsChangesPending());
+        QVERIFY(!QString::fromUtf8(f.ReadFile(f.Path("pad.txt"))).contains("ab"));
+
+        // No: the text form alone; the .ckd keeps its download file.
+        f.prompter.Push(common::Answer::kNo);
+        QVERIFY(t->ToolBtnSaveClick());
+        QVERIFY(!t->IsChangesPending());
+        QVERIFY(QString::fromUtf8(f.ReadFile(f.Path("pad.txt"))).contains("= ab\n"));
+        QCOMPARE(f.ReadFile(f.Path("pad.hex")), ckdsHex);
+
+        // Yes: replaced; the download file is then the text form's, and no longer asked about.
+        t->AddByte('c');
+        f.prompter.Push(common::Answer::kYes);
+        QVERIFY(t->ToolBtnSaveClick());
+        QVERIFY(f.ReadFile(f.Path("pad.hex")) != ckdsHex);
+        t->AddByte('d');
+        f.prompter.Clear();
+        QVERIFY(t->ToolBtnSaveClick());
+        QVERIFY(f.prompter.Records().empty());
+
+        // The .ckd itself is never asked about.
+        w->AddByte('e');
+        QVERIFY(w->ToolBtnSaveClick());
+        QVERIFY(f.prompter.Records().empty());
+    }
+
     void compareMarksTheKeysThatDifferAndListsThem() {
         EditorFixture f;
         TKeypadClass theirs;
@@ -84,8 +130,24 @@ private slots:
                                  "Key 3, level 1: b -> a", "Key 10 type: normal -> toggle"}) {
             QVERIFY2(list.contains(line), qPrintable(list));
         }
+        // The window's side is its unsaved contents, and says so.
+        QVERIFY2(list.startsWith("--- untitled.ckd (unsaved changes)\n+++ " + ckd + "\n"),
+                 qPrintable(list));
+        // The marks outlast the list, until the definition changes.
         w->compareDialog->reject();
+        QVERIFY(Marked(*w, 2) && Marked(*w, 9));
+        w->AddByte('c');
         QVERIFY(!Marked(*w, 2) && !Marked(*w, 9));
+
+        // The list opens beside the keypad, never over it.
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        f.dialogs.Push(ckd);
+        w->CompareWithClick();
+        const QRect keypad(w->pnlKeypad->mapToGlobal(QPoint(0, 0)), w->pnlKeypad->size());
+        QVERIFY(!w->compareDialog->frameGeometry().intersects(keypad));
+        QVERIFY(Marked(*w, 2));
+        w->compareDialog->reject();
 
         f.dialogs.Push(f.Path("missing.ckd"));
         w->CompareWithClick();
@@ -116,6 +178,44 @@ private slots:
             QVERIFY2(text.contains(part), qPrintable(part + " missing in: " + text));
         }
         QVERIFY(!QFile::exists(pdf + ".part"));
+        // Unsaved contents say so; the sheet goes beside the definitions.
+        QVERIFY2(text.contains("untitled.ckd (unsaved changes)"), qPrintable(text));
+        QCOMPARE(f.dialogs.saved.back().directory, f.DataFolder() + "Macro_Files/");
+    }
+
+    // A long definition runs over pages: each page starts with the column header, and the two
+    // levels of a key are never parted.
+    void aKeysLevelsStayOnOnePage() {
+        EditorFixture f;
+        auto w = f.MakeWindow();
+        for (int key = 0; key < kKeyCount; ++key) {
+            for (int level = 0; level < kLevelCount; ++level) {
+                w->Model().SetKey(static_cast<uint8_t>(key));
+                w->Model().SetLevel(static_cast<uint8_t>(level));
+                for (int i = 0; i < 60; ++i) {
+                    w->AddByte('a' + (i % 26));
+                }
+                w->Model().SetMacroName("N" + std::to_string(key + 1) + (level == 0 ? "x" : "y"));
+            }
+        }
+        const QString pdf = f.Path("long.pdf");
+        f.dialogs.Push(pdf);
+        w->PrintDefinitionClick();
+        const QStringList pages = testsupport::PdfPages(pdf);
+        QVERIFY2(pages.size() >= 3, qPrintable(pages.join("\n---\n")));
+        for (int key = 1; key <= kKeyCount; ++key) {
+            const QString first = QString("N%1x ").arg(key);
+            const QString second = QString("N%1y ").arg(key);
+            int page = 0;
+            while (page < pages.size() && !pages[page].contains(first)) {
+                ++page;
+            }
+            QVERIFY2(page < pages.size() && pages[page].contains(second),
+                     qPrintable(QString("key %1 parted:\n%2").arg(key).arg(pages.join("\n---\n"))));
+        }
+        for (const QString& page : pages.mid(1)) {
+            QVERIFY2(page.startsWith("Key Type"), qPrintable(page));
+        }
     }
 };
 

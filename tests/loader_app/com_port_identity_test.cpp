@@ -15,7 +15,7 @@ TEST(ComPortIdentity, EachComNumberWithTheDeviceItOpens) {
     const std::string ftdi = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K3XYZ-if00-port0";
 
     PortSettings settings;
-    settings.PortPaths[20] = "/dev/ttyACM0";
+    settings.SetPortPath(20, "/dev/ttyACM0");
     std::vector<ComPortIdentity> coms = DescribeComPorts(inventory, settings, 20);
     ASSERT_EQ(coms.size(), 17u);
     EXPECT_EQ(coms[0].path, "/dev/ttyS0");
@@ -30,7 +30,7 @@ TEST(ComPortIdentity, EachComNumberWithTheDeviceItOpens) {
     EXPECT_EQ(coms[16].identity, coms[10].identity);  // both open the keypad's CDC port
 
     // Once COM5 uses the stable name it keeps its device and offers nothing more.
-    settings.PortPaths[5] = ftdi;
+    settings.SetPortPath(5, ftdi);
     coms = DescribeComPorts(inventory, settings, 0);
     ASSERT_EQ(coms.size(), 16u);
     EXPECT_EQ(coms[4].path, ftdi);
@@ -46,9 +46,9 @@ TEST(ComPortIdentity, PathsSetByHandSayWhatIsThere) {
     tree.Write("/dev/pts/7", "");
     tree.Write("/dev/keypad-link", "");
     PortSettings settings;
-    settings.PortPaths[1] = "/dev/pts/7";
-    settings.PortPaths[2] = "/dev/pts/9";
-    settings.PortPaths[3] = "/dev/keypad-link";
+    settings.SetPortPath(1, "/dev/pts/7");
+    settings.SetPortPath(2, "/dev/pts/9");
+    settings.SetPortPath(3, "/dev/keypad-link");
     const std::vector<ComPortIdentity> coms =
         DescribeComPorts(PortInventory(tree.Root()), settings, 0);
     EXPECT_EQ(coms[0].identity, "pseudo-terminal (virtual port)");

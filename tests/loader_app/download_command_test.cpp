@@ -59,10 +59,14 @@ TEST(DownloadCommandTest, UserImageMainRoadSendsTheImageAndReportsSuccess) {
     b.commands.Identify();
     ASSERT_EQ(b.state.DeviceConnection, 'R');
 
+    const std::string memoryBefore = b.view.Box_(Box::kNv);
     const DownloadOutcome outcome = b.commands.Download();
     EXPECT_EQ(outcome.ResultNumber(), 0);
     EXPECT_FALSE(outcome.closeLoader);
     EXPECT_EQ(b.view.log, "\r\nDownloading USER HEX file:\r\n...USER BURN SUCCESS!");
+    // The panel shows what the keypad now holds; Erase USER then empties it again.
+    EXPECT_EQ(memoryBefore, "Blank");
+    EXPECT_EQ(b.view.Box_(Box::kNv), "Programmed");
     EXPECT_EQ(b.device.LastImage(), bytes);
     EXPECT_TRUE(b.prompter.Records().empty());
     // The estimate holds on the simulated device, and the bar carried it with the time taken.
@@ -85,6 +89,10 @@ TEST(DownloadCommandTest, UserImageMainRoadSendsTheImageAndReportsSuccess) {
     }
     EXPECT_FALSE(b.view.panel.busy);
     EXPECT_FALSE(b.port.IsOpen());
+
+    b.prompter.Push(Answer::kOk);
+    ASSERT_TRUE(b.commands.EraseUser());
+    EXPECT_EQ(b.view.Box_(Box::kNv), "Blank");
 }
 
 TEST(DownloadCommandTest, UserImageChecksAskAndRefuseByModeConnectionAndVersion) {

@@ -137,8 +137,9 @@ TEST(IdentificationTest, DelayOutsideItsBoundsIsClampedWithALogLine) {
     EXPECT_EQ(b.state.DeviceConnection, 'R');
 
     // A run-only delay replaces the file's value: nothing to tell about the file.
-    b.commands.SetSettingsOverride(
-        [](PortSettings& s) { s.DownloadDelay = common::DownloadDelay::Clamped(20); });
+    RunSettings run;
+    run.downloadDelay = common::DownloadDelay::Clamped(20);
+    b.commands.SetRunSettings(run);
     b.view.log.clear();
     b.commands.Identify();
     EXPECT_EQ(b.view.log.find("Kavlo.ini holds"), std::string::npos) << b.view.log;

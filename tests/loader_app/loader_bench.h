@@ -98,7 +98,7 @@ public:
     // What the last identification would have left.
     void Identified(uint8_t letter, uint8_t firmware, uint8_t bootloader = 'Y',
                     const std::string& versionText = "BRONTEL SIM V6.2") {
-        state.Settings.ComPort = 3;
+        state.Settings.SetComPort(3);
         state.Identity.PortOpened = true;
         state.Identity.ConnectionLetter = letter;
         state.Identity.FirmwareVersion = firmware;

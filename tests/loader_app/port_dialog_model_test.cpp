@@ -25,7 +25,7 @@ TEST(PortDialogModelTest, SettingsToListsAndBack) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.comPort);
         PortSettings settings;
-        settings.ComPort = c.comPort;
+        settings.SetComPort(c.comPort);
         settings.BaudRate = c.baud;
         settings.DataBits = c.dataBits;
         settings.StopBits = c.stopBits;
@@ -41,7 +41,7 @@ TEST(PortDialogModelTest, SettingsToListsAndBack) {
 
         PortSettings saved;
         ApplySelection(s, saved);
-        EXPECT_EQ(saved.ComPort, c.savedComPort);
+        EXPECT_EQ(saved.ComNumber(), c.savedComPort);
         EXPECT_EQ(saved.BaudRate, c.savedBaud);
         EXPECT_EQ(saved.DataBits, c.dataBits);
         EXPECT_EQ(saved.StopBits, c.stopBits);
@@ -51,14 +51,14 @@ TEST(PortDialogModelTest, SettingsToListsAndBack) {
 
 TEST(PortDialogModelTest, DefaultsAreCom1At9600EightNoneOne) {
     PortSettings settings;
-    settings.ComPort = 30;
+    settings.SetComPort(30);
     settings.BaudRate = 57600;
     settings.DataBits = 7;
     settings.StopBits = kTwoStopBits;
     settings.Parity = kParityEven;
     settings.bBrontelK = true;
     ApplySelection(DefaultSelection(30), settings);
-    EXPECT_EQ(settings.ComPort, 1);
+    EXPECT_EQ(settings.ComNumber(), 1);
     EXPECT_EQ(settings.BaudRate, 9600);
     EXPECT_EQ(settings.DataBits, 8);
     EXPECT_EQ(settings.StopBits, kOneStopBit);

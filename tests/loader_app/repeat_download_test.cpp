@@ -24,8 +24,8 @@ namespace {
 class Bench : public UnitStation, public common::VirtualClock::Observer {
 public:
     Bench() {
-        settings_.ComPort = 1;
-        settings_.PortPaths[1] = "/dev/ttyACM0";
+        settings_.SetComPort(1);
+        settings_.SetPortPath(1, "/dev/ttyACM0");
         port_.SetDevicePath("/dev/ttyACM0");
         clock_.SetObserver(this);
         image_ = {0x40, 1, 25};
@@ -40,7 +40,7 @@ public:
         nextAfter_ = nextAfterMs;
     }
 
-    bool Present() override { return transport_.ProbePort(settings_.ComPort); }
+    bool Present() override { return transport_.ProbePort(settings_.ComNumber()); }
     bool Identify(UnitRecord& unit) override {
         ++identifications_;
         IdentifySerialDevice(transport_, false, unit.identity);

@@ -18,7 +18,7 @@ TEST(SearchCommandTest, SavesIntoADataFolderThatDoesNotExistYet) {
     const DeviceSearchResult found = commands.SearchDevice();
     ASSERT_TRUE(found.Found());
     EXPECT_EQ(found.comPort, 1);
-    EXPECT_EQ(LoadPortSettings(data + "Kavlo.ini").ComPort, 1);
+    EXPECT_EQ(LoadPortSettings(data + "Kavlo.ini").ComNumber(), 1);
 
     // A search without result keeps the file and says why.
     std::string before;
@@ -30,11 +30,11 @@ TEST(SearchCommandTest, SavesIntoADataFolderThatDoesNotExistYet) {
     std::string after;
     ASSERT_TRUE(common::ReadWholeFile(data + "Kavlo.ini", after));
     EXPECT_EQ(after, before);
-    EXPECT_EQ(commands.State().Settings.ComPort, 0);
+    EXPECT_EQ(commands.State().Settings.ComNumber(), 0);
 
-    commands.State().Settings.ComPort = 7;
+    commands.State().Settings.SetComPort(7);
     commands.SavePortSettings();
-    EXPECT_EQ(LoadPortSettings(data + "Kavlo.ini").ComPort, 7);
+    EXPECT_EQ(LoadPortSettings(data + "Kavlo.ini").ComNumber(), 7);
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ protected:
     SetupCheck() {
         input_.dataFolder = "/home/ana/Documents/Quorvel/Padwright317/";
         input_.iniPath = input_.dataFolder + "Kavlo.ini";
-        input_.settings.ComPort = 5;
+        input_.settings.SetComPort(5);
         SerialDeviceInfo usb;
         usb.name = "ttyUSB0";
         usb.path = "/dev/ttyUSB0";
@@ -217,8 +217,8 @@ TEST_F(SetupCheck, TheConfiguredPort) {
         {"HID with a keypad", 0, {}, true, {}, true, ""},
     };
     for (const Case& c : cases) {
-        input_.settings.ComPort = c.comPort;
         input_.settings.PortPaths = c.portPaths;
+        input_.settings.SetComPort(c.comPort);
         input_.settings.bBrontelK = c.hid;
         probe_.openErrors = c.openErrors;
         SetupCheckResult r = One("COM port");

@@ -105,7 +105,7 @@ TEST_F(Identify, IncompleteRepliesKeepResetValues) {
 class IdentifyScripted : public ::testing::Test {
 protected:
     IdentifyScripted() : port_(clock_), transport_(port_, clock_, settings_) {
-        settings_.ComPort = 1;
+        settings_.SetComPort(1);
     }
     void Answer(uint8_t command, const std::string& reply) {
         port_.onWrite = [this, command, reply,

@@ -15,7 +15,7 @@ TEST(SurveyComPortsTest, ProbesAllSixteenPathsAndKeepsTheReason) {
     ports.nodes["/dev/ttyUSB0"] = {EACCES, 0};
     ports.nodes["/tmp/sim-pty"] = {};
     PortSettings settings;
-    settings.PortPaths[16] = "/tmp/sim-pty";
+    settings.SetPortPath(16, "/tmp/sim-pty");
 
     const std::vector<ComPortState> states = SurveyComPorts(ports, settings);
 

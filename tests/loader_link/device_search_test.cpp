@@ -95,14 +95,14 @@ TEST_F(DeviceSearchTest, StopsAtTheFirstPortThatAnswersAndSavesIt) {
 
     EXPECT_EQ(saves, 1);
     const PortSettings saved = LoadPortSettings(ini);
-    EXPECT_EQ(saved.ComPort, 5);
+    EXPECT_EQ(saved.ComNumber(), 5);
     EXPECT_EQ(saved.BaudRate, 9600);
     EXPECT_EQ(saved.DataBits, 8);
     EXPECT_EQ(saved.StopBits, kOneStopBit);
     EXPECT_EQ(saved.Parity, kParityNone);
     EXPECT_FALSE(saved.bBrontelK);
     EXPECT_EQ(saved.DownloadDelay.Ms(), 50);
-    EXPECT_EQ(settings.ComPort, 5);
+    EXPECT_EQ(settings.ComNumber(), 5);
     EXPECT_EQ(settings.DownloadDelay.Ms(), 50);
 }
 
@@ -130,7 +130,7 @@ TEST_F(DeviceSearchTest, FallsBackToUsbHid) {
         EXPECT_EQ(hid.DevicePath(), "/dev/hidraw2");
         const PortSettings saved = LoadPortSettings(ini);
         EXPECT_TRUE(saved.bBrontelK);
-        EXPECT_EQ(saved.ComPort, c.comPort);
+        EXPECT_EQ(saved.ComNumber(), c.comPort);
         EXPECT_EQ(saved.BaudRate, 9600);
         EXPECT_EQ(saved.DataBits, 8);
         EXPECT_EQ(saved.StopBits, kOneStopBit);
@@ -143,7 +143,7 @@ TEST_F(DeviceSearchTest, FallsBackToUsbHid) {
 TEST_F(DeviceSearchTest, NothingFoundRestoresTheSettingsAndLeavesTheFileAlone) {
     AddPort("/dev/ttyS0");
     AddPort("/dev/ttyACM5");
-    settings.PortPaths[7] = "/tmp/pty-7";
+    settings.SetPortPath(7, "/tmp/pty-7");
     const PortSettings before = settings;
     hidBackend.libraryPresent = false;
 
@@ -156,7 +156,7 @@ TEST_F(DeviceSearchTest, NothingFoundRestoresTheSettingsAndLeavesTheFileAlone) {
     EXPECT_EQ(saves, 0);
     EXPECT_EQ(ReadAll(ini), original);
 
-    EXPECT_EQ(settings.ComPort, 0);
+    EXPECT_EQ(settings.ComNumber(), 0);
     EXPECT_FALSE(settings.bBrontelK);
     EXPECT_EQ(settings.BaudRate, before.BaudRate);
     EXPECT_EQ(settings.DataBits, before.DataBits);

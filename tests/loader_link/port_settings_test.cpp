@@ -35,7 +35,7 @@ protected:
 
 TEST_F(PortSettingsFile, MissingFileGivesDefaults) {
     PortSettings s = LoadPortSettings(path_);
-    EXPECT_EQ(s.ComPort, 0);
+    EXPECT_EQ(s.ComNumber(), 0);
     EXPECT_EQ(s.BaudRate, 9600);
     EXPECT_EQ(s.DataBits, 8);
     EXPECT_EQ(s.StopBits, kOneStopBit);
@@ -49,32 +49,37 @@ TEST_F(PortSettingsFile, LoadCorrectsValues) {
     struct Case {
         const char* key;
         const char* value;
-        int PortSettings::*field;
+        int (*field)(const PortSettings&);
         int expected;
     };
+    auto baud = [](const PortSettings& s) { return s.BaudRate; };
+    auto dataBits = [](const PortSettings& s) { return s.DataBits; };
+    auto stopBits = [](const PortSettings& s) { return s.StopBits; };
+    auto parity = [](const PortSettings& s) { return s.Parity; };
+    auto comPort = [](const PortSettings& s) { return s.ComNumber(); };
     const Case cases[] = {
-        {"BaudRate", "14400", &PortSettings::BaudRate, 9600},
-        {"BaudRate", "115200", &PortSettings::BaudRate, 115200},
-        {"BaudRate", "fast", &PortSettings::BaudRate, 9600},
-        {"DataBits", "5", &PortSettings::DataBits, 7},
-        {"DataBits", "9", &PortSettings::DataBits, 8},
-        {"DataBits", "7", &PortSettings::DataBits, 7},
-        {"StopBits", "0", &PortSettings::StopBits, kOneStopBit},
-        {"StopBits", "2", &PortSettings::StopBits, kTwoStopBits},
-        {"StopBits", "3", &PortSettings::StopBits, kOneStopBit},
-        {"Parity", "odd", &PortSettings::Parity, kParityOdd},
-        {"Parity", "EVEN", &PortSettings::Parity, kParityEven},
-        {"Parity", "Mark", &PortSettings::Parity, kParityMark},
-        {"Parity", "space", &PortSettings::Parity, kParitySpace},
-        {"Parity", "1", &PortSettings::Parity, kParityNone},
-        {"ComPort", "300", &PortSettings::ComPort, 1},
-        {"ComPort", "255", &PortSettings::ComPort, 255},
-        {"ComPort", " 12 ", &PortSettings::ComPort, 12},
+        {"BaudRate", "14400", baud, 9600},
+        {"BaudRate", "115200", baud, 115200},
+        {"BaudRate", "fast", baud, 9600},
+        {"DataBits", "5", dataBits, 7},
+        {"DataBits", "9", dataBits, 8},
+        {"DataBits", "7", dataBits, 7},
+        {"StopBits", "0", stopBits, kOneStopBit},
+        {"StopBits", "2", stopBits, kTwoStopBits},
+        {"StopBits", "3", stopBits, kOneStopBit},
+        {"Parity", "odd", parity, kParityOdd},
+        {"Parity", "EVEN", parity, kParityEven},
+        {"Parity", "Mark", parity, kParityMark},
+        {"Parity", "space", parity, kParitySpace},
+        {"Parity", "1", parity, kParityNone},
+        {"ComPort", "300", comPort, 1},
+        {"ComPort", "255", comPort, 255},
+        {"ComPort", " 12 ", comPort, 12},
     };
     for (const Case& c : cases) {
         WriteFile(std::string("[com port configuration]\r\n") + c.key + "=" + c.value + "\r\n");
         PortSettings s = LoadPortSettings(path_);
-        EXPECT_EQ(s.*c.field, c.expected) << c.key << "=" << c.value;
+        EXPECT_EQ(c.field(s), c.expected) << c.key << "=" << c.value;
     }
 }
 
@@ -110,7 +115,7 @@ TEST_F(PortSettingsFile, OnlyDownloadDelayLeavesEverythingElseAtDefaults) {
     PortSettings s = LoadPortSettings(path_);
     PortSettings expected;
     expected.DownloadDelay = common::DownloadDelay::Clamped(50);
-    EXPECT_EQ(s.ComPort, expected.ComPort);
+    EXPECT_EQ(s.ComNumber(), expected.ComNumber());
     EXPECT_EQ(s.BaudRate, expected.BaudRate);
     EXPECT_EQ(s.DataBits, expected.DataBits);
     EXPECT_EQ(s.StopBits, expected.StopBits);
@@ -143,14 +148,14 @@ TEST_F(PortSettingsFile, SaveWritesKeysInOrderAndKeepsTheRest) {
         "[Other]\r\n"
         "Key=Value\r\n");
     PortSettings s = LoadPortSettings(path_);
-    s.ComPort = 2;
+    s.SetComPort(2);
     s.BaudRate = 19200;
     s.DataBits = 7;
     s.StopBits = kTwoStopBits;
     s.Parity = kParityMark;
     s.bBrontelK = true;
     s.DownloadDelay = common::DownloadDelay::Clamped(80);  // never written
-    s.PortPaths[7] = "/tmp/x";                             // never written
+    s.SetPortPath(7, "/tmp/x");                            // never written
     SavePortSettings(path_, s);
 
     EXPECT_EQ(ReadFile(),
@@ -240,9 +245,9 @@ TEST_F(PortSettingsFile, SaveWritesTheDelayOnlyWhenAsked) {
 TEST_F(PortSettingsFile, SaveCreatesTheMissingFolderAndItsParents) {
     const fs::path path = dir_ / "Documents" / "Quorvel" / "Padwright317" / "Kavlo.ini";
     PortSettings s;
-    s.ComPort = 4;
+    s.SetComPort(4);
     SavePortSettings(path.string(), s);
-    EXPECT_EQ(LoadPortSettings(path.string()).ComPort, 4);
+    EXPECT_EQ(LoadPortSettings(path.string()).ComNumber(), 4);
 }
 
 TEST_F(PortSettingsFile, SaveWhereNoFolderCanBeMadeThrowsNamingTheFile) {

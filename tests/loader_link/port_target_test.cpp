@@ -87,12 +87,17 @@ TEST(PortTarget, NamedAsGivenWithWhereItLeads) {
     EXPECT_EQ(usb.Name(), "usb:0403:6001 (/dev/ttyUSB0)");
     EXPECT_EQ(ParsePortTarget("/dev/ttyUSB0", error)->Name(), "/dev/ttyUSB0");
 
-    // The settings open the run's target, else ComPort through its mapping.
+    // The settings open the run's port, else Kavlo.ini's COM number through its mapping.
     PortSettings settings;
-    settings.ComPort = 5;
-    EXPECT_EQ(settings.Port().Name(), "COM5 (/dev/ttyUSB0)");
-    settings.Target = ParsePortTarget("/dev/pts/7", error);
-    EXPECT_EQ(settings.Port().path, "/dev/pts/7");
+    settings.SetComPort(5);
+    EXPECT_EQ(settings.Port.Name(), "COM5 (/dev/ttyUSB0)");
+    settings.SetPortPath(5, "/dev/pts/5");
+    EXPECT_EQ(settings.Port.Name(), "COM5 (/dev/pts/5)");
+    RunSettings run;
+    run.port = ParsePortTarget("/dev/pts/7", error);
+    run.ApplyTo(settings);
+    EXPECT_EQ(settings.Port.path, "/dev/pts/7");
+    EXPECT_EQ(settings.ComNumber(), 0);
     EXPECT_TRUE(settings.HasPort());
 }
 

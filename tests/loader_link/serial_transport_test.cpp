@@ -17,8 +17,8 @@ using PortEvent = ScriptedSerialPort::Event;
 class Transport : public ::testing::Test {
 protected:
     Transport() : port_(clock_), transport_(port_, clock_, settings_) {
-        settings_.ComPort = 3;
-        settings_.PortPaths[3] = "/dev/pts/42";
+        settings_.SetComPort(3);
+        settings_.SetPortPath(3, "/dev/pts/42");
     }
 
     common::VirtualClock clock_;
@@ -43,7 +43,7 @@ TEST_F(Transport, OpenUsesTheConfiguredPortAndLineSettings) {
 
 TEST_F(Transport, SecondOpenFailsAndLeavesTheFirstAlone) {
     ASSERT_EQ(transport_.OpenPort(9600), SerialTransport::OpenResult::kOpened);
-    settings_.PortPaths[3] = "/dev/other";
+    settings_.SetPortPath(3, "/dev/other");
     EXPECT_EQ(transport_.OpenPort(19200), SerialTransport::OpenResult::kAlreadyOpen);
     EXPECT_EQ(port_.Count(PortEvent::kOpen), 1);
     EXPECT_EQ(port_.openedSettings.baudRate, 9600);
@@ -69,7 +69,7 @@ TEST_F(Transport, ComPortZeroDoesNotOpen) {
 }
 
 TEST_F(Transport, ProbeUsesTheGivenNumberAndNeverWhileOpen) {
-    settings_.PortPaths[12] = "/dev/pts/12";
+    settings_.SetPortPath(12, "/dev/pts/12");
     EXPECT_TRUE(transport_.ProbePort(12));
     EXPECT_TRUE(transport_.ProbePort(5));
     EXPECT_EQ(port_.probedPaths, (std::vector<std::string>{"/dev/pts/12", "/dev/ttyUSB0"}));

@@ -53,7 +53,7 @@ inline bool EndsWith(const std::vector<uint8_t>& bytes, const std::vector<uint8_
 class SimLink : public ::testing::Test {
 protected:
     SimLink() {
-        settings_.ComPort = 1;
+        settings_.SetComPort(1);
         settings_.BaudRate = 9600;
     }
 

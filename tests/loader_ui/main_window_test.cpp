@@ -37,6 +37,7 @@
 #include "tests/support/link_fakes/fake_device_tree.h"
 #include "tests/support/link_fakes/hid_fake_backend.h"
 #include "tests/support/qt/qt_test.h"
+#include "ui_common/light_palette.h"
 
 namespace loader {
 
@@ -346,7 +347,7 @@ private slots:
         QVERIFY(r.Find<QToolButton>("btnDownload")->isEnabled());
         QCOMPARE(r.Find<QLineEdit>("edFilePort2")->text(), QString("Connection type = RS232"));
         QCOMPARE(r.Find<QLabel>("lblFilePort")->palette().color(QPalette::WindowText),
-                 QColor(0, 128, 0));
+                 ui::kReadableGreen);
 
         QTest::mouseClick(r.Find<QToolButton>("btnDownload"), Qt::LeftButton);
         QVERIFY(r.main->sawTransfer);
@@ -583,7 +584,7 @@ private slots:
             " are in use by another program. Close that program and search again."));
         QCOMPARE(r.Find<QComboBox>("cboxPort", &d)->currentText(), QString("COM4"));
         QCOMPARE(r.Find<QComboBox>("cboxBaud", &d)->currentText(), QString("19200"));
-        QCOMPARE(r.main->Commands().State().Settings.ComPort, 0);
+        QCOMPARE(r.main->Commands().State().Settings.ComNumber(), 0);
         QVERIFY(r.ReadIni().find("ComPort=2") != std::string::npos);
 
         r.port.SetBusy(false);
@@ -637,6 +638,24 @@ private slots:
 
     // A long device path stays readable: elided in the middle, whole in the tooltip. The
     // dialog opens over the loader's window.
+    // A long path in the File Name box shows its end, the file's name.
+    void fileNameBoxShowsTheFileName() {
+        Rig r;
+        const std::filesystem::path deep = r.folder / "customers" /
+                                           "a very long folder name for the keypads of line three" /
+                                           "definitions of the second shift";
+        std::filesystem::create_directories(deep);
+        const std::string file = (deep / "junk.hex").string();
+        std::ofstream(file) << "01\n";
+        r.main->FormCreate({file});
+        r.main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(r.main.get()));
+        auto* box = r.Find<QLineEdit>("edFileName");
+        QVERIFY2(box->text().endsWith("junk.hex"), qPrintable(box->text()));
+        QCOMPARE(box->cursorPosition(), static_cast<int>(box->text().size()));
+        QCOMPARE(box->toolTip(), box->text());
+    }
+
     void portDialogShowsLongPathsAndSitsOnItsParent() {
         Rig r;
         const std::string path =

@@ -7,6 +7,7 @@
 # these: see their COST.)
 set(BRONTEL_LONGEST_TESTS
   "WorkbenchE2eTest.SoakEveryPlugIsFlashedOnceAtAnyGap|35"
+  "WorkbenchE2eTest.EveryFormOfPortReachesTheKeypad|30"
   "WorkbenchE2eTest.RepeatFlashesEachKeypadOnceAndWaitsForTheUnplug|21"
   "e2e.editor_to_keypad_e2e_test|20"
   "package_lintian|19"

@@ -36,7 +36,7 @@ namespace fs = std::filesystem;
 class PtyEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        settings_.ComPort = 1;
+        settings_.SetComPort(1);
         settings_.BaudRate = 9600;
     }
 
@@ -50,7 +50,7 @@ protected:
         sim_ = std::make_unique<testsupport::SimProgram>(folder_.Path(), options);
         ASSERT_TRUE(sim_->Ready()) << sim_->Errors();
         ASSERT_FALSE(sim_->SlavePath().empty());
-        settings_.PortPaths[1] = sim_->SlavePath();
+        settings_.SetPortPath(1, sim_->SlavePath());
     }
     DeviceMemory StoppedMemory() {
         EXPECT_EQ(sim_->Stop(), 0);
@@ -187,7 +187,7 @@ TEST_F(PtyEndToEnd, UnpluggedAndPluggedInAgainByCommandAndBySignal) {
     Start({}, true);
     const fs::path link = sim_->Tty();
     ASSERT_TRUE(AwaitPath(link, true));
-    settings_.PortPaths[1] = link.string();
+    settings_.SetPortPath(1, link.string());
     auto identified = [&] {
         loader::DeviceIdentity identity;
         loader::IdentifySerialDevice(transport_, false, identity);

@@ -13,7 +13,7 @@ namespace testsupport {
 class ScriptedPrompter : public common::Prompter {
 public:
     struct Record {
-        enum Kind { kNotice, kQuestion, kYesNoCancel } kind;
+        enum Kind { kNotice, kQuestion, kYesNoCancel, kQuestionCancelDefault } kind;
         std::string caption;
         std::string text;
         common::MessageIcon icon;
@@ -33,6 +33,11 @@ public:
     common::Answer Question(const std::string& caption, const std::string& text,
                             common::MessageIcon icon) override {
         records_.push_back({Record::kQuestion, caption, text, icon});
+        return Next();
+    }
+    common::Answer QuestionCancelDefault(const std::string& caption, const std::string& text,
+                                         common::MessageIcon icon) override {
+        records_.push_back({Record::kQuestionCancelDefault, caption, text, icon});
         return Next();
     }
     common::Answer YesNoCancel(const std::string& caption, const std::string& text,
