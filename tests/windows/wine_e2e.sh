@@ -154,8 +154,10 @@ echo "        (download under Wine: $ms ms from start to end of kavlo-cli.exe)"
 
 start_sim linux || exit 1
 linux_com7 linux
+start=$(date +%s%N)
 cli_linux --port COM7 --yes download "$name/linux/keys.hex" >/dev/null \
   2>"$work/download.linux"
+echo "        (the same download on Linux: $((($(date +%s%N) - start) / 1000000)) ms)"
 wait_state linux
 check "download: the log texts of Linux" \
   cmp -s <(log_text "$work/download.win") <(log_text "$work/download.linux")
