@@ -132,12 +132,14 @@ nlohmann::ordered_json SummaryJson(const loader::RepeatSummary& summary) {
 
 CliUnitStation::CliUnitStation(loader::LoaderCommands& commands, loader::SerialPort& port,
                                common::Clock& clock, TerminalView& view, const CliOptions& options,
-                               loader::PortTarget target, StationRun run, int logFd)
+                               loader::PortTarget target, StationRun run, int logFd,
+                               loader::PortInventory inventory)
     : commands_(commands),
       port_(port),
       clock_(clock),
       view_(view),
       options_(options),
+      inventory_(std::move(inventory)),
       target_(std::move(target)),
       resolved_(target_),
       run_(std::move(run)),
@@ -159,15 +161,14 @@ bool CliUnitStation::Present() {
     resolved_ = target_;
     switch (target_.kind) {
         case loader::PortTarget::Kind::kUsb: {
-            const loader::PortPick pick =
-                loader::FindUsbPort(loader::PortInventory(), *target_.usb);
+            const loader::PortPick pick = loader::FindUsbPort(inventory_, *target_.usb);
             resolved_.path = pick.path;
             return pick.Found() && port_.Probe(resolved_.path);
         }
         case loader::PortTarget::Kind::kAuto:
             // Any port that opens may be the keypad; Identify asks them all.
             for (const std::string& candidate :
-                 loader::CandidatePorts(loader::PortInventory(), commands_.State().Settings)) {
+                 loader::CandidatePorts(inventory_, commands_.State().Settings)) {
                 if (port_.Probe(candidate)) {
                     return true;
                 }
@@ -184,7 +185,7 @@ bool CliUnitStation::Identify(loader::UnitRecord& unit) {
     const loader::PortSettings& settings = commands_.State().Settings;
     if (target_.kind == loader::PortTarget::Kind::kAuto) {
         const loader::PortPick pick = loader::FindAnsweringPort(
-            loader::CandidatePorts(loader::PortInventory(), settings), settings, port_, clock_);
+            loader::CandidatePorts(inventory_, settings), settings, port_, clock_);
         if (!pick.Found()) {
             return false;
         }
@@ -206,7 +207,7 @@ bool CliUnitStation::Identify(loader::UnitRecord& unit) {
     }
     unit.port = resolved_.path;
     unit.identity = identity;
-    if (const auto device = loader::PortInventory().FindSerialDevice(resolved_.path)) {
+    if (const auto device = inventory_.FindSerialDevice(resolved_.path)) {
         if (device->usb) {
             unit.cdcSerial = device->usb->serial;
         }

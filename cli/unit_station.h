@@ -9,6 +9,7 @@
 #include "common/clock.h"
 #include "loader/app/loader_commands.h"
 #include "loader/app/repeat_download.h"
+#include "loader/link/port_inventory.h"
 #include "loader/link/port_watch.h"
 
 namespace cli {
@@ -27,10 +28,11 @@ class CliUnitStation : public loader::UnitStation {
 public:
     // commands: with the run's settings loaded; target: the run's port as given (or Kavlo.ini's
     // COMn, its path resolved), looked for again for each keypad. logFd: the --log file
-    // opened for appending, or -1.
+    // opened for appending, or -1. inventory: where usb:... and auto look (the system's).
     CliUnitStation(loader::LoaderCommands& commands, loader::SerialPort& port, common::Clock& clock,
                    TerminalView& view, const CliOptions& options, loader::PortTarget target,
-                   StationRun run, int logFd);
+                   StationRun run, int logFd,
+                   loader::PortInventory inventory = loader::PortInventory());
     ~CliUnitStation() override;
     CliUnitStation(const CliUnitStation&) = delete;
     CliUnitStation& operator=(const CliUnitStation&) = delete;
@@ -65,6 +67,7 @@ private:
     common::Clock& clock_;
     TerminalView& view_;
     const CliOptions& options_;
+    loader::PortInventory inventory_;
     loader::PortTarget target_;    // as given
     loader::PortTarget resolved_;  // with the path the current keypad was found on
     StationRun run_;

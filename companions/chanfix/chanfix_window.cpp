@@ -69,6 +69,7 @@ ChanfixWindow::ChanfixWindow(std::string iniPath, QWidget* parent)
     ports_->horizontalHeader()->setStretchLastSection(false);
     ports_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     ports_->horizontalHeader()->setSectionResizeMode(kIdentity, QHeaderView::Stretch);
+    ports_->viewport()->installEventFilter(this);
     ports_->setMinimumHeight(ports_->horizontalHeader()->sizeHint().height() +
                              loader::kMaxComPort * ports_->verticalHeader()->defaultSectionSize() +
                              2 * ports_->frameWidth());
@@ -181,6 +182,14 @@ QSize ChanfixWindow::IdealSize() const {
 void ChanfixWindow::resizeEvent(QResizeEvent* e) {
     QDialog::resizeEvent(e);
     FitColumns();
+}
+
+bool ChanfixWindow::eventFilter(QObject* watched, QEvent* e) {
+    // The table's own width is what the columns share; it settles after the window's.
+    if (watched == ports_->viewport() && e->type() == QEvent::Resize) {
+        FitColumns();
+    }
+    return QDialog::eventFilter(watched, e);
 }
 
 void ChanfixWindow::FitColumns() {

@@ -139,9 +139,17 @@ KeyboardPicker::KeyboardPicker(QWidget* parent) : QWidget(parent) {
 
     row->addLayout(grid);
     row->addSpacing(8);
-    row->addWidget(BuildDelayControls(), 0, Qt::AlignTop);
+    rightColumn_ = new QVBoxLayout();
+    rightColumn_->addWidget(BuildDelayControls());
+    rightColumn_->addStretch();
+    row->addLayout(rightColumn_);
     row->addStretch();
     outer->addLayout(row);
+}
+
+void KeyboardPicker::AddBelowDelay(QWidget* widget) {
+    widget->setParent(this);
+    rightColumn_->addWidget(widget, 0, Qt::AlignRight | Qt::AlignBottom);
 }
 
 QToolButton* KeyboardPicker::AddKey(QGridLayout* grid, int tag, const QString& caption, int row,

@@ -6,6 +6,7 @@
 
 class QGridLayout;
 class QSlider;
+class QVBoxLayout;
 class QToolButton;
 
 namespace editor {
@@ -21,6 +22,8 @@ public:
 
     // The button of a key code (or 111 for the delay button); null when there is none.
     QToolButton* KeyButton(int tag) const { return keys_.value(tag, nullptr); }
+    // Puts a widget (the manual input) under the delay controls, so the window stays narrow.
+    void AddBelowDelay(QWidget* widget);
 
     QToolButton* sbtnLShift = nullptr;      // tag 42, bit 01h
     QToolButton* sbtnRShift = nullptr;      // tag 54, bit 02h
@@ -44,6 +47,7 @@ private:
     QWidget* BuildDelayControls();
 
     QMap<int, QToolButton*> keys_;
+    QVBoxLayout* rightColumn_ = nullptr;
 };
 
 }  // namespace editor

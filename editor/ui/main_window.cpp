@@ -75,10 +75,9 @@ TfrmMain::TfrmMain(EditorServices services, const QStringList& arguments, QWidge
     picker = new KeyboardPicker(central);
     manualInput = new ManualInputGroup(
         *services_.prompter, [this](int value) { return AddByte(value); }, central);
-    auto* bottom = new QHBoxLayout();
-    bottom->addWidget(picker);
-    bottom->addWidget(manualInput, 0, Qt::AlignBottom);
-    layout->addLayout(bottom);
+    // Under the delay controls rather than beside them: the window fits a 1024-pixel screen.
+    picker->AddBelowDelay(manualInput);
+    layout->addWidget(picker);
     setCentralWidget(central);
 
     BuildGridMenu();
@@ -148,8 +147,8 @@ void TfrmMain::ConnectEntryControls() {
     // A character refused at the limit is said to be, not dropped in silence.
     connect(EditName, &QLineEdit::inputRejected, this, [this] {
         if (EditName->text().size() >= kMacroNameLimit) {
-            QToolTip::showText(EditName->mapToGlobal(QPoint(0, EditName->height())),
-                               kNameFullText, EditName);
+            QToolTip::showText(EditName->mapToGlobal(QPoint(0, EditName->height())), kNameFullText,
+                               EditName);
         }
     });
 }

@@ -156,6 +156,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(r.main.get()));
         QCOMPARE(r.main->windowTitle(),
                  QString("Kavlo  -  Quorvel Downloader -  v6.40   (Package:317)"));
+        // It fits a 1024 x 768 screen at the default font, and so does the port dialog.
+        QVERIFY(r.main->frameGeometry().width() <= 1024 && r.main->frameGeometry().height() <= 768);
+        QVERIFY(r.params->minimumSizeHint().width() <= 1024 &&
+                r.params->minimumSizeHint().height() <= 768);
         const QPoint screenCentre = r.main->screen()->availableGeometry().center();
         // Centred on the screen, give or take the frame.
         QVERIFY(qAbs(r.main->geometry().center().x() - screenCentre.x()) <= 4);
