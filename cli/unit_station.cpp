@@ -16,6 +16,7 @@
 #include "loader/app/port_selection.h"
 #include "loader/link/device_protocol.h"
 #include "loader/link/port_inventory.h"
+#include "loader/link/port_open_error.h"
 #include "loader/link/serial_transport.h"
 
 namespace cli {

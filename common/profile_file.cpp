@@ -581,11 +581,4 @@ void ProfileFile::EraseSection(const std::string& section) {
     IndexSections();
 }
 
-void WriteProfileString(const std::string& path, const std::string& section, const std::string& key,
-                        const std::string& value) {
-    ProfileFile file(path);
-    file.WriteString(section, key, value);
-    file.Save();
-}
-
 }  // namespace common

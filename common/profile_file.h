@@ -154,8 +154,4 @@ inline constexpr const char* kUtf16Advice =
 // int range, gives def.
 int ParseProfileInteger(const std::string& text, int def);
 
-// Convenience for files that are written key by key: load, write one value, save.
-void WriteProfileString(const std::string& path, const std::string& section, const std::string& key,
-                        const std::string& value);
-
 }  // namespace common

@@ -237,16 +237,16 @@ void ChanfixWindow::Refresh() {
         auto* path = new QTableWidgetItem(QString::fromStdString(row.path));
         path->setToolTip(path->text());  // shortened when the column is narrow
         ports_->setItem(r, kPath, path);
-        auto* state = new QTableWidgetItem(PortStateName(row.state));
-        if (row.state != PortState::kMissing) {
-            state->setForeground(ui::StateColour(row.state == PortState::kFree,
+        auto* state = new QTableWidgetItem(loader::PortStateName(row.state));
+        if (row.state != loader::PortState::kMissing) {
+            state->setForeground(ui::StateColour(row.state == loader::PortState::kFree,
                                                  ports_->palette().color(QPalette::Base)));
         }
-        if (row.state == PortState::kNoPermission) {
+        if (row.state == loader::PortState::kNoPermission) {
             state->setToolTip(
                 "Serial ports belong to the \"dialout\" group: sudo usermod -aG dialout $USER, "
                 "then log in again.");
-        } else if (row.state == PortState::kBusy) {
+        } else if (row.state == loader::PortState::kBusy) {
             state->setToolTip("Another program has this port open.");
         }
         ports_->setItem(r, kState, state);

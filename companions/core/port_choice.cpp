@@ -20,42 +20,11 @@ std::vector<PortRow> ListPorts(loader::SerialPort& port, const loader::PortSetti
     return rows;
 }
 
-PortState PortStateOf(bool opened, int error) {
+loader::PortState PortStateOf(bool opened, int error) {
     if (opened) {
-        return PortState::kFree;
+        return loader::PortState::kFree;
     }
-    switch (loader::ClassifyPortError(error)) {
-        case loader::PortErrorKind::kBusy:
-            return PortState::kBusy;
-        case loader::PortErrorKind::kNoPermission:
-            return PortState::kNoPermission;
-        case loader::PortErrorKind::kNone:  // no path for the number
-        case loader::PortErrorKind::kMissing:
-            return PortState::kMissing;
-        case loader::PortErrorKind::kNotSerial:
-            return PortState::kNotSerial;
-        case loader::PortErrorKind::kOther:
-            break;
-    }
-    return PortState::kUnknown;
-}
-
-const char* PortStateName(PortState state) {
-    switch (state) {
-        case PortState::kFree:
-            return "free";
-        case PortState::kBusy:
-            return "busy";
-        case PortState::kNoPermission:
-            return "no permission";
-        case PortState::kMissing:
-            return "missing";
-        case PortState::kNotSerial:
-            return "not a serial device";
-        case PortState::kUnknown:
-            break;
-    }
-    return "cannot open";
+    return error == 0 ? loader::PortState::kMissing : loader::ClassifyPortError(error);
 }
 
 char ComTypeFor(const std::string& path, uint8_t connectionLetter) {

@@ -5,26 +5,25 @@
 #include <string>
 #include <vector>
 
+#include "loader/link/port_open_error.h"
 #include "loader/link/port_settings.h"
 #include "wire/serial_port.h"
 
 namespace companions {
 
 // What a COM number stands for on this machine right now.
-enum class PortState { kFree, kBusy, kNoPermission, kMissing, kNotSerial, kUnknown };
-
 struct PortRow {
     int comPort = 0;
     std::string path;
-    PortState state = PortState::kUnknown;
+    loader::PortState state = loader::PortState::kFailed;
     int error = 0;  // errno of the failed probe
 };
 
 // COM1 to COM16 with their device paths (the loader's rule) and state; each port that exists
 // is opened and closed again, nothing is configured or sent.
 std::vector<PortRow> ListPorts(loader::SerialPort& port, const loader::PortSettings& settings);
-PortState PortStateOf(bool opened, int error);
-const char* PortStateName(PortState state);  // "free", "busy", "no permission", ...
+// A probe's state; a number without a device path (not opened, no errno) is missing.
+loader::PortState PortStateOf(bool opened, int error);
 
 // The "ComType" letter the editor shows: the device's own connection letter when it answered
 // (R, U or V, either case), otherwise guessed from the device path: a USB CDC port (ttyACM)

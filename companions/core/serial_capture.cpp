@@ -43,15 +43,15 @@ std::string PortOpenFailureText(const SerialTarget& target, int error) {
     }
     std::string text = "Cannot open " + target.port.Name() + ": " + loader::PortErrorText(error);
     switch (loader::ClassifyPortError(error)) {
-        case loader::PortErrorKind::kNoPermission:
+        case loader::PortState::kNoPermission:
             text +=
                 ". Serial ports belong to the \"dialout\" group: sudo usermod -aG dialout $USER, "
                 "then log in again.";
             break;
-        case loader::PortErrorKind::kBusy:
+        case loader::PortState::kBusy:
             text += ". Close that program (the loader?) and try again.";
             break;
-        case loader::PortErrorKind::kMissing:
+        case loader::PortState::kMissing:
             text += ". Is the keypad plugged in? The port setter (chanfix) lists the ports.";
             break;
         default:

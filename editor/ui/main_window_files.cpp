@@ -36,6 +36,19 @@ std::string JoinLines(const std::vector<std::string>& lines) {
     return text;
 }
 
+std::string FileNameOf(const std::string& path) {
+    return QFileInfo(QString::fromStdString(path)).fileName().toStdString();
+}
+
+// Asked before a save of name would replace hex, the download file of the .ckd beside it.
+std::string ReplaceDownloadQuestion(const std::string& name, const std::string& hex,
+                                    const std::string& ckd) {
+    return "\"" + hex + "\" beside it is the download file of \"" + ckd + "\". Saving \"" + name +
+           "\" with its download file replaces it, and " + ckd + " no longer matches " + hex +
+           ".\n\nReplace " + hex + "?\n\nYes: save " + name + " and replace " + hex +
+           ".\nNo: save " + name + " only; " + hex + " stays " + ckd + "'s.\nCancel: save nothing.";
+}
+
 }  // namespace
 
 void TfrmMain::SetCaption(const QString& fileName) {
@@ -150,19 +163,11 @@ bool TfrmMain::SaveTo(const QString& path) {
     if (!owner.empty()) {
         // A text form beside the .ckd it was exported from: the download file there is the
         // .ckd's, and the loader's messages send users to it.
-        const std::string name = QFileInfo(path).fileName().toStdString();
-        const std::string hex =
-            QFileInfo(QString::fromStdString(DownloadPathFor(path.toStdString())))
-                .fileName()
-                .toStdString();
-        const std::string ckd = QFileInfo(QString::fromStdString(owner)).fileName().toStdString();
         const common::Answer answer = services_.prompter->YesNoCancel(
             "Save",
-            "\"" + hex + "\" beside it is the download file of \"" + ckd + "\". Saving \"" + name +
-                "\" with its download file replaces it, and " + ckd + " no longer matches " + hex +
-                ".\n\nReplace " + hex + "?\n\nYes: save " + name + " and replace " + hex +
-                ".\nNo: save " + name + " only; " + hex + " stays " + ckd +
-                "'s.\nCancel: save nothing.",
+            ReplaceDownloadQuestion(QFileInfo(path).fileName().toStdString(),
+                                    FileNameOf(DownloadPathFor(path.toStdString())),
+                                    FileNameOf(owner)),
             common::MessageIcon::kQuestion);
         if (answer == common::Answer::kCancel) {
             return false;

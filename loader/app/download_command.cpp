@@ -214,11 +214,8 @@ bool LoaderCommands::RefuseUnreadFile() {
 DownloadOutcome LoaderCommands::DownloadHeldFile() {
     failure_.clear();
     warnings_.clear();
-    if (state_.Settings.bBrontelK) {
-        Refuse("Kavlo Command Rejected",
-               "Brontel cannot be in HID (Brontel-K) mode for this operation.\r\nErase "
-               "USER, change Port settings to COM and try again.",
-               MessageIcon::kNone);
+    if (const DeviceResult refused = CanDownload(); !refused.Succeeded()) {
+        Refuse("Kavlo Command Rejected", refused.reason, MessageIcon::kNone);
         return {};
     }
     int type = state_.Files.fileType;

@@ -110,6 +110,9 @@ public:
     // Sends the file held to the device after the checks and questions of its kind, and
     // appends the download to the history in the data folder.
     DownloadOutcome Download();
+    // Whether the device's link (as the settings choose it) takes downloads at all: success, or
+    // the refusal in words.
+    DeviceResult CanDownload() { return Link().CanDownload(); }
     // The program named in the download history ("kavlo" unless told otherwise).
     void SetProgramName(std::string name) { programName_ = std::move(name); }
     // The erase operation's result, or nothing when it was not attempted.
@@ -143,7 +146,6 @@ public:
     // What the window's panel shows, as the commands left it.
     TargetPanel& Panel() { return panel_; }
     const TargetPanel& Panel() const { return panel_; }
-    HidLink& Hid() { return hid_; }
 
 private:
     // Panel changes, each shown at once.

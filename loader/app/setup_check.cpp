@@ -73,7 +73,7 @@ SetupCheckResult PortResult(SetupProbe& probe, const std::string& label, const s
     r.check = "port";
     const int error = probe.OpenError(path, true);
     r.ok = error == 0;
-    switch (PortStateFromError(error)) {
+    switch (ClassifyPortError(error)) {
         case PortState::kFree:
             r.text = label + " opens";
             break;
@@ -93,6 +93,7 @@ SetupCheckResult PortResult(SetupProbe& probe, const std::string& label, const s
             r.text = label + ": not there";
             r.fix = missingFix;
             break;
+        case PortState::kNotSerial:
         case PortState::kFailed:
             r.text = label + ": " + PortErrorText(error);
             r.fix = windows ? "look at the port in the Device Manager (Ports (COM & LPT))"
@@ -150,7 +151,7 @@ void CheckDevices(SetupProbe& probe, const SetupCheckInput& input,
         const std::string label = keypad.path + " (Brontel-K, USB keyboard mode)";
         if (r.ok) {
             r.text = label + " opens";
-        } else if (error == EACCES || error == EPERM) {
+        } else if (IsPortPermissionError(error)) {
             r.text = label + ": no permission to open it";
             bool ruleThere = false;
             for (const std::string& folder : UdevRuleFolders()) {

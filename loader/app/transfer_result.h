@@ -13,9 +13,4 @@ namespace loader {
 // shape every device operation reports.
 using TransferResult = DeviceResult;
 
-// The transfer could not open its port.
-inline bool PortWasNotAvailable(const TransferResult& result) {
-    return result.PortNotAvailable();
-}
-
 }  // namespace loader

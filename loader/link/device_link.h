@@ -23,6 +23,9 @@ public:
     // has it already.
     virtual DeviceResult ReadVersion(DeviceIdentity& identity) = 0;
 
+    // Whether this link sends device files at all: success, or its refusal in the words the
+    // user is shown. Asked before a download begins.
+    virtual DeviceResult CanDownload() const { return {}; }
     virtual DeviceResult DownloadUserImage(common::ProgressLog& log, const uint8_t* image,
                                            int length) = 0;
     virtual DeviceResult DownloadRom(common::ProgressLog& log, const RomImage& rom,

@@ -6,7 +6,9 @@ namespace loader {
 namespace {
 
 DeviceResult NoDownloads() {
-    return {-1, "download", "the USB HID link takes no downloads"};
+    return {-1, "download",
+            "Brontel cannot be in HID (Brontel-K) mode for this operation.\r\nErase USER, "
+            "change Port settings to COM and try again."};
 }
 
 }  // namespace
@@ -38,6 +40,10 @@ DeviceResult HidDeviceLink::ReadVersion(DeviceIdentity& identity) {
     identity.HardwareWord = report->HardwareWord();
     identity.BootloaderState = report->BootloaderInstalled() ? 'Y' : '?';
     return {};
+}
+
+DeviceResult HidDeviceLink::CanDownload() const {
+    return NoDownloads();
 }
 
 DeviceResult HidDeviceLink::DownloadUserImage(common::ProgressLog&, const uint8_t*, int) {

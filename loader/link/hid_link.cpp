@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "loader/link/device_protocol.h"
+#include "loader/link/port_open_error.h"
 #include "wire/device_commands.h"
 
 namespace loader {
@@ -58,7 +59,7 @@ bool HidLink::FindHidDevice() {
             findStatus_ = HidFindStatus::kFound;
             break;
         }
-        if (error == EACCES || error == EPERM) {
+        if (IsPortPermissionError(error)) {
             findStatus_ = HidFindStatus::kPermissionDenied;
         }
     }

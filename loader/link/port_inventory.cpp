@@ -24,37 +24,6 @@ bool NaturalLess(const std::string& a, const std::string& b) {
     return split(a) < split(b);
 }
 
-const char* PortStateName(PortState state) {
-    switch (state) {
-        case PortState::kFree:
-            return "free";
-        case PortState::kBusy:
-            return "busy";
-        case PortState::kNoPermission:
-            return "no permission";
-        case PortState::kMissing:
-            return "missing";
-        case PortState::kFailed:
-            break;
-    }
-    return "error";
-}
-
-PortState PortStateFromError(int error) {
-    switch (ClassifyPortError(error)) {
-        case PortErrorKind::kNone:
-            return PortState::kFree;
-        case PortErrorKind::kBusy:
-            return PortState::kBusy;
-        case PortErrorKind::kNoPermission:
-            return PortState::kNoPermission;
-        case PortErrorKind::kMissing:
-            return PortState::kMissing;
-        default:
-            return PortState::kFailed;
-    }
-}
-
 std::optional<UsbIdentity> UsbIdentityFromInstanceId(const std::string& id) {
     auto hexAfter = [&id](const std::string& key) -> std::optional<uint16_t> {
         std::string upper = id;
@@ -150,14 +119,14 @@ std::optional<SerialDeviceInfo> PortInventory::FindSerialDevice(const std::strin
 void ProbeStates(std::vector<SerialDeviceInfo>& devices, const NodeProbe& probe) {
     for (SerialDeviceInfo& device : devices) {
         device.error = probe(device.path);
-        device.state = PortStateFromError(device.error);
+        device.state = ClassifyPortError(device.error);
     }
 }
 
 void ProbeStates(std::vector<HidKeypadInfo>& keypads, const NodeProbe& probe) {
     for (HidKeypadInfo& keypad : keypads) {
         keypad.error = probe(keypad.path);
-        keypad.state = PortStateFromError(keypad.error);
+        keypad.state = ClassifyPortError(keypad.error);
     }
 }
 

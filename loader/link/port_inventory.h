@@ -8,15 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "loader/link/port_open_error.h"
+
 namespace loader {
-
-// Whether a device node opens for this user right now.
-enum class PortState { kFree, kBusy, kNoPermission, kMissing, kFailed };
-
-// "free", "busy", "no permission", "missing", "error".
-const char* PortStateName(PortState state);
-// The state an open that failed with this errno (0: it opened) stands for.
-PortState PortStateFromError(int error);
 
 // What the USB device behind a node says about itself; texts are empty where it has none.
 struct UsbIdentity {

@@ -6,37 +6,55 @@
 
 namespace loader {
 
-PortErrorKind ClassifyPortError(int error) {
+PortState ClassifyPortError(int error) {
     switch (error) {
         case 0:
-            return PortErrorKind::kNone;
+            return PortState::kFree;
         case EBUSY:
         case EAGAIN:  // a lock taken without waiting (EWOULDBLOCK)
-            return PortErrorKind::kBusy;
+            return PortState::kBusy;
         case EACCES:
         case EPERM:
-            return PortErrorKind::kNoPermission;
+            return PortState::kNoPermission;
         case ENOENT:
         case ENODEV:
         case ENXIO:
         case ENOTDIR:
         case EIO:  // a serial node without hardware behind it
-            return PortErrorKind::kMissing;
+            return PortState::kMissing;
         case ENOTTY:
-            return PortErrorKind::kNotSerial;
+            return PortState::kNotSerial;
         default:
-            return PortErrorKind::kOther;
+            return PortState::kFailed;
     }
+}
+
+const char* PortStateName(PortState state) {
+    switch (state) {
+        case PortState::kFree:
+            return "free";
+        case PortState::kBusy:
+            return "busy";
+        case PortState::kNoPermission:
+            return "no permission";
+        case PortState::kMissing:
+            return "missing";
+        case PortState::kNotSerial:
+            return "not a serial device";
+        case PortState::kFailed:
+            break;
+    }
+    return "error";
 }
 
 std::string PortErrorText(int error) {
     switch (ClassifyPortError(error)) {
-        case PortErrorKind::kNone:
+        case PortState::kFree:
             return "cannot be opened";
-        case PortErrorKind::kNotSerial:
+        case PortState::kNotSerial:
             return "not a serial device";
         // The system's "Resource temporarily unavailable" does not say that someone has it.
-        case PortErrorKind::kBusy:
+        case PortState::kBusy:
             return kPortInUseText;
         default:
             break;

@@ -5,27 +5,31 @@
 
 namespace loader {
 
-// What a failed open of a port (its errno) means, for every program that opens one: the
-// loader, kavlo-cli, the search, the set-up check, the port setter and the testers.
-enum class PortErrorKind {
-    kNone,          // 0: it opened
+// Whether a port opens for this user, from the errno of its open (0: it opened): the one
+// state for every program that opens one, the loader, kavlo-cli, the search, the station, the
+// set-up check, the port setter and the testers.
+enum class PortState {
+    kFree,          // it opens
     kBusy,          // another program holds it (its exclusive open or its lock)
     kNoPermission,  // this user may not open it
     kMissing,       // no device there (no node, or a node without hardware behind it)
     kNotSerial,     // opens, but is no serial device
-    kOther,
+    kFailed,        // any other reason
 };
 
-PortErrorKind ClassifyPortError(int error);
+PortState ClassifyPortError(int error);
+
+// "free", "busy", "no permission", "missing", "not a serial device", "error".
+const char* PortStateName(PortState state);
 
 // This user may not open the device.
 inline bool IsPortPermissionError(int error) {
-    return ClassifyPortError(error) == PortErrorKind::kNoPermission;
+    return ClassifyPortError(error) == PortState::kNoPermission;
 }
 
 // Another program holds the port: its exclusive open or its lock refused ours.
 inline bool IsPortInUseError(int error) {
-    return ClassifyPortError(error) == PortErrorKind::kBusy;
+    return ClassifyPortError(error) == PortState::kBusy;
 }
 
 // The words for a port that another program holds.

@@ -11,14 +11,13 @@
 namespace loader {
 
 // Line codes, copied into the line settings unchanged.
-enum StopBitsCode : int { kOneStopBit = 0, kTwoStopBits = 2 };
-enum ParityCode : int {
-    kParityNone = 0,
-    kParityOdd = 1,
-    kParityEven = 2,
-    kParityMark = 3,
-    kParitySpace = 4
-};
+inline constexpr int kOneStopBit = 0;
+inline constexpr int kTwoStopBits = 2;
+inline constexpr int kParityNone = 0;
+inline constexpr int kParityOdd = 1;
+inline constexpr int kParityEven = 2;
+inline constexpr int kParityMark = 3;
+inline constexpr int kParitySpace = 4;
 
 // The loader's connection settings, one instance per process.
 struct PortSettings {

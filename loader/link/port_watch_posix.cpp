@@ -8,17 +8,10 @@
 
 #include <cerrno>
 
+#include "loader/link/port_open_error.h"
 #include "loader/link/port_watch.h"
 
 namespace loader {
-
-namespace {
-
-bool NodeGone(int error) {
-    return error == ENOENT || error == ENXIO || error == ENODEV || error == EIO;
-}
-
-}  // namespace
 
 void PortWatch::Stop() {
     if (fd_ >= 0) {
@@ -35,7 +28,7 @@ void PortWatch::Start(const std::string& path) {
     path_ = path;
     fd_ = open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0) {
-        gone_ = NodeGone(errno);
+        gone_ = ClassifyPortError(errno) == PortState::kMissing;
         return;
     }
     // The modem lines stay as the loader leaves them: DTR and RTS off.

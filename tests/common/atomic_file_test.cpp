@@ -103,7 +103,11 @@ TEST_F(AtomicFileTest, ReadOnlyFileIsRefusedAndLeftAsItWas) {
     WriteFileAtomically(path.string(), "keep me");
     fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     for (auto write : {+[](const std::string& p) { WriteFileAtomically(p, "lost"); },
-                       +[](const std::string& p) { WriteProfileString(p, "S", "k", "1"); }}) {
+                       +[](const std::string& p) {
+                           ProfileFile file(p);
+                           file.WriteString("S", "k", "1");
+                           file.Save();
+                       }}) {
         try {
             write(path.string());
             ADD_FAILURE() << "expected a refusal";

@@ -20,11 +20,12 @@ namespace fs = std::filesystem;
 TEST(PortChoice, StateNames) {
     const std::pair<int, const char*> cases[] = {
         {EBUSY, "busy"},  {EACCES, "no permission"},       {ENOENT, "missing"},
-        {EIO, "missing"}, {ENOTTY, "not a serial device"}, {EINVAL, "cannot open"},
+        {EIO, "missing"}, {ENOTTY, "not a serial device"}, {EINVAL, "error"},
     };
-    EXPECT_STREQ(PortStateName(PortStateOf(true, 0)), "free");
+    EXPECT_STREQ(loader::PortStateName(PortStateOf(true, 0)), "free");
+    EXPECT_STREQ(loader::PortStateName(PortStateOf(false, 0)), "missing");  // no device path
     for (const auto& [error, name] : cases) {
-        EXPECT_STREQ(PortStateName(PortStateOf(false, error)), name) << error;
+        EXPECT_STREQ(loader::PortStateName(PortStateOf(false, error)), name) << error;
     }
 }
 

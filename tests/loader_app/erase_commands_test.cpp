@@ -80,16 +80,20 @@ TEST(EraseCommandsTest, Roads) {
                         static_cast<uint8_t>(c.command == EraseArea::kRom ? 0x13 : 0x16), 0});
         }
         LoaderBench b(LoaderBench::RsDevice(), faults);
-        b.Identified('R', 0x62);
-        b.state.Settings.bBrontelK = c.hid;
         if (c.hid) {
+            // Found over HID, as the identification before an erase finds it.
             std::string path = b.hid.AddDevice("/dev/hidraw1");
             b.hid.statusReport = {0, 0x62, 0, 1, 0x80, static_cast<uint8_t>(c.refuse ? 0 : 4)};
-            ASSERT_TRUE(b.commands.Hid().FindHidDevice());
+            RunSettings hid;
+            hid.hid = true;
+            b.commands.SetRunSettings(hid);
+            ASSERT_TRUE(b.commands.Identify());
             if (c.busy) {
                 b.hid.openErrors[path] = ENOENT;
             }
         }
+        b.Identified('R', 0x62);
+        b.state.Settings.bBrontelK = c.hid;
         b.port.SetBusy(c.busy && !c.hid);
         b.commands.Panel().Text(Box::kBrontel) = "BRONTEL V6.2";
         b.view.log = "old";

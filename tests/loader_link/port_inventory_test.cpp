@@ -150,9 +150,10 @@ TEST(PortInventory, StatesFromTheOpenError) {
                                                  {ENOENT, "missing"},
                                                  {ENXIO, "missing"},
                                                  {EIO, "missing"},
+                                                 {ENOTTY, "not a serial device"},
                                                  {EINVAL, "error"}};
     for (const auto& [error, name] : cases) {
-        EXPECT_STREQ(PortStateName(PortStateFromError(error)), name) << error;
+        EXPECT_STREQ(PortStateName(ClassifyPortError(error)), name) << error;
     }
     std::vector<SerialDeviceInfo> devices(2);
     devices[0].path = "/dev/a";

@@ -33,7 +33,7 @@ TEST(Win32SerialPortTest, EveryComNumberOpensUnderTheDeviceForm) {
 TEST(Win32SerialPortTest, FailedOpensSpeakTheOneClassifiersWords) {
     Win32SerialPort port;
     EXPECT_EQ(port.Open("COM231", {}), SerialPort::OpenResult::kCannotOpen);
-    EXPECT_EQ(ClassifyPortError(port.LastOpenError()), PortErrorKind::kMissing);
+    EXPECT_EQ(ClassifyPortError(port.LastOpenError()), PortState::kMissing);
     EXPECT_FALSE(port.Probe("COM231"));
     EXPECT_FALSE(port.IsOpen());
 
@@ -41,7 +41,7 @@ TEST(Win32SerialPortTest, FailedOpensSpeakTheOneClassifiersWords) {
     testsupport::TempFolder folder;
     const std::string file = folder.Write("not-a-port.txt", "x");
     EXPECT_EQ(port.Open(file, {}), SerialPort::OpenResult::kNotCharDevice);
-    EXPECT_EQ(ClassifyPortError(port.LastOpenError()), PortErrorKind::kNotSerial);
+    EXPECT_EQ(ClassifyPortError(port.LastOpenError()), PortState::kNotSerial);
     EXPECT_FALSE(port.IsOpen());
     EXPECT_EQ(port.Read(nullptr, 1), 0);  // closed: nothing to read, no crash
 
@@ -50,7 +50,7 @@ TEST(Win32SerialPortTest, FailedOpensSpeakTheOneClassifiersWords) {
                               OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     EXPECT_EQ(port.Open(file, {}), SerialPort::OpenResult::kCannotOpen);
-    EXPECT_EQ(ClassifyPortError(port.LastOpenError()), PortErrorKind::kBusy);
+    EXPECT_EQ(ClassifyPortError(port.LastOpenError()), PortState::kBusy);
     EXPECT_EQ(PortErrorText(port.LastOpenError()), kPortInUseText);
     CloseHandle(held);
 }
