@@ -4,6 +4,7 @@
 #include "loader/app/loader_commands.h"
 #include "loader/files/error_number.h"
 #include "loader/link/firmware_capabilities.h"
+#include "loader/link/firmware_upgrade.h"
 #include "loader/link/transfer_estimate.h"
 
 namespace loader {
