@@ -4,13 +4,14 @@
 
 #include "cli/commands.h"
 #include "cli/json_output.h"
-#include "common/data_folder.h"
 #include "cli/port_option.h"
+#include "common/data_folder.h"
 #include "loader/app/port_selection.h"
 #include "loader/app/setup_check.h"
 #include "loader/app/system_setup_probe.h"
 #include "loader/link/hid_link.h"
 #include "loader/link/port_inventory.h"
+#include "loader/link/system_devices.h"
 
 namespace cli {
 
@@ -32,12 +33,12 @@ int RunDoctor(const CliOptions& options) {
     loader::PortInventory inventory;
     if (input.settings.Port.kind == loader::PortTarget::Kind::kUsb && !input.settings.bBrontelK) {
         // Found by its identity, without a byte sent.
-        input.settings.Port.path =
-            loader::FindUsbPort(inventory, *input.settings.Port.usb).path;
+        input.settings.Port.path = loader::FindUsbPort(inventory, *input.settings.Port.usb).path;
     }
     input.serialDevices = inventory.SerialDevices();
     inventory.MapComPorts(input.serialDevices, input.settings.PortPaths);
     input.hidKeypads = inventory.HidKeypads(loader::kBrontelVendorId, loader::kBrontelProductId);
+    input.windows = loader::SystemIsWindows();
 
     loader::SystemSetupProbe probe;
     const std::vector<loader::SetupCheckResult> results = loader::RunSetupChecks(probe, input);

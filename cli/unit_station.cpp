@@ -1,13 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/unit_station.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <ctime>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -15,6 +12,7 @@
 #include "cli/identity_json.h"
 #include "cli/json_output.h"
 #include "cli/terminal_view.h"
+#include "common/ctrl_c.h"
 #include "loader/app/port_selection.h"
 #include "loader/link/device_protocol.h"
 #include "loader/link/port_inventory.h"
@@ -29,8 +27,6 @@ namespace {
 // can be formatted or allocated inside a handler.
 volatile std::sig_atomic_t interrupts = 0;
 volatile std::sig_atomic_t unitUnderWay = 0;
-struct sigaction previousInt {
-}, previousTerm{};
 
 constexpr size_t kTextMax = 16384;
 struct PreparedText {
@@ -52,7 +48,7 @@ constexpr int64_t kDurationMark = -987654321;  // stands for the duration while 
 
 void WriteAll(int fd, const char* data, size_t size) {
     while (size > 0) {
-        const ssize_t n = write(fd, data, size);
+        const auto n = write(fd, data, static_cast<unsigned>(size));
         if (n <= 0) {
             return;
         }
@@ -85,23 +81,9 @@ void WriteInterruptedLine(int fd) {
     WriteAll(fd, lineTail.text, lineTail.size);
 }
 
-void OnInterrupt(int signal) {
-    // SIGTERM asks nobody: it stops now, as a second Ctrl+C does.
-    if (signal == SIGINT && interrupts == 0) {
-        interrupts = 1;
-        static constexpr char kFirst[] = "\nstopping after this keypad; Ctrl+C again to stop now\n";
-        static constexpr char kWaiting[] = "\nstopping\n";
-        if (unitUnderWay != 0) {
-            WriteAll(STDERR_FILENO, kFirst, sizeof kFirst - 1);
-        } else {
-            WriteAll(STDERR_FILENO, kWaiting, sizeof kWaiting - 1);
-        }
-        // The progress bar must not erase it at its next step.
-        TerminalView::NoteLineWrittenBelow();
-        return;
-    }
-    // Asked twice: record what was cut off, then stop now, releasing the port as any
-    // interrupt does.
+// Stops now: the line of the keypad cut off and the summary, or, while no keypad is under
+// way, the summary of the run so far.
+void WriteStopNow() {
     interrupts = 2;
     if (unitUnderWay != 0) {
         if (lineLogFd >= 0) {
@@ -120,8 +102,31 @@ void OnInterrupt(int signal) {
             WriteAll(STDOUT_FILENO, waitingJson.text, waitingJson.size);
         }
     }
-    sigaction(signal, signal == SIGTERM ? &previousTerm : &previousInt, nullptr);
-    std::raise(signal);
+}
+
+bool OnCtrlC() {
+    if (interrupts == 0) {
+        interrupts = 1;
+        static constexpr char kFirst[] = "\nstopping after this keypad; Ctrl+C again to stop now\n";
+        static constexpr char kWaiting[] = "\nstopping\n";
+        if (unitUnderWay != 0) {
+            WriteAll(STDERR_FILENO, kFirst, sizeof kFirst - 1);
+        } else {
+            WriteAll(STDERR_FILENO, kWaiting, sizeof kWaiting - 1);
+        }
+        // The progress bar must not erase it at its next step.
+        TerminalView::NoteLineWrittenBelow();
+        return true;
+    }
+    // Asked twice: record what was cut off, then stop now, releasing the port as any
+    // interrupt does.
+    WriteStopNow();
+    return false;  // the program's own handler releases the port and ends it
+}
+
+// SIGTERM asks nobody: it stops now, as a second Ctrl+C does.
+void OnTermination() {
+    WriteStopNow();
 }
 
 std::string Dump(const nlohmann::ordered_json& json) {
@@ -183,11 +188,8 @@ CliUnitStation::~CliUnitStation() {
 }
 
 void CliUnitStation::CatchInterrupt() {
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &previousInt);
-    sigaction(SIGTERM, &action, &previousTerm);
+    common::CatchCtrlC(OnCtrlC);
+    common::CatchTermination(OnTermination);
 }
 
 bool CliUnitStation::Present() {
@@ -282,6 +284,7 @@ loader::UnitStation::Outcome CliUnitStation::Download(const loader::UnitRecord& 
 
     Outcome outcome;
     commands_.SetRunPort(resolved_);  // the loader's own commands use the keypad found
+    commands_.SetCdcSerial(unit.serial);
     if (commands_.Identify()) {
         const loader::DownloadOutcome download = commands_.Download();
         outcome.result = download.result;
@@ -297,49 +300,15 @@ loader::UnitStation::Outcome CliUnitStation::Download(const loader::UnitRecord& 
 }
 
 void CliUnitStation::StopWatching() {
-    if (watchFd_ >= 0) {
-        close(watchFd_);
-    }
-    watchFd_ = -1;
-    watchGone_ = false;
+    watch_.Stop();
 }
 
-// Held open without a byte sent and without taking it from the loader (no lock, no
-// exclusive mode): the system hangs up a descriptor whose device goes, so an unplug is seen
-// however quickly another keypad follows.
 void CliUnitStation::WatchPort(const loader::UnitRecord& unit) {
-    StopWatching();
-    watchPath_ = unit.port;
-    watchFd_ = open(watchPath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (watchFd_ < 0) {
-        watchGone_ = loader::ClassifyPortError(errno) == loader::PortState::kMissing;
-        return;
-    }
-    // The modem lines stay as the loader leaves them: DTR and RTS off.
-    int lines = TIOCM_DTR | TIOCM_RTS;
-    ioctl(watchFd_, TIOCMBIC, &lines);
+    watch_.Start(unit.port);
 }
 
 bool CliUnitStation::PortGone() {
-    if (watchGone_) {
-        return true;
-    }
-    if (watchFd_ >= 0) {
-        pollfd watched{watchFd_, 0, 0};
-        if (poll(&watched, 1, 0) > 0 && (watched.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-            watchGone_ = true;
-            return true;
-        }
-        struct stat held {
-        }, now{};
-        if (fstat(watchFd_, &held) == 0 &&
-            (stat(watchPath_.c_str(), &now) != 0 || now.st_rdev != held.st_rdev)) {
-            watchGone_ = true;  // the node vanished, or its name leads to another device now
-        }
-    } else if (access(watchPath_.c_str(), F_OK) != 0) {
-        watchGone_ = true;
-    }
-    return watchGone_;
+    return watch_.Gone();
 }
 
 void CliUnitStation::Say(const std::string& text, bool bell) {
@@ -359,6 +328,7 @@ loader::DownloadRecord CliUnitStation::RecordOf(const loader::UnitRecord& unit) 
         record.identity = unit.identity;
     }
     record.cdcSerial = unit.cdcSerial;
+    record.serial = unit.serial;
     record.result =
         unit.result ? std::optional<int>(loader::ErrorNumber(*unit.result)) : std::nullopt;
     record.ok = unit.Passed();

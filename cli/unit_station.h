@@ -11,6 +11,7 @@
 #include "loader/app/loader_commands.h"
 #include "loader/app/repeat_download.h"
 #include "loader/link/port_inventory.h"
+#include "loader/link/port_watch.h"
 
 namespace cli {
 
@@ -77,9 +78,7 @@ private:
     loader::RepeatSummary soFar_;
     std::string waitingProblem_;  // what keeps --port auto from a keypad, as last said
 
-    int watchFd_ = -1;  // the watched port, held open without a byte sent
-    std::string watchPath_;
-    bool watchGone_ = false;
+    loader::PortWatch watch_;  // the keypad's port between two keypads
 };
 
 }  // namespace cli

@@ -37,6 +37,9 @@ struct DownloadRecord {
 
     // "PASS", or "FAIL: " and the reason.
     std::string Verdict() const;
+    // The CDC serial number written into the image instead of the file's (download
+    // --serial-from, the station window); none when the file's own was sent.
+    std::optional<int> serial;
 };
 
 // The record as one line of JSON (no line end), the same wherever it is written.

@@ -76,28 +76,47 @@ std::vector<std::string> CandidatePorts(const PortInventory& inventory,
     return candidates;
 }
 
-PortPick FindAnsweringPort(const std::vector<std::string>& candidates, const PortSettings& settings,
-                           SerialPort& port, common::Clock& clock) {
-    std::vector<std::string> answered, tried, busy;
+std::vector<AnsweringKeypad> AskEveryPort(const std::vector<std::string>& candidates,
+                                          const PortSettings& settings, SerialPort& port,
+                                          common::Clock& clock, std::vector<std::string>* tried,
+                                          std::vector<std::string>* busy) {
+    std::vector<AnsweringKeypad> answered;
     for (const std::string& path : candidates) {
         if (port.IsOpen() || !port.Probe(path)) {
             // Absent or not ours to open: skipped without a word. A port another program
             // holds may be the keypad: named if none answers.
-            if (IsPortInUseError(port.LastOpenError())) {
-                busy.push_back(path);
+            if (busy != nullptr && IsPortInUseError(port.LastOpenError())) {
+                busy->push_back(path);
             }
             continue;
         }
-        tried.push_back(path);
+        if (tried) {
+            tried->push_back(path);
+        }
         PortSettings probe = settings;
         probe.bBrontelK = false;
         probe.Port = PortTarget::DevicePath(path);
-        SerialTransport transport(port, clock, probe);
         DeviceIdentity identity;
-        IdentifySerialDevice(transport, false, identity);
-        if (identity.ConnectionLetter != 0) {
-            answered.push_back(path);
+        {
+            SerialTransport transport(port, clock, probe);
+            IdentifySerialDevice(transport, false, identity);
         }
+        if (port.IsOpen()) {
+            port.Close();
+        }
+        if (identity.ConnectionLetter != 0) {
+            answered.push_back({path, identity});
+        }
+    }
+    return answered;
+}
+
+PortPick FindAnsweringPort(const std::vector<std::string>& candidates, const PortSettings& settings,
+                           SerialPort& port, common::Clock& clock) {
+    std::vector<std::string> answered, tried, busy;
+    for (const AnsweringKeypad& keypad :
+         AskEveryPort(candidates, settings, port, clock, &tried, &busy)) {
+        answered.push_back(keypad.path);
     }
     PortPick pick;
     if (answered.size() == 1) {

@@ -67,6 +67,13 @@ DeviceResult HidDeviceLink::EraseRom(uint8_t firmwareVersion) {
     return hid_.EraseRomHid(firmwareVersion);
 }
 
+const RomEraseWords& HidDeviceLink::EraseRomWords() const {
+    static const RomEraseWords words{
+        "Erase Brontel-K ROM back to USB/RS232?", "\r\nErasing Brontel-K ROM:", "",
+        "\r\n...ERASE COMPLETE. (Adjust Port Setup to continue)", "\r\n...ERASE FAILED."};
+    return words;
+}
+
 DeviceResult HidDeviceLink::EraseUser() {
     return hid_.EraseUserHid();
 }
