@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -19,18 +18,19 @@
 #include "cli/terminal_view.h"
 #include "cli/text_form_image.h"
 #include "cli/unit_station.h"
+#include "common/append_file.h"
 #include "common/clock.h"
 #include "common/data_folder.h"
 #include "common/sha256.h"
+#include "common/utf8_path.h"
 #include "loader/app/identity_summary.h"
 #include "loader/app/loader_commands.h"
 #include "loader/app/port_selection.h"
 #include "loader/app/serial_number_allocator.h"
 #include "loader/files/held_image.h"
 #include "loader/link/com_port_path.h"
-#include "loader/link/hid_hidapi_backend.h"
 #include "loader/link/port_settings.h"
-#include "loader/link/serial_port_posix.h"
+#include "loader/link/system_devices.h"
 
 namespace cli {
 
@@ -58,7 +58,7 @@ std::optional<int> ErasedNumber(const std::optional<Result>& result) {
 
 // The digest of a file's bytes; empty when it cannot be read.
 std::string FileSha256(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(common::Utf8Path(path), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return in || in.eof() ? common::Sha256Hex(bytes) : std::string();
 }
@@ -79,7 +79,7 @@ public:
         : options_(options),
           view_(ViewOptions{options.quiet, options.noProgress}),
           prompter_(options.yes),
-          commands_(view_, prompter_, {port_, hid_, clock_}, Paths(options)) {
+          commands_(view_, prompter_, {*port_, *hid_, clock_}, Paths(options)) {
         commands_.SetRunSettings(run);
         // A script cannot look at a half image the way a user at the window can.
         using Unsound = loader::LoaderCommands::UnsoundImage;
@@ -237,7 +237,7 @@ public:
         }
         int logFd = -1;
         if (!repeat.log.empty()) {
-            logFd = ::open(repeat.log.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+            logFd = common::OpenForAppending(repeat.log);
             if (logFd < 0) {
                 Report("Cannot write \"" + repeat.log +
                        "\": " + std::error_code(errno, std::generic_category()).message());
@@ -252,7 +252,7 @@ public:
         described.portGiven = target.given;
         loader::RepeatSummary summary;
         {
-            CliUnitStation station(commands_, port_, clock_, view_, options_, target,
+            CliUnitStation station(commands_, *port_, clock_, view_, options_, target,
                                    std::move(described), logFd);
             CliUnitStation::CatchInterrupt();
             std::cerr << "\nFlashing keypads with " << file
@@ -414,8 +414,8 @@ private:
 
     const CliOptions& options_;
     common::SystemClock clock_;
-    loader::PosixSerialPort port_;
-    loader::HidapiBackend hid_;
+    std::unique_ptr<loader::SerialPort> port_ = loader::NewSystemSerialPort();
+    std::unique_ptr<loader::HidBackend> hid_ = loader::NewSystemHidBackend();
     TerminalView view_;
     TerminalPrompter prompter_;
     loader::LoaderCommands commands_;
@@ -456,7 +456,7 @@ int RunDevice(const CliOptions& options, DeviceCommand command, const std::strin
         // search writes the file it names; everything else reads it.
         std::error_code error;
         if (!options.ini.empty() && command != DeviceCommand::kSearch &&
-            !std::filesystem::exists(options.ini, error)) {
+            !std::filesystem::exists(common::Utf8Path(options.ini), error)) {
             throw UsageError{"--ini " + options.ini + ": not found"};
         }
     } catch (const UsageError& e) {

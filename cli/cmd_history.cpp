@@ -13,6 +13,7 @@
 #include "common/file_read.h"
 #include "common/sha256.h"
 #include "common/text_util.h"
+#include "common/utf8_path.h"
 #include "loader/app/download_history.h"
 
 namespace cli {
@@ -21,8 +22,8 @@ namespace {
 
 std::string Absolute(const std::string& path) {
     std::error_code ec;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-    return ec ? path : absolute.lexically_normal().string();
+    const std::filesystem::path absolute = std::filesystem::absolute(common::Utf8Path(path), ec);
+    return ec ? path : common::Utf8String(absolute.lexically_normal());
 }
 
 // A record is of the file when it names the same path, or held the same bytes (a copy or a

@@ -16,10 +16,9 @@
 #include "loader/app/system_setup_probe.h"
 #include "loader/link/com_port_path.h"
 #include "loader/link/device_search_ports.h"
-#include "loader/link/hid_hidapi_backend.h"
 #include "loader/link/port_inventory.h"
 #include "loader/link/port_open_error.h"
-#include "loader/link/serial_port_posix.h"
+#include "loader/link/system_devices.h"
 
 namespace cli {
 
@@ -228,12 +227,12 @@ int RunIdentify(const CliOptions& options) {
 
 int RunPorts(const CliOptions& options, bool all) {
     const loader::PortSettings settings = loader::LoadPortSettings(IniPath(options));
-    loader::PosixSerialPort port;
-    const std::vector<loader::ComPortState> states = loader::SurveyComPorts(port, settings);
+    const std::unique_ptr<loader::SerialPort> port = loader::NewSystemSerialPort();
+    const std::vector<loader::ComPortState> states = loader::SurveyComPorts(*port, settings);
 
     common::SystemClock clock;
-    loader::HidapiBackend backend;
-    loader::HidLink hid(backend, clock);
+    const std::unique_ptr<loader::HidBackend> backend = loader::NewSystemHidBackend();
+    loader::HidLink hid(*backend, clock);
     hid.FindHidDevice();
     const loader::HidFindStatus hidStatus = hid.LastFindStatus();
 
@@ -276,7 +275,7 @@ int RunPorts(const CliOptions& options, bool all) {
     if (hidStatus == loader::HidFindStatus::kPermissionDenied) {
         std::cout << " (install the udev rule, see udev/README.md)";
     } else if (hidStatus == loader::HidFindStatus::kNoLibrary) {
-        std::cout << " (" << loader::HidapiBackend::kDefaultLibrary << " is not installed)";
+        std::cout << " (" << loader::SystemHidLibraryName() << " is not installed)";
     }
     std::cout << "\n";
     if (all) {

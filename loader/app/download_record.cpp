@@ -5,6 +5,7 @@
 
 #include "common/file_read.h"
 #include "common/sha256.h"
+#include "common/utf8_path.h"
 #include "loader/app/download_history.h"
 #include "loader/app/loader_commands.h"
 
@@ -72,8 +73,8 @@ void LoaderCommands::NoteOpenedFile(const std::string& path, int fileType) {
         return;
     }
     std::error_code ec;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-    opened.path = ec ? path : absolute.lexically_normal().string();
+    const std::filesystem::path absolute = std::filesystem::absolute(common::Utf8Path(path), ec);
+    opened.path = ec ? path : common::Utf8String(absolute.lexically_normal());
     std::string bytes;
     if (common::ReadFileInto(path, bytes) == common::FileReadStatus::kOk) {
         opened.fileSha256 = common::Sha256Hex(bytes);
