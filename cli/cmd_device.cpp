@@ -199,9 +199,9 @@ public:
                 return true;
             }
             if (seconds > 0 && clock_.NowMs() >= end) {
-                Report("no keypad answered on " + where + " within " + std::to_string(seconds) +
-                           " s",
-                       loader::FailureKind::kNoKeypad);
+                Report(
+                    "no keypad answered on " + where + " within " + std::to_string(seconds) + " s",
+                    loader::FailureKind::kNoKeypad);
                 return false;
             }
             clock_.Sleep(kWaitPollMs);
