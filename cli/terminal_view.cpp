@@ -2,6 +2,7 @@
 #include "cli/terminal_view.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>

@@ -75,11 +75,11 @@ public:
 struct RepeatOptions {
     int count = 0;  // units to flash; 0: until stopped
     bool stopOnFailure = false;
+    // Gives each keypad its own CDC serial number, when set.
+    SerialNumberAllocator* serials = nullptr;
     // The first unit's number: a run that appends to the log of an earlier one goes on with
     // its numbers, so that a number names one keypad in that log.
     int firstUnit = 1;
-    // Gives each keypad its own CDC serial number, when set.
-    SerialNumberAllocator* serials = nullptr;
 };
 
 struct RepeatSummary {
