@@ -181,7 +181,7 @@ TEST_F(ProductionLineE2eTest, ADryRunSaysWhatWouldGoAndSendsNothingOfTheFile) {
     EXPECT_TRUE(json["dryRun"]);
     EXPECT_TRUE(json["wouldStart"]);
     EXPECT_GT(json["expectedMs"].get<int>(), 0);
-    EXPECT_FALSE(json.contains("result"));
+    EXPECT_EQ(json["result"], nullptr);  // nothing sent
     EXPECT_NE(json["log"].get<std::string>().find("Dry run: the download would start now and "
                                                   "send the user definition, 220 bytes to " +
                                                   sim.Tty()),
@@ -193,7 +193,7 @@ TEST_F(ProductionLineE2eTest, ADryRunSaysWhatWouldGoAndSendsNothingOfTheFile) {
     run = RunProgram(
         {KAVLO_CLI, "--port", sim.Tty(), "download", WriteHex("cdc.hex", 0x70), "--dry-run"},
         folder_);
-    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(run.exitCode, 6) << run.err;  // refused: nothing would be sent
     EXPECT_TRUE(SimUserArea(sim.StatePath()).empty());
     EXPECT_EQ(sim.StopAndReadUserArea(), "");
 }
