@@ -151,8 +151,12 @@ public:
     // Flashes keypads one after another until the count is reached or Ctrl+C.
     int Repeat(const std::string& file, const RepeatCliOptions& repeat) {
         commands_.LoadPortSettings();
-        if (commands_.State().Settings.bBrontelK) {
-            Report("download --repeat needs a serial port: the HID keypad takes no downloads");
+        if (const loader::DeviceResult refused = commands_.CanDownload(); !refused.Succeeded()) {
+            std::string reason = refused.reason;
+            for (size_t at; (at = reason.find("\r\n")) != std::string::npos;) {
+                reason.replace(at, 2, " ");
+            }
+            Report("download --repeat: " + reason);
             return kExitFailed;
         }
         // The port as given (or Kavlo.ini's); the station resolves it for each keypad.

@@ -4,6 +4,7 @@
 #include "loader/app/loader_commands.h"
 #include "loader/files/error_number.h"
 #include "loader/link/firmware_capabilities.h"
+#include "loader/link/firmware_upgrade.h"
 #include "loader/link/transfer_estimate.h"
 
 namespace loader {
@@ -214,11 +215,8 @@ bool LoaderCommands::RefuseUnreadFile() {
 DownloadOutcome LoaderCommands::DownloadHeldFile() {
     failure_.clear();
     warnings_.clear();
-    if (state_.Settings.bBrontelK) {
-        Refuse("Kavlo Command Rejected",
-               "Brontel cannot be in HID (Brontel-K) mode for this operation.\r\nErase "
-               "USER, change Port settings to COM and try again.",
-               MessageIcon::kNone);
+    if (const DeviceResult refused = CanDownload(); !refused.Succeeded()) {
+        Refuse("Kavlo Command Rejected", refused.reason, MessageIcon::kNone);
         return {};
     }
     int type = state_.Files.fileType;

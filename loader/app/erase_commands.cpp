@@ -19,28 +19,25 @@ std::optional<DeviceResult> LoaderCommands::EraseRom() {
         Fail(kEraseNeedsV4);
         return std::nullopt;
     }
-    const bool hid = state_.Settings.bBrontelK;
+    DeviceLink& link = Link();
+    const RomEraseWords& words = link.EraseRomWords();
     ClearLog();
-    const char* question = hid ? "Erase Brontel-K ROM back to USB/RS232?"
-                               : "Erase all settings back to factory defaults?";
-    if (prompter_.Question(kConfirmCaption, question, common::MessageIcon::kWarning) !=
+    if (prompter_.Question(kConfirmCaption, words.question, common::MessageIcon::kWarning) !=
         common::Answer::kOk) {
         Fail("cancelled");
         return std::nullopt;
     }
-    log_.LogProgress(hid ? "\r\nErasing Brontel-K ROM:" : "\r\nErasing Brontel ROM content:");
+    log_.LogProgress(words.heading);
     SetBusy(true);
-    if (!hid) {
-        log_.LogProgress("\r\n...Erasing ROM.");
+    if (*words.step != '\0') {
+        log_.LogProgress(words.step);
     }
-    DeviceResult result = Link().EraseRom(fw);
+    DeviceResult result = link.EraseRom(fw);
     if (result.Succeeded()) {
-        log_.LogProgress(hid ? "\r\n...ERASE COMPLETE. (Adjust Port Setup to continue)"
-                             : "\r\n...ERASE COMPLETE.");
+        log_.LogProgress(words.complete);
         ClearStatusBoxes();
     } else {
-        LogEraseFailure(result, hid ? "\r\n...ERASE FAILED."
-                                    : "\r\n...ERASE FAILED. Recommend replugging Brontel.");
+        LogEraseFailure(result, words.failed);
     }
     EndErase();
     return result;

@@ -12,7 +12,7 @@
 #include "loader/app/loader_state.h"
 #include "loader/app/loader_view.h"
 #include "loader/app/progress_channel.h"
-#include "loader/app/transfer_result.h"
+#include "loader/link/device_result.h"
 #include "loader/link/device_protocol.h"
 #include "loader/link/device_search.h"
 #include "loader/link/hid_backend.h"
@@ -41,7 +41,7 @@ struct LoaderPaths {
 
 // What a download did.
 struct DownloadOutcome {
-    std::optional<TransferResult> result;  // the transfer's; nothing when nothing was sent
+    std::optional<DeviceResult> result;  // the transfer's; nothing when nothing was sent
     bool closeLoader = false;              // an automatic download succeeded: the loader ends now
     std::optional<int64_t> expectedMs;     // the transfer's expected duration, when it ran
     std::optional<int64_t> durationMs;     // and how long it took
@@ -110,6 +110,9 @@ public:
     // Sends the file held to the device after the checks and questions of its kind, and
     // appends the download to the history in the data folder.
     DownloadOutcome Download();
+    // Whether the device's link (as the settings choose it) takes downloads at all: success, or
+    // the refusal in words.
+    DeviceResult CanDownload() { return Link().CanDownload(); }
     // The program named in the download history ("kavlo" unless told otherwise).
     void SetProgramName(std::string name) { programName_ = std::move(name); }
     // The erase operation's result, or nothing when it was not attempted.

@@ -13,7 +13,7 @@ std::string UnitName(int unit) {
 }
 
 // What went wrong in a transfer, in words, with the number the log shows.
-std::string TransferReason(const TransferResult& result) {
+std::string TransferReason(const DeviceResult& result) {
     const std::string words = result.PortNotAvailable() ? "the port did not open"
                               : result.reason.empty()   ? "the transfer failed"
                                                         : result.reason;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/clock.h"
-#include "loader/app/transfer_result.h"
+#include "loader/link/device_result.h"
 #include "loader/link/device_identity.h"
 
 namespace loader {
@@ -19,7 +19,7 @@ struct UnitRecord {
     DeviceIdentity identity;
     std::string cdcSerial;  // the USB serial number of the port's device, if any
     // nothing: the download was not attempted (refused, cancelled)
-    std::optional<TransferResult> result;
+    std::optional<DeviceResult> result;
     int64_t durationMs = 0;  // of the transfer: first byte sent to last reply
     int64_t totalMs = 0;     // of the whole download command, identification included
     std::optional<int64_t> expectedMs;
@@ -40,7 +40,7 @@ class UnitStation {
 public:
     // What a download did.
     struct Outcome {
-        std::optional<TransferResult> result;
+        std::optional<DeviceResult> result;
         std::optional<int64_t> expectedMs;
         std::string reason;                 // why nothing was sent, when nothing was
         std::optional<int64_t> durationMs;  // of the transfer, when one ran

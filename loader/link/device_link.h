@@ -10,6 +10,15 @@
 
 namespace loader {
 
+// What the loader says around a ROM erase, which differs by the way the device is reached.
+struct RomEraseWords {
+    const char* question;  // the confirmation
+    const char* heading;   // the log's first line
+    const char* step;      // the line before the erase; empty for none
+    const char* complete;
+    const char* failed;
+};
+
 // The device operations, whichever way the device is reached: the serial line or the USB HID
 // keyboard interface. Each returns the one result shape; the numbers are the operations' own.
 class DeviceLink {
@@ -23,6 +32,9 @@ public:
     // has it already.
     virtual DeviceResult ReadVersion(DeviceIdentity& identity) = 0;
 
+    // Whether this link sends device files at all: success, or its refusal in the words the
+    // user is shown. Asked before a download begins.
+    virtual DeviceResult CanDownload() const { return {}; }
     virtual DeviceResult DownloadUserImage(common::ProgressLog& log, const uint8_t* image,
                                            int length) = 0;
     virtual DeviceResult DownloadRom(common::ProgressLog& log, const RomImage& rom,
@@ -32,6 +44,7 @@ public:
     virtual DeviceResult TransferScanner(common::ProgressLog& log, const ScannerBlock& block) = 0;
 
     virtual DeviceResult EraseRom(uint8_t firmwareVersion) = 0;
+    virtual const RomEraseWords& EraseRomWords() const = 0;
     virtual DeviceResult EraseUser() = 0;
 };
 

@@ -6,7 +6,9 @@ namespace loader {
 namespace {
 
 DeviceResult NoDownloads() {
-    return {-1, "download", "the USB HID link takes no downloads"};
+    return {-1, "download",
+            "Brontel cannot be in HID (Brontel-K) mode for this operation.\r\nErase USER, "
+            "change Port settings to COM and try again."};
 }
 
 }  // namespace
@@ -40,6 +42,10 @@ DeviceResult HidDeviceLink::ReadVersion(DeviceIdentity& identity) {
     return {};
 }
 
+DeviceResult HidDeviceLink::CanDownload() const {
+    return NoDownloads();
+}
+
 DeviceResult HidDeviceLink::DownloadUserImage(common::ProgressLog&, const uint8_t*, int) {
     return NoDownloads();
 }
@@ -59,6 +65,13 @@ DeviceResult HidDeviceLink::TransferScanner(common::ProgressLog&, const ScannerB
 
 DeviceResult HidDeviceLink::EraseRom(uint8_t firmwareVersion) {
     return hid_.EraseRomHid(firmwareVersion);
+}
+
+const RomEraseWords& HidDeviceLink::EraseRomWords() const {
+    static const RomEraseWords words{
+        "Erase Brontel-K ROM back to USB/RS232?", "\r\nErasing Brontel-K ROM:", "",
+        "\r\n...ERASE COMPLETE. (Adjust Port Setup to continue)", "\r\n...ERASE FAILED."};
+    return words;
 }
 
 DeviceResult HidDeviceLink::EraseUser() {

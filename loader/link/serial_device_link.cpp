@@ -62,6 +62,14 @@ DeviceResult SerialDeviceLink::EraseRom(uint8_t firmwareVersion) {
     return Explained(EraseRomSerial(transport_, firmwareVersion));
 }
 
+const RomEraseWords& SerialDeviceLink::EraseRomWords() const {
+    static const RomEraseWords words{"Erase all settings back to factory defaults?",
+                                     "\r\nErasing Brontel ROM content:", "\r\n...Erasing ROM.",
+                                     "\r\n...ERASE COMPLETE.",
+                                     "\r\n...ERASE FAILED. Recommend replugging Brontel."};
+    return words;
+}
+
 DeviceResult SerialDeviceLink::EraseUser() {
     return Explained(EraseUserSerial(transport_));
 }

@@ -21,6 +21,7 @@ public:
                                  DeviceIdentity& identity) override;
     DeviceResult TransferScanner(common::ProgressLog& log, const ScannerBlock& block) override;
     DeviceResult EraseRom(uint8_t firmwareVersion) override;
+    const RomEraseWords& EraseRomWords() const override;
     DeviceResult EraseUser() override;
 
 private:

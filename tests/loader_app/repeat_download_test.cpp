@@ -122,7 +122,7 @@ TEST(RepeatDownload, FlashesEachKeypadOnceAsTheyArePluggedInOneAfterAnother) {
     for (int i = 0; i < 3; ++i) {
         const UnitRecord& unit = bench.records_[i];
         EXPECT_EQ(unit.unit, i + 1);
-        EXPECT_EQ(unit.result, TransferResult(UserDownloadResult::kOk));
+        EXPECT_EQ(unit.result, DeviceResult(UserDownloadResult::kOk));
         EXPECT_EQ(unit.port, "/dev/ttyACM0");
         EXPECT_EQ(unit.identity.VersionText, "BRONTEL SIM V6.2");
         EXPECT_EQ(unit.time, "t" + std::to_string(bench.downloadStarts_[i]));
@@ -221,7 +221,7 @@ TEST(RepeatDownload, AFailedUnitIsRecordedAndTheRunGoesOnUnlessAskedToStop) {
         RepeatDownload run(bench, bench.clock_);
         const RepeatSummary summary = run.Run({3, stopOnFailure});
         ASSERT_GE(bench.records_.size(), 2u);
-        EXPECT_EQ(bench.records_[1].result, TransferResult(UserDownloadResult::kNoEcho));
+        EXPECT_EQ(bench.records_[1].result, DeviceResult(UserDownloadResult::kNoEcho));
         EXPECT_EQ(bench.said_[6],
                   "Keypad 2: FAIL: the device stopped echoing the bytes sent (Error # : 1)");
         EXPECT_EQ(bench.said_[7], "\aKeypad 2: unplug");
