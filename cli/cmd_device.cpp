@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -17,17 +16,21 @@
 #include "cli/json_output.h"
 #include "cli/port_option.h"
 #include "cli/terminal_view.h"
+#include "cli/text_form_image.h"
 #include "cli/unit_station.h"
+#include "common/append_file.h"
 #include "common/clock.h"
 #include "common/data_folder.h"
 #include "common/sha256.h"
+#include "common/utf8_path.h"
 #include "loader/app/identity_summary.h"
 #include "loader/app/loader_commands.h"
+#include "loader/app/port_selection.h"
+#include "loader/app/serial_number_allocator.h"
 #include "loader/files/held_image.h"
 #include "loader/link/com_port_path.h"
-#include "loader/link/hid_hidapi_backend.h"
 #include "loader/link/port_settings.h"
-#include "loader/link/serial_port_posix.h"
+#include "loader/link/system_devices.h"
 
 namespace cli {
 
@@ -42,6 +45,9 @@ struct RepeatCliOptions {
     std::optional<int> count;
     std::string log;
     bool stopOnFailure = false;
+    std::optional<int> serialFrom;  // --serial-from N
+    bool dryRun = false;
+    std::optional<int> waitSeconds;  // --wait[=SECONDS]; 0: as long as it takes
 };
 
 // The number of an erase's result, as the log knows it; nothing when no erase was tried.
@@ -52,7 +58,7 @@ std::optional<int> ErasedNumber(const std::optional<Result>& result) {
 
 // The digest of a file's bytes; empty when it cannot be read.
 std::string FileSha256(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(common::Utf8Path(path), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return in || in.eof() ? common::Sha256Hex(bytes) : std::string();
 }
@@ -73,7 +79,7 @@ public:
         : options_(options),
           view_(ViewOptions{options.quiet, options.noProgress}),
           prompter_(options.yes),
-          commands_(view_, prompter_, {port_, hid_, clock_}, Paths(options)) {
+          commands_(view_, prompter_, {*port_, *hid_, clock_}, Paths(options)) {
         commands_.SetRunSettings(run);
         // A script cannot look at a half image the way a user at the window can.
         using Unsound = loader::LoaderCommands::UnsoundImage;
@@ -91,11 +97,15 @@ public:
                 ok = commands_.Identify();
                 break;
             case DeviceCommand::kDownload: {
-                const loader::DownloadOutcome outcome = commands_.StartWithFile(file);
+                commands_.SetDryRun(dryRun_);
+                const loader::DownloadOutcome outcome =
+                    textForm_ ? commands_.StartWithImage(file, textForm_->image)
+                              : commands_.StartWithFile(file);
                 result = outcome.ResultNumber();
                 expectedMs_ = outcome.expectedMs;
                 durationMs_ = outcome.durationMs;
-                ok = result == 0;
+                wouldStart_ = outcome.wouldStart;
+                ok = dryRun_ ? outcome.wouldStart : result == 0;
                 break;
             }
             case DeviceCommand::kEraseRom:
@@ -118,14 +128,52 @@ public:
                                       ? message
                                       : Reason();
         if (options_.json) {
-            PrintJson(
-                JsonEnvelope(ok, error, commands_.Warnings(), Json(command, result, message)));
+            std::vector<std::string> warnings =
+                textForm_ ? textForm_->warnings : std::vector<std::string>();
+            warnings.insert(warnings.end(), commands_.Warnings().begin(),
+                            commands_.Warnings().end());
+            PrintJson(JsonEnvelope(ok, error, warnings, Json(command, result, message)));
         } else if (!ok && !error.empty()) {
             std::cerr << "kavlo-cli: " << error << "\n";
         } else if (ok && command == DeviceCommand::kIdentify) {
             PrintSummary();
         }
         return ok ? kExitOk : kExitFailed;
+    }
+
+    // download FILE of the text form: compiled in memory, sent as the editor's export would be.
+    void SetTextForm(std::optional<TextFormImage> textForm) { textForm_ = std::move(textForm); }
+    void SetDryRun(bool dryRun) { dryRun_ = dryRun; }
+
+    // Waits until a keypad answers where the run looks for it (the port, any port for auto,
+    // the USB identity), at most seconds (0: as long as it takes). Asks with the
+    // identification alone. False, with the reason shown, when none came in time.
+    bool WaitForKeypad(int seconds) {
+        commands_.LoadPortSettings();
+        const loader::PortSettings settings = commands_.State().Settings;
+        if (settings.bBrontelK) {
+            Report(
+                "--wait waits for a keypad on a serial port; the HID keypad is looked for "
+                "by the download itself");
+            return false;
+        }
+        const std::string where = settings.Port.given;
+        std::cerr << "Waiting for a keypad on " << where
+                  << (seconds > 0 ? " (at most " + std::to_string(seconds) + " s)" : "")
+                  << "; Ctrl+C ends the wait.\n"
+                  << std::flush;
+        const int64_t end = clock_.NowMs() + int64_t{seconds} * 1000;
+        for (;;) {
+            if (KeypadAnswers(settings)) {
+                return true;
+            }
+            if (seconds > 0 && clock_.NowMs() >= end) {
+                Report("no keypad answered on " + where + " within " + std::to_string(seconds) +
+                       " s");
+                return false;
+            }
+            clock_.Sleep(kWaitPollMs);
+        }
     }
 
     // Resolves the run's port before the command: finds the port of --port auto or usb:...,
@@ -172,14 +220,24 @@ public:
                                                         : "no COM port set in " + ini);
             return kExitFailed;
         }
-        if (!commands_.OpenFile([&file](const std::string&) { return file; })) {
+        if (textForm_) {
+            commands_.HoldCompiledImage(file, textForm_->image);
+        } else if (!commands_.OpenFile([&file](const std::string&) { return file; })) {
             view_.Finish();
             Report(commands_.FailureReason());
             return kExitFailed;
         }
+        std::optional<loader::SerialNumberAllocator> serials;
+        if (repeat.serialFrom) {
+            serials.emplace(loader::SerialNumberAllocator::StatePathBeside(repeat.log),
+                            *repeat.serialFrom);
+            if (!StartSerials(*serials, repeat.count)) {
+                return kExitFailed;
+            }
+        }
         int logFd = -1;
         if (!repeat.log.empty()) {
-            logFd = ::open(repeat.log.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+            logFd = common::OpenForAppending(repeat.log);
             if (logFd < 0) {
                 Report("Cannot write \"" + repeat.log +
                        "\": " + std::error_code(errno, std::generic_category()).message());
@@ -194,7 +252,7 @@ public:
         described.portGiven = target.given;
         loader::RepeatSummary summary;
         {
-            CliUnitStation station(commands_, port_, clock_, view_, options_, target,
+            CliUnitStation station(commands_, *port_, clock_, view_, options_, target,
                                    std::move(described), logFd);
             CliUnitStation::CatchInterrupt();
             std::cerr << "\nFlashing keypads with " << file
@@ -202,16 +260,69 @@ public:
             loader::RepeatOptions run;
             run.count = repeat.count.value_or(0);
             run.stopOnFailure = repeat.stopOnFailure;
+            run.serials = serials ? &*serials : nullptr;
             summary = loader::RepeatDownload(station, clock_).Run(run);
             station.Summarise(summary);
         }
         if (logFd >= 0) {
             ::close(logFd);
         }
-        return summary.failed == 0 ? kExitOk : kExitFailed;
+        if (!summary.stopReason.empty()) {
+            Report(summary.stopReason);
+        }
+        return summary.failed == 0 && summary.stopReason.empty() ? kExitOk : kExitFailed;
     }
 
 private:
+    static constexpr int kWaitPollMs = 250;
+
+    bool KeypadAnswers(const loader::PortSettings& settings) {
+        const loader::PortTarget& target = settings.Port;
+        const loader::PortInventory inventory;
+        std::vector<std::string> candidates;
+        if (target.kind == loader::PortTarget::Kind::kUsb && target.usb) {
+            const loader::PortPick pick = loader::FindUsbPort(inventory, *target.usb);
+            if (pick.Found()) {
+                candidates.push_back(pick.path);
+            }
+        } else if (target.kind == loader::PortTarget::Kind::kAuto) {
+            candidates = loader::CandidatePorts(inventory, settings);
+        } else if (!target.path.empty()) {
+            candidates.push_back(target.path);
+        }
+        return !loader::AskEveryPort(candidates, settings, port_, clock_).empty();
+    }
+
+    // The numbers of --serial-from: only a user definition takes one, and the run must not
+    // pass the last; says where the run starts.
+    bool StartSerials(loader::SerialNumberAllocator& serials, std::optional<int> count) {
+        const int type = commands_.State().Files.fileType;
+        if (type != loader::kFileHex && type != loader::kFileCkd) {
+            Report(
+                "--serial-from writes the serial number into a user definition; give a .hex, a "
+                ".ckd or the text form");
+            return false;
+        }
+        std::string error;
+        if (!serials.Load(error)) {
+            Report(error);
+            return false;
+        }
+        const int last = loader::SerialNumberAllocator::kLast;
+        if (!serials.Fits(count.value_or(1))) {
+            Report(count
+                       ? std::to_string(*count) + " keypads from serial number " +
+                             std::to_string(serials.Next()) + " would pass " + std::to_string(last)
+                       : "serial number " + std::to_string(serials.Next()) + " is past " +
+                             std::to_string(last) + ": no keypad can get one");
+            return false;
+        }
+        std::cerr << "\nSerial numbers from " << serials.Next()
+                  << (serials.GoesOn() ? " (going on where the last run stopped)" : "")
+                  << "; the next one is kept in " << serials.StatePath() << "\n";
+        return true;
+    }
+
     // Why the command failed: the commands' own reason, else the last thing the log said, so
     // that no failure ends without one.
     std::string Reason() const {
@@ -289,7 +400,11 @@ private:
         } else if (result) {
             json["result"] = *result;
         }
-        if (expectedMs_) {
+        if (dryRun_) {
+            json["dryRun"] = true;
+            json["wouldStart"] = wouldStart_;
+            json["expectedMs"] = expectedMs_ ? nlohmann::ordered_json(*expectedMs_) : nullptr;
+        } else if (expectedMs_) {
             json["expectedMs"] = *expectedMs_;
             json["durationMs"] = durationMs_.value_or(0);
         }
@@ -299,14 +414,17 @@ private:
 
     const CliOptions& options_;
     common::SystemClock clock_;
-    loader::PosixSerialPort port_;
-    loader::HidapiBackend hid_;
+    std::unique_ptr<loader::SerialPort> port_ = loader::NewSystemSerialPort();
+    std::unique_ptr<loader::HidBackend> hid_ = loader::NewSystemHidBackend();
     TerminalView view_;
     TerminalPrompter prompter_;
     loader::LoaderCommands commands_;
     int comPort_ = 0;
     bool hidFound_ = false;
     std::optional<int64_t> expectedMs_, durationMs_;  // of the download's transfer
+    std::optional<TextFormImage> textForm_;
+    bool dryRun_ = false;
+    bool wouldStart_ = false;
 };
 
 int RunDevice(const CliOptions& options, DeviceCommand command, const std::string& file,
@@ -324,10 +442,21 @@ int RunDevice(const CliOptions& options, DeviceCommand command, const std::strin
             throw UsageError{"search looks on every port itself; --port " + run.port->given +
                              " has no use there"};
         }
+        if (repeat.serialFrom && (*repeat.serialFrom < 0 || *repeat.serialFrom > 9999)) {
+            throw UsageError{"--serial-from takes a serial number from 0 to 9999"};
+        }
+        if (repeat.serialFrom && repeat.log.empty()) {
+            throw UsageError{
+                "--serial-from needs --log FILE: the next serial number is kept beside it, and "
+                "each keypad's line says which one it got"};
+        }
+        if (repeat.waitSeconds && *repeat.waitSeconds < 0) {
+            throw UsageError{"--wait takes a number of seconds, 0 (as long as it takes) or more"};
+        }
         // search writes the file it names; everything else reads it.
         std::error_code error;
         if (!options.ini.empty() && command != DeviceCommand::kSearch &&
-            !std::filesystem::exists(options.ini, error)) {
+            !std::filesystem::exists(common::Utf8Path(options.ini), error)) {
             throw UsageError{"--ini " + options.ini + ": not found"};
         }
     } catch (const UsageError& e) {
@@ -336,9 +465,29 @@ int RunDevice(const CliOptions& options, DeviceCommand command, const std::strin
         return kExitUsage;
     }
     auto device = std::make_unique<DeviceRun>(options, run, repeat.force);
+    if (command == DeviceCommand::kDownload) {
+        std::optional<TextFormImage> textForm = CompileTextForm(file);
+        if (textForm) {
+            for (const std::string& warning : textForm->warnings) {
+                std::cerr << "kavlo-cli: warning: " << warning << "\n";
+            }
+            if (!textForm->Ok()) {
+                std::cerr << "kavlo-cli download: " << textForm->error << "\n";
+                if (options.json) {
+                    PrintJson(JsonEnvelope(false, textForm->error, textForm->warnings));
+                }
+                return kExitFailed;
+            }
+        }
+        device->SetTextForm(std::move(textForm));
+        device->SetDryRun(repeat.dryRun);
+    }
     if (repeat.repeat) {
         // Each keypad may come back on another port: the station finds it for each one.
         return device->Repeat(file, repeat);
+    }
+    if (repeat.waitSeconds && !device->WaitForKeypad(*repeat.waitSeconds)) {
+        return kExitFailed;
     }
     if (command != DeviceCommand::kSearch) {
         if (const int status = device->ResolvePort(); status != kExitOk) {
@@ -366,7 +515,10 @@ void AddDeviceCommands(CommandSet& commands, const CliOptions& options, int& exi
     auto repeat = std::make_shared<RepeatCliOptions>();
     Command download = commands.Add(
         "download", "Open FILE, identify the device and download the file, as kavlo FILE does");
-    download.Argument("FILE", *file, "A .hex .ckd .rom .upg or .scn file");
+    download.Argument("FILE", *file,
+                      "A .hex .ckd .rom .upg or .scn file, or a definition in the text form "
+                      "(compiled in memory as the editor's Save would export it; nothing "
+                      "written)");
     download.Flag("--force", repeat->force,
                   "Send a .hex or .ckd image even when it is not a whole user definition "
                   "(cut short, or no image at all), which is otherwise refused");
@@ -378,9 +530,30 @@ void AddDeviceCommands(CommandSet& commands, const CliOptions& options, int& exi
                     "With --repeat: append one JSON line per keypad to this file");
     download.Flag("--stop-on-failure", repeat->stopOnFailure,
                   "With --repeat: end the run at the first keypad that fails");
+    download.Option("--serial-from", repeat->serialFrom,
+                    "With --repeat and --log: give each keypad its own USB CDC serial number "
+                    "(0 to 9999), from N on, never one twice; the next one is kept in "
+                    "LOG.next-serial, so a run started again goes on. A keypad that got no byte "
+                    "gives its number to the next; one that failed during its transfer keeps "
+                    "it");
+    download.Flag("--dry-run", repeat->dryRun,
+                  "Make every check of the download (file, port, the keypad's identification "
+                  "and state, questions) and say what would be sent and how long it would "
+                  "take; send nothing of the file. Exit 0 when the download would start");
+    download.FlagWithNumber("--wait", repeat->waitSeconds, 0,
+                            "--wait or --wait=SECONDS: wait (at most SECONDS) for a keypad to "
+                            "answer before the download");
     download.Run([&options, &exitCode, file, repeat] {
-        if (!repeat->repeat && (repeat->count || !repeat->log.empty() || repeat->stopOnFailure)) {
-            std::cerr << "kavlo-cli: --count, --log and --stop-on-failure go with --repeat\n";
+        if (!repeat->repeat && (repeat->count || !repeat->log.empty() || repeat->stopOnFailure ||
+                                repeat->serialFrom)) {
+            std::cerr << "kavlo-cli: --count, --log, --stop-on-failure and --serial-from go "
+                         "with --repeat\n";
+            exitCode = kExitUsage;
+            return;
+        }
+        if (repeat->repeat && (repeat->dryRun || repeat->waitSeconds)) {
+            std::cerr << "kavlo-cli: --dry-run and --wait are for a single download (--repeat "
+                         "waits for each keypad itself)\n";
             exitCode = kExitUsage;
             return;
         }

@@ -9,6 +9,7 @@
 #include "loader/app/system_setup_probe.h"
 #include "loader/link/hid_link.h"
 #include "loader/link/port_inventory.h"
+#include "loader/link/system_devices.h"
 
 namespace cli {
 
@@ -26,6 +27,7 @@ int RunDoctor(const CliOptions& options) {
     input.serialDevices = inventory.SerialDevices();
     inventory.MapComPorts(input.serialDevices, input.settings.PortPaths);
     input.hidKeypads = inventory.HidKeypads(loader::kBrontelVendorId, loader::kBrontelProductId);
+    input.windows = loader::SystemIsWindows();
 
     loader::SystemSetupProbe probe;
     const std::vector<loader::SetupCheckResult> results = loader::RunSetupChecks(probe, input);

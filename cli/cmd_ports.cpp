@@ -6,16 +6,19 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/commands.h"
+#include "cli/identity_json.h"
 #include "cli/json_output.h"
+#include "cli/port_option.h"
 #include "common/clock.h"
 #include "common/data_folder.h"
+#include "loader/app/identity_summary.h"
+#include "loader/app/port_selection.h"
 #include "loader/app/system_setup_probe.h"
 #include "loader/link/com_port_path.h"
 #include "loader/link/device_search_ports.h"
-#include "loader/link/hid_hidapi_backend.h"
 #include "loader/link/port_inventory.h"
 #include "loader/link/port_open_error.h"
-#include "loader/link/serial_port_posix.h"
+#include "loader/link/system_devices.h"
 
 namespace cli {
 
@@ -129,14 +132,107 @@ void PrintInventory(const Inventory& inventory) {
     }
 }
 
+// One keypad that answered, with what it said and what its port is.
+struct FoundKeypad {
+    loader::AnsweringKeypad keypad;
+    std::optional<loader::SerialDeviceInfo> device;  // the system's device, when it is one
+    std::vector<int> comPorts;                       // COM numbers of Kavlo.ini that reach it
+    // The USB serial number a keypad with its own USB port reports (its CDC serial number).
+    std::string CdcSerial() const {
+        return device && device->usb && device->driver == "cdc_acm" ? device->usb->serial
+                                                                    : std::string();
+    }
+};
+
+std::string FirmwareText(uint8_t version) {
+    return version == 0 ? std::string("unknown")
+                        : "v" + std::to_string(version >> 4) + "." + std::to_string(version & 15);
+}
+
+// Asks every port that opens for a keypad (the identification alone goes on the wire).
+int RunIdentify(const CliOptions& options) {
+    loader::PortSettings settings = loader::LoadPortSettings(IniPath(options));
+    CliOptions lineOnly = options;
+    lineOnly.port.reset();  // every port is asked; --baud still applies
+    lineOnly.hid = false;
+    try {
+        RunSettingsOption(lineOnly).ApplyTo(settings);
+    } catch (const UsageError& e) {
+        std::cerr << "kavlo-cli: " << e.message << "\n";
+        return kExitUsage;
+    }
+    const loader::PortInventory inventory;
+    std::vector<loader::SerialDeviceInfo> devices = inventory.SerialDevices();
+    inventory.MapComPorts(devices, settings.PortPaths);
+    loader::PosixSerialPort port;
+    common::SystemClock clock;
+    std::vector<FoundKeypad> found;
+    for (loader::AnsweringKeypad& keypad :
+         loader::AskEveryPort(loader::CandidatePorts(inventory, settings), settings, port, clock)) {
+        std::optional<loader::SerialDeviceInfo> device = inventory.FindSerialDevice(keypad.path);
+        FoundKeypad item{std::move(keypad), std::move(device), {}};
+        for (const auto& [n, path] : settings.PortPaths) {
+            if (path == item.keypad.path) {
+                item.comPorts.push_back(n);
+            }
+        }
+        for (const loader::SerialDeviceInfo& d : devices) {
+            if (d.path == item.keypad.path) {
+                item.comPorts = d.comPorts;
+            }
+        }
+        found.push_back(std::move(item));
+    }
+    if (options.json) {
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        for (const FoundKeypad& f : found) {
+            const loader::DeviceIdentity& id = f.keypad.identity;
+            list.push_back({{"path", f.keypad.path},
+                            {"comPorts", f.comPorts},
+                            {"connection", loader::ConnectionTypeName(id.ConnectionLetter)},
+                            {"firmware", FirmwareText(id.FirmwareVersion)},
+                            {"userMemory", loader::UserMemoryState(id)},
+                            {"cdcSerial", f.CdcSerial()},
+                            {"usb", UsbJson(f.device ? f.device->usb : std::nullopt)},
+                            {"identity", IdentityJson(id)}});
+        }
+        PrintJson(JsonEnvelope(true, "", {}, {{"keypads", list}}));
+        return kExitOk;
+    }
+    if (found.empty()) {
+        std::cout << "No keypad answered.\n";
+    }
+    for (const FoundKeypad& f : found) {
+        const loader::DeviceIdentity& id = f.keypad.identity;
+        std::cout << f.keypad.path;
+        if (!f.comPorts.empty()) {
+            std::cout << "  " << ComText(f.comPorts);
+        }
+        std::cout << "  " << (id.VersionText.empty() ? "(no version text)" : id.VersionText)
+                  << "\n      " << loader::ConnectionTypeName(id.ConnectionLetter) << ", firmware "
+                  << FirmwareText(id.FirmwareVersion) << ", user memory "
+                  << loader::UserMemoryState(id);
+        if (!f.CdcSerial().empty()) {
+            std::cout << ", CDC serial number " << f.CdcSerial();
+        }
+        std::cout << "\n";
+        if (f.device) {
+            if (const std::string usb = loader::IdentityText(*f.device); !usb.empty()) {
+                std::cout << "      " << usb << "\n";
+            }
+        }
+    }
+    return kExitOk;
+}
+
 int RunPorts(const CliOptions& options, bool all) {
     const loader::PortSettings settings = loader::LoadPortSettings(IniPath(options));
-    loader::PosixSerialPort port;
-    const std::vector<loader::ComPortState> states = loader::SurveyComPorts(port, settings);
+    const std::unique_ptr<loader::SerialPort> port = loader::NewSystemSerialPort();
+    const std::vector<loader::ComPortState> states = loader::SurveyComPorts(*port, settings);
 
     common::SystemClock clock;
-    loader::HidapiBackend backend;
-    loader::HidLink hid(backend, clock);
+    const std::unique_ptr<loader::HidBackend> backend = loader::NewSystemHidBackend();
+    loader::HidLink hid(*backend, clock);
     hid.FindHidDevice();
     const loader::HidFindStatus hidStatus = hid.LastFindStatus();
 
@@ -179,7 +275,7 @@ int RunPorts(const CliOptions& options, bool all) {
     if (hidStatus == loader::HidFindStatus::kPermissionDenied) {
         std::cout << " (install the udev rule, see udev/README.md)";
     } else if (hidStatus == loader::HidFindStatus::kNoLibrary) {
-        std::cout << " (" << loader::HidapiBackend::kDefaultLibrary << " is not installed)";
+        std::cout << " (" << loader::SystemHidLibraryName() << " is not installed)";
     }
     std::cout << "\n";
     if (all) {
@@ -195,10 +291,22 @@ void AddPortsCommand(CommandSet& commands, const CliOptions& options, int& exitC
                                  "List COM1 to COM16 with their device paths and whether "
                                  "each opens, and the USB HID device");
     auto all = std::make_shared<bool>(false);
+    auto identify = std::make_shared<bool>(false);
     ports.Flag("--all", *all,
                "Also list every serial device of the system (stable name, USB identity, "
                "driver, COM number, state) and every keypad in USB keyboard mode");
-    ports.Run([&options, &exitCode, all] { exitCode = RunPorts(options, *all); });
+    ports.Flag("--identify", *identify,
+               "Instead, ask every serial port that opens for a keypad and list each one that "
+               "answers: its port, COM numbers, connection, firmware, user memory state, CDC "
+               "serial number and USB identity (only the identification is sent)");
+    ports.Run([&options, &exitCode, all, identify] {
+        if (*identify && *all) {
+            std::cerr << "kavlo-cli: ports --identify and --all list different things; give one\n";
+            exitCode = kExitUsage;
+            return;
+        }
+        exitCode = *identify ? RunIdentify(options) : RunPorts(options, *all);
+    });
 }
 
 }  // namespace cli

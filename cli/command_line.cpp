@@ -30,6 +30,15 @@ Command& Command::Flag(const char* names, bool& into, const char* help) {
     return *this;
 }
 
+Command& Command::FlagWithNumber(const char* name, std::optional<int>& into, int bare,
+                                 const char* help) {
+    const std::string names = std::string(name) + "{" + std::to_string(bare) + "}";
+    app_->add_flag_function(
+            names, [&into](int64_t value) { into = static_cast<int>(value); }, help)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    return *this;
+}
+
 Command& Command::Run(std::function<void()> run) {
     app_->callback(std::move(run));
     return *this;

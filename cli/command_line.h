@@ -26,6 +26,9 @@ public:
     Command& RequiredOption(const char* names, std::string& into, const char* help);
     Command& Option(const char* names, std::optional<int>& into, const char* help);
     Command& Flag(const char* names, bool& into, const char* help);
+    // A flag that may carry a number, as "--wait" or "--wait=30": into is bare when given
+    // without one, and stays as it was when the flag is not given.
+    Command& FlagWithNumber(const char* name, std::optional<int>& into, int bare, const char* help);
     Command& Run(std::function<void()> run);
 
     // The command's usage, as its --help shows it.

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "common/text_util.h"
+#include "common/utf8_path.h"
 #include "editor/files/definition_image.h"
 #include "loader/files/hex_file_reader.h"
 
@@ -13,7 +14,7 @@ namespace cli {
 namespace {
 
 bool IsDownloadFile(const std::string& path) {
-    return common::EqualsNoCase(std::filesystem::path(path).extension().string(), ".hex");
+    return common::EqualsNoCase(common::Utf8String(common::Utf8Path(path).extension()), ".hex");
 }
 
 }  // namespace

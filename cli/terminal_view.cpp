@@ -1,26 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/terminal_view.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 
+#include "cli/console.h"
 #include "common/text_util.h"
 
 namespace cli {
 
 namespace {
-
-volatile std::sig_atomic_t resized = 0;
-
-void OnResize(int) {
-    resized = 1;
-}
 
 // A message box text on a terminal: CR LF line ends become LF.
 std::string Plain(const std::string& text) {
@@ -78,32 +69,18 @@ const char* HintFor(const std::string& line) {
 }  // namespace
 
 bool TerminalView::Interactive() {
-    const char* term = std::getenv("TERM");
-    return isatty(STDERR_FILENO) != 0 && term != nullptr && *term != '\0' &&
-           std::strcmp(term, "dumb") != 0;
+    return ErrorIsTerminal();
 }
 
 TerminalView::TerminalView(ViewOptions options)
-    : options_(options), drawBar_(Interactive() && !options.quiet && !options.noProgress) {
-    if (drawBar_) {
-        struct sigaction action {};
-        action.sa_handler = OnResize;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        sigaction(SIGWINCH, &action, nullptr);
-    }
-}
+    : options_(options), drawBar_(Interactive() && !options.quiet && !options.noProgress) {}
 
 int TerminalView::Width() {
-    if (width_ == 0 || resized != 0) {
-        resized = 0;
-        winsize size{};
-        if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
-            width_ = size.ws_col;
-        } else {
-            const char* columns = std::getenv("COLUMNS");
-            width_ = columns != nullptr && std::atoi(columns) > 0 ? std::atoi(columns) : 80;
-        }
+    if (const int columns = TerminalColumns(); columns > 0) {
+        width_ = columns;
+    } else if (width_ == 0) {
+        const char* columnsText = std::getenv("COLUMNS");
+        width_ = columnsText != nullptr && std::atoi(columnsText) > 0 ? std::atoi(columnsText) : 80;
     }
     return width_;
 }
@@ -228,8 +205,10 @@ void TerminalView::DrawBar(bool finished) {
     if (!drawBar_ || bar_.maximum <= 0) {
         return;
     }
-    const bool resize = resized != 0;
-    const std::string line = BarLine(bar_, Width(), finished);
+    const int before = width_;
+    const int width = Width();
+    const bool resize = width != before;
+    const std::string line = BarLine(bar_, width, finished);
     if (barShown_ && line == shownBar_ && !resize) {
         return;
     }
@@ -278,7 +257,7 @@ common::Answer TerminalPrompter::QuestionWithNote(const std::string& caption,
         std::cerr << "OK (--yes)\n" << std::flush;
         return common::Answer::kOk;
     }
-    if (isatty(STDIN_FILENO) == 0) {
+    if (!InputIsTerminal()) {
         std::cerr << "Cancel (no terminal to ask; --yes answers OK)\n" << std::flush;
         return common::Answer::kCancel;
     }

@@ -1,13 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/unit_station.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <ctime>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -15,6 +12,7 @@
 #include "cli/identity_json.h"
 #include "cli/json_output.h"
 #include "cli/terminal_view.h"
+#include "common/ctrl_c.h"
 #include "loader/app/port_selection.h"
 #include "loader/link/device_protocol.h"
 #include "loader/link/port_inventory.h"
@@ -29,7 +27,6 @@ namespace {
 // can be formatted or allocated inside a handler.
 volatile std::sig_atomic_t interrupts = 0;
 volatile std::sig_atomic_t unitUnderWay = 0;
-struct sigaction previousAction {};
 
 constexpr size_t kTextMax = 16384;
 struct PreparedText {
@@ -50,7 +47,7 @@ constexpr int64_t kDurationMark = -987654321;  // stands for the duration while 
 
 void WriteAll(int fd, const char* data, size_t size) {
     while (size > 0) {
-        const ssize_t n = write(fd, data, size);
+        const auto n = write(fd, data, static_cast<unsigned>(size));
         if (n <= 0) {
             return;
         }
@@ -83,7 +80,7 @@ void WriteInterruptedLine(int fd) {
     WriteAll(fd, lineTail.text, lineTail.size);
 }
 
-void OnInterrupt(int signal) {
+bool OnCtrlC() {
     if (interrupts == 0) {
         interrupts = 1;
         static constexpr char kFirst[] = "\nstopping after this keypad; Ctrl+C again to stop now\n";
@@ -93,7 +90,7 @@ void OnInterrupt(int signal) {
         } else {
             WriteAll(STDERR_FILENO, kWaiting, sizeof kWaiting - 1);
         }
-        return;
+        return true;
     }
     // Asked twice: record what was cut off, then stop now, releasing the port as any
     // interrupt does.
@@ -109,8 +106,7 @@ void OnInterrupt(int signal) {
     if (lineToStdout) {
         WriteAll(STDOUT_FILENO, summaryJson.text, summaryJson.size);
     }
-    sigaction(signal, &previousAction, nullptr);
-    std::raise(signal);
+    return false;  // the program's own handler releases the port and ends it
 }
 
 std::string Dump(const nlohmann::ordered_json& json) {
@@ -159,10 +155,7 @@ CliUnitStation::~CliUnitStation() {
 }
 
 void CliUnitStation::CatchInterrupt() {
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &previousAction);
+    common::CatchCtrlC(OnCtrlC);
 }
 
 bool CliUnitStation::Present() {
@@ -248,6 +241,7 @@ loader::UnitStation::Outcome CliUnitStation::Download(const loader::UnitRecord& 
 
     Outcome outcome;
     commands_.SetRunPort(resolved_);  // the loader's own commands use the keypad found
+    commands_.SetCdcSerial(unit.serial);
     if (commands_.Identify()) {
         const loader::DownloadOutcome download = commands_.Download();
         outcome.result = download.result;
@@ -263,49 +257,15 @@ loader::UnitStation::Outcome CliUnitStation::Download(const loader::UnitRecord& 
 }
 
 void CliUnitStation::StopWatching() {
-    if (watchFd_ >= 0) {
-        close(watchFd_);
-    }
-    watchFd_ = -1;
-    watchGone_ = false;
+    watch_.Stop();
 }
 
-// Held open without a byte sent and without taking it from the loader (no lock, no
-// exclusive mode): the system hangs up a descriptor whose device goes, so an unplug is seen
-// however quickly another keypad follows.
 void CliUnitStation::WatchPort(const loader::UnitRecord& unit) {
-    StopWatching();
-    watchPath_ = unit.port;
-    watchFd_ = open(watchPath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (watchFd_ < 0) {
-        watchGone_ = loader::ClassifyPortError(errno) == loader::PortState::kMissing;
-        return;
-    }
-    // The modem lines stay as the loader leaves them: DTR and RTS off.
-    int lines = TIOCM_DTR | TIOCM_RTS;
-    ioctl(watchFd_, TIOCMBIC, &lines);
+    watch_.Start(unit.port);
 }
 
 bool CliUnitStation::PortGone() {
-    if (watchGone_) {
-        return true;
-    }
-    if (watchFd_ >= 0) {
-        pollfd watched{watchFd_, 0, 0};
-        if (poll(&watched, 1, 0) > 0 && (watched.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-            watchGone_ = true;
-            return true;
-        }
-        struct stat held {
-        }, now{};
-        if (fstat(watchFd_, &held) == 0 &&
-            (stat(watchPath_.c_str(), &now) != 0 || now.st_rdev != held.st_rdev)) {
-            watchGone_ = true;  // the node vanished, or its name leads to another device now
-        }
-    } else if (access(watchPath_.c_str(), F_OK) != 0) {
-        watchGone_ = true;
-    }
-    return watchGone_;
+    return watch_.Gone();
 }
 
 void CliUnitStation::Say(const std::string& text, bool bell) {
@@ -323,6 +283,7 @@ std::string CliUnitStation::JsonLine(const loader::UnitRecord& unit) const {
     json["port"] = unit.port;
     json["identity"] = IdentityJson(unit.identity);
     json["cdcSerial"] = unit.cdcSerial;
+    json["serial"] = unit.serial ? nlohmann::ordered_json(*unit.serial) : nullptr;
     json["result"] =
         unit.result ? nlohmann::ordered_json(loader::ErrorNumber(*unit.result)) : nullptr;
     json["passed"] = unit.Passed();
@@ -361,10 +322,21 @@ bool CliUnitStation::StopRequested() {
 
 std::string CliUnitStation::WallTime() {
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
+    std::tm local{}, utc{};
     localtime_r(&now, &local);
+    gmtime_r(&now, &utc);
+    // The offset from UTC worked out here: some C libraries (Windows') write the zone's name
+    // for %z.
+    int days = local.tm_yday - utc.tm_yday;
+    if (local.tm_year != utc.tm_year) {
+        days = local.tm_year > utc.tm_year ? 1 : -1;
+    }
+    const int minutes = (days * 24 + local.tm_hour - utc.tm_hour) * 60 + local.tm_min - utc.tm_min;
     char text[40];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local);
+    const size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+    const int shown = minutes < 0 ? -minutes : minutes;
+    std::snprintf(text + n, sizeof text - n, "%c%02d%02d", minutes < 0 ? '-' : '+', shown / 60,
+                  shown % 60);
     return text;
 }
 

@@ -10,6 +10,7 @@
 #include "loader/app/loader_commands.h"
 #include "loader/app/repeat_download.h"
 #include "loader/link/port_inventory.h"
+#include "loader/link/port_watch.h"
 
 namespace cli {
 
@@ -73,9 +74,7 @@ private:
     int logFd_;
     loader::RepeatSummary soFar_;
 
-    int watchFd_ = -1;  // the watched port, held open without a byte sent
-    std::string watchPath_;
-    bool watchGone_ = false;
+    loader::PortWatch watch_;  // the keypad's port between two keypads
 };
 
 }  // namespace cli

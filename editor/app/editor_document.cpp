@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "common/file_read.h"
+#include "common/utf8_path.h"
 #include "editor/files/definition_file.h"
 #include "editor/files/definition_pair.h"
 #include "editor/files/definition_text.h"
@@ -27,7 +28,7 @@ bool SamePathText(const std::string& a, const std::string& b) {
 }
 
 std::string FileNameOf(const std::string& path) {
-    return std::filesystem::path(path).filename().string();
+    return common::Utf8String(common::Utf8Path(path).filename());
 }
 
 // The .ckd that a download file at the same place belongs to: the path with its last three
@@ -43,15 +44,17 @@ bool ReplacesDefinition(const std::string& hexPath, const std::string& definitio
         return true;
     }
     std::error_code ec;
-    if (std::filesystem::equivalent(hexPath, definitionPath, ec)) {
+    if (std::filesystem::equivalent(common::Utf8Path(hexPath), common::Utf8Path(definitionPath),
+                                    ec)) {
         return true;
     }
     // Paths the system cannot resolve (a name too long, a folder that may not be entered)
     // are not the same file for that; reading or writing them reports the reason.
     std::error_code ecA;
     std::error_code ecB;
-    const auto canonicalA = std::filesystem::weakly_canonical(hexPath, ecA);
-    const auto canonicalB = std::filesystem::weakly_canonical(definitionPath, ecB);
+    const auto canonicalA = std::filesystem::weakly_canonical(common::Utf8Path(hexPath), ecA);
+    const auto canonicalB =
+        std::filesystem::weakly_canonical(common::Utf8Path(definitionPath), ecB);
     return !ecA && !ecB && canonicalA == canonicalB;
 }
 

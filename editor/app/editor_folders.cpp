@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "common/data_folder.h"
+#include "common/utf8_path.h"
 
 namespace editor {
 
@@ -12,8 +13,8 @@ namespace {
 
 void MakeFolder(const std::string& folder, std::vector<std::string>& errors) {
     std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec || !std::filesystem::is_directory(folder)) {
+    std::filesystem::create_directories(common::Utf8Path(folder), ec);
+    if (ec || !std::filesystem::is_directory(common::Utf8Path(folder))) {
         std::string reason = ec ? ec.message() : "it is not a folder";
         errors.push_back(folder + ": " + reason);
     }

@@ -12,6 +12,7 @@
 #include "common/file_read.h"
 #include "common/profile_file.h"
 #include "common/text_util.h"
+#include "common/utf8_path.h"
 #include "editor/files/name_text.h"
 
 namespace editor {
@@ -72,7 +73,7 @@ void ReadGlobals(const common::ProfileFile& ini, TKeypadClass& model) {
 
 bool FileExists(const std::string& path) {
     std::error_code ec;
-    return std::filesystem::exists(path, ec);
+    return std::filesystem::exists(common::Utf8Path(path), ec);
 }
 
 }  // namespace

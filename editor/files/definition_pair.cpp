@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "common/atomic_file.h"
+#include "common/utf8_path.h"
 #include "editor/files/definition_file.h"
 #include "editor/files/definition_text.h"
 #include "editor/files/download_file.h"
@@ -13,7 +14,7 @@ namespace editor {
 namespace {
 
 std::string NameOf(const std::string& path) {
-    return std::filesystem::path(path).filename().string();
+    return common::Utf8String(common::Utf8Path(path).filename());
 }
 
 }  // namespace

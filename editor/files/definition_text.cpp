@@ -16,6 +16,7 @@
 #include "common/atomic_file.h"
 #include "common/file_read.h"
 #include "common/text_util.h"
+#include "common/utf8_path.h"
 #include "editor/files/definition_file.h"
 #include "editor/files/macro_notation.h"
 #include "editor/model/macro_entry.h"
@@ -686,10 +687,10 @@ bool SavesAsText(const std::string& path) {
         return LooksLikeDefinitionText(contents);
     }
     std::error_code ec;
-    if (std::filesystem::exists(path, ec)) {
+    if (std::filesystem::exists(common::Utf8Path(path), ec)) {
         return false;
     }
-    const std::string ext = std::filesystem::path(path).extension().string();
+    const std::string ext = common::Utf8String(common::Utf8Path(path).extension());
     return common::EqualsNoCase(ext, ".txt");
 }
 

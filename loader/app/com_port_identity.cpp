@@ -47,7 +47,7 @@ std::vector<ComPortIdentity> DescribeComPorts(const PortInventory& inventory,
     for (int n : numbers) {
         ComPortIdentity com;
         com.comPort = n;
-        com.path = LinuxComPortPath(n, settings.PortPaths);
+        com.path = ComPortOpenName(n, settings.PortPaths);
         for (const SerialDeviceInfo& device : devices) {
             if (std::find(device.comPorts.begin(), device.comPorts.end(), n) ==
                 device.comPorts.end()) {

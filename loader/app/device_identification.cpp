@@ -281,12 +281,7 @@ void LoaderCommands::ShowMemoryStates() {
         default:
             SetBox(Box::kBootloader, "n/a");
     }
-    if (IsV6Hardware(id.FirmwareVersion)) {
-        bool lowerCase = (id.ConnectionLetter & 0x20) != 0;
-        SetBox(Box::kNv, lowerCase ? "Programmed" : "Blank");
-    } else {
-        SetBox(Box::kNv, (id.StatusFlags & kStatusUserBlank) != 0 ? "Blank" : "Unknown");
-    }
+    SetBox(Box::kNv, UserMemoryState(id));
     if (!ReportsRomBlank(id.FirmwareVersion)) {
         SetBox(Box::kRom, "Unknown");
     } else {

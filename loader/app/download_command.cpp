@@ -6,6 +6,7 @@
 #include "loader/link/firmware_capabilities.h"
 #include "loader/link/firmware_upgrade.h"
 #include "loader/link/transfer_estimate.h"
+#include "wire/cdc_serial_number.h"
 
 namespace loader {
 
@@ -249,7 +250,58 @@ DownloadOutcome LoaderCommands::DownloadHeldFile() {
     if (!go) {
         return {};
     }
-    return RunTransfer();
+    if (cdcSerial_ && type != kFileHex && type != kFileCkd) {
+        Refuse(kDownloadCaption,
+               "A serial number goes into a user definition (.hex, .ckd or the text form) only.",
+               MessageIcon::kWarning);
+        return {};
+    }
+    return dryRun_ ? DryRun() : RunTransfer();
+}
+
+std::vector<uint8_t> LoaderCommands::UserImageToSend(int type) const {
+    const UserImage& held = type == kFileHex ? state_.Files.hexImage : state_.Files.ckdImage;
+    std::vector<uint8_t> image(held.data.begin(), held.data.begin() + held.length);
+    if (cdcSerial_) {
+        wire::SetCdcSerialNumber(image, *cdcSerial_);
+    }
+    return image;
+}
+
+// Our own lines: what the transfer would send where, and how long it would take.
+DownloadOutcome LoaderCommands::DryRun() {
+    const int type = state_.Files.fileType;
+    DownloadOutcome outcome;
+    outcome.wouldStart = true;
+    outcome.expectedMs = ExpectedDownloadMs(state_.Files, state_.Settings, state_.Identity);
+    std::string what;
+    switch (type) {
+        case kFileHex:
+        case kFileCkd:
+            what =
+                "the user definition, " + std::to_string(UserImageToSend(type).size()) + " bytes";
+            if (cdcSerial_) {
+                what += ", CDC serial number " + std::to_string(*cdcSerial_);
+            }
+            break;
+        case kFileRom:
+            what = "the ROM settings";
+            break;
+        case kFileUpg:
+            what = "the firmware upgrade";
+            break;
+        default:
+            what = "the scanner settings";
+    }
+    const std::string where =
+        state_.Settings.bBrontelK ? std::string("USB HID") : state_.Settings.Port.path;
+    std::string line =
+        "\r\nDry run: the download would start now and send " + what + " to " + where;
+    if (outcome.expectedMs) {
+        line += ", expected to take about " + DurationText(*outcome.expectedMs);
+    }
+    log_.LogProgress(line + ". Nothing was sent.");
+    return outcome;
 }
 
 DownloadOutcome LoaderCommands::RunTransfer() {
@@ -287,13 +339,11 @@ DownloadOutcome LoaderCommands::RunTransfer() {
     DeviceResult result;
     switch (type) {
         case kFileHex:
-            result = Link().DownloadUserImage(log_, state_.Files.hexImage.data.data(),
-                                              state_.Files.hexImage.length);
+        case kFileCkd: {
+            const std::vector<uint8_t> image = UserImageToSend(type);
+            result = Link().DownloadUserImage(log_, image.data(), static_cast<int>(image.size()));
             break;
-        case kFileCkd:
-            result = Link().DownloadUserImage(log_, state_.Files.ckdImage.data.data(),
-                                              state_.Files.ckdImage.length);
-            break;
+        }
         case kFileRom:
             result = Link().DownloadRom(log_, state_.Files.romImage, v);
             break;

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "loader/app/download_history.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,8 +10,10 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "common/append_file.h"
 #include "common/atomic_file.h"
 #include "common/file_read.h"
+#include "common/utf8_path.h"
 
 namespace loader {
 
@@ -33,6 +33,9 @@ nlohmann::ordered_json ToJson(const DownloadRecord& r) {
     json["result"] = r.result ? nlohmann::ordered_json(*r.result) : nlohmann::ordered_json();
     json["ok"] = r.ok;
     json["reason"] = r.reason;
+    if (r.serial) {
+        json["serial"] = *r.serial;
+    }
     return json;
 }
 
@@ -61,6 +64,9 @@ std::optional<DownloadRecord> FromJson(const nlohmann::json& json) {
     }
     r.ok = json["ok"].get<bool>();
     r.reason = Text(json, "reason");
+    if (json.contains("serial") && json["serial"].is_number_integer()) {
+        r.serial = json["serial"].get<int>();
+    }
     return r;
 }
 
@@ -88,27 +94,25 @@ bool AppendDownloadRecord(const std::string& path, const DownloadRecord& record,
         return false;
     };
     std::error_code ec;
-    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    const std::filesystem::path folder = common::Utf8Path(path).parent_path();
     if (!folder.empty()) {
         std::filesystem::create_directories(folder, ec);
     }
-    const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = common::OpenForAppending(path);
     if (fd < 0) {
         return fail(errno);
     }
     std::string line =
         ToJson(record).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
-        char last = '\n';
-        if (::pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n') {
-            line.insert(line.begin(), '\n');  // a damaged last line stays a line of its own
-        }
+    // Appended writes go to the end wherever the descriptor was read.
+    char last = '\n';
+    if (::lseek(fd, -1, SEEK_END) >= 0 && ::read(fd, &last, 1) == 1 && last != '\n') {
+        line.insert(line.begin(), '\n');  // a damaged last line stays a line of its own
     }
-    const off_t before = ::lseek(fd, 0, SEEK_END);
-    const ssize_t written = ::write(fd, line.data(), line.size());
+    const auto before = ::lseek(fd, 0, SEEK_END);
+    const auto written = ::write(fd, line.data(), static_cast<unsigned>(line.size()));
     const int err = errno;
-    if (written != static_cast<ssize_t>(line.size())) {
+    if (written < 0 || static_cast<size_t>(written) != line.size()) {
         if (written > 0 && before >= 0) {
             [[maybe_unused]] const int ignored = ::ftruncate(fd, before);
         }
@@ -178,6 +182,9 @@ std::string HistoryLine(const DownloadRecord& r) {
         line += " (" + r.portPath + ")";
     }
     line += "  " + r.file;
+    if (r.serial) {
+        line += "  serial " + std::to_string(*r.serial);
+    }
     if (!r.ok) {
         line += "  [" + (r.reason.empty() ? std::string("failed") : r.reason) + "]";
     }

@@ -22,6 +22,9 @@ struct DownloadRecord {
     std::optional<int> result;  // the transfer's number; none when nothing was sent
     bool ok = false;
     std::string reason;  // why it did not succeed; empty on success
+    // The CDC serial number written into the image instead of the file's (download
+    // --serial-from, the station window); none when the file's own was sent.
+    std::optional<int> serial;
 };
 
 inline constexpr const char* kHistoryFileName = "history.jsonl";

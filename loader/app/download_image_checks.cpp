@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <span>
 
+#include "common/utf8_path.h"
 #include "loader/app/loader_commands.h"
 #include "loader/files/ckd_keys_left_out.h"
 #include "wire/user_image_layout.h"
@@ -47,7 +48,7 @@ bool LoaderCommands::ConfirmKeysLeftOut() {
     const std::string hex = ExportedHexBeside(path);
     std::error_code ec;
     const std::string where =
-        std::filesystem::is_regular_file(hex, ec)
+        std::filesystem::is_regular_file(common::Utf8Path(hex), ec)
             ? Quoted(hex) + ", which the editor exported beside it, holds all 24 keys."
             : "The editor's Save exports all 24 keys to " + Quoted(hex) + ".";
     log_.LogProgress(

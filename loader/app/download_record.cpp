@@ -5,6 +5,7 @@
 
 #include "common/file_read.h"
 #include "common/sha256.h"
+#include "common/utf8_path.h"
 #include "loader/app/download_history.h"
 #include "loader/app/loader_commands.h"
 
@@ -72,8 +73,8 @@ void LoaderCommands::NoteOpenedFile(const std::string& path, int fileType) {
         return;
     }
     std::error_code ec;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-    opened.path = ec ? path : absolute.lexically_normal().string();
+    const std::filesystem::path absolute = std::filesystem::absolute(common::Utf8Path(path), ec);
+    opened.path = ec ? path : common::Utf8String(absolute.lexically_normal());
     std::string bytes;
     if (common::ReadFileInto(path, bytes) == common::FileReadStatus::kOk) {
         opened.fileSha256 = common::Sha256Hex(bytes);
@@ -101,8 +102,8 @@ DownloadOutcome LoaderCommands::Download() {
 
 void LoaderCommands::RecordDownload(const DownloadOutcome& outcome) {
     const int type = state_.Files.fileType;
-    if (type <= kFileNone || type > kFileScn) {
-        return;  // no file: nothing was meant to go anywhere
+    if (type <= kFileNone || type > kFileScn || dryRun_) {
+        return;  // no file, or a dry run: nothing was meant to go anywhere
     }
     const OpenedFile& opened = opened_[static_cast<size_t>(type)];
     DownloadRecord record;
@@ -124,6 +125,11 @@ void LoaderCommands::RecordDownload(const DownloadOutcome& outcome) {
     }
     record.device = DeviceText(state_.Identity);
     record.result = outcome.ResultNumber();
+    // The number the keypad may now hold: only once bytes carrying it went out.
+    if (cdcSerial_ && (type == kFileHex || type == kFileCkd) && outcome.result &&
+        !outcome.result->PortNotAvailable()) {
+        record.serial = cdcSerial_;
+    }
     record.ok = outcome.Succeeded();
     if (!record.ok) {
         record.reason = failure_.empty() ? std::string("not sent") : failure_;

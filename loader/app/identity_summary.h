@@ -14,6 +14,9 @@ namespace loader {
 // panel shows it after "Connection type = "; "unknown" for any other letter.
 std::string ConnectionTypeName(uint8_t letter);
 
+// The user memory's state as the panel shows it: "Programmed", "Blank" or "Unknown".
+std::string UserMemoryState(const DeviceIdentity& identity);
+
 struct SummaryLine {
     std::string name;
     std::string value;

@@ -45,6 +45,9 @@ struct DownloadOutcome {
     bool closeLoader = false;            // an automatic download succeeded: the loader ends now
     std::optional<int64_t> expectedMs;   // the transfer's expected duration, when it ran
     std::optional<int64_t> durationMs;   // and how long it took
+    // A dry run: every check passed and the transfer would have started now (expectedMs is
+    // its estimate); nothing was sent.
+    bool wouldStart = false;
 
     // The result's number, as the log shows it.
     std::optional<int> ResultNumber() const {
@@ -100,6 +103,8 @@ public:
     // Opens path, identifies and downloads, as the loader started with a file does. Stops
     // after a file that cannot be read: nothing would be sent.
     DownloadOutcome StartWithFile(const std::string& path);
+    // The same with an image compiled in memory from the definition at path (the text form).
+    DownloadOutcome StartWithImage(const std::string& path, const std::vector<uint8_t>& image);
 
     // Reads the port settings and identifies the device; true when a device answered.
     bool Identify();
@@ -110,6 +115,16 @@ public:
     // Sends the file held to the device after the checks and questions of its kind, and
     // appends the download to the history in the data folder.
     DownloadOutcome Download();
+    // The CDC serial number (0 to 9999) the next user image downloads carry instead of the
+    // file's; nothing: the file's own. Only those two bytes of the image sent differ from
+    // the file; the image held stays as read.
+    void SetCdcSerial(std::optional<int> serial) { cdcSerial_ = serial; }
+    // Download then makes every check and asks every question, and stops where the transfer
+    // would start: nothing of the file is sent and nothing goes into the history.
+    void SetDryRun(bool dryRun) { dryRun_ = dryRun; }
+    // Holds an image compiled from a definition in memory (the text form) as a download file
+    // read from path would be held; nothing is written. Logs what was compiled.
+    void HoldCompiledImage(const std::string& path, const std::vector<uint8_t>& image);
     // Whether the device's link (as the settings choose it) takes downloads at all: success, or
     // the refusal in words.
     DeviceResult CanDownload() { return Link().CanDownload(); }
@@ -188,6 +203,9 @@ private:
     bool ConfirmKeysLeftOut();
     void NoteCkdKeysLeftOut(const std::string& path);
     DownloadOutcome RunTransfer();
+    DownloadOutcome DryRun();
+    // The user image of that kind as it is sent: with the CDC serial number asked for.
+    std::vector<uint8_t> UserImageToSend(int type) const;
     DownloadOutcome DownloadHeldFile();
     // Download history: what was opened (path and digests, by FileType), the record of a
     // download, and the line of our own that says when an opened image was last downloaded.
@@ -229,6 +247,8 @@ private:
     std::vector<int> ckdKeysLeftOut_;                 // of the .ckd last read
     std::array<OpenedFile, 6> opened_;
     std::string programName_ = "kavlo";
+    std::optional<int> cdcSerial_;
+    bool dryRun_ = false;
 };
 
 // Two upper-case hexadecimal digits of a version byte, as the status panel shows it.

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <algorithm>
+
 #include "loader/app/loader_commands.h"
 
 namespace loader {
@@ -25,6 +27,24 @@ bool LoaderCommands::ReadFile(const std::string& path, OpenOrigin origin) {
     SetFileLabels(outcome.Succeeded() ? LabelColor::kGreen : LabelColor::kRed);
     NoteOpenedFile(outcome.Succeeded() ? path : std::string(), outcome.fileType);
     return outcome.Succeeded();
+}
+
+void LoaderCommands::HoldCompiledImage(const std::string& path, const std::vector<uint8_t>& image) {
+    failure_.clear();
+    const size_t length = std::min(image.size(), static_cast<size_t>(kUserImageCapacity));
+    UserImage& held = state_.Files.hexImage;
+    held.data.fill(0);
+    std::copy_n(image.begin(), length, held.data.begin());
+    held.length = static_cast<int>(length);
+    state_.Files.fileType = kFileHex;
+    state_.ReadOk[kFileHex] = true;
+    state_.ReadProblem[kFileHex].clear();
+    readPath_[kFileHex] = path;
+    SetBox(Box::kFileName, path);
+    log_.LogProgress("\r\nCompiled \"" + path + "\" in memory: " + std::to_string(length) +
+                     " bytes, the image the editor's Save would export (nothing written).");
+    SetFileLabels(LabelColor::kGreen);
+    NoteOpenedFile(path, kFileHex);
 }
 
 bool LoaderCommands::OpenFile(const FileChooser& choose) {

@@ -74,23 +74,40 @@ std::vector<std::string> CandidatePorts(const PortInventory& inventory,
     return candidates;
 }
 
-PortPick FindAnsweringPort(const std::vector<std::string>& candidates, const PortSettings& settings,
-                           SerialPort& port, common::Clock& clock) {
-    std::vector<std::string> answered, tried;
+std::vector<AnsweringKeypad> AskEveryPort(const std::vector<std::string>& candidates,
+                                          const PortSettings& settings, SerialPort& port,
+                                          common::Clock& clock, std::vector<std::string>* tried) {
+    std::vector<AnsweringKeypad> answered;
     for (const std::string& path : candidates) {
         if (port.IsOpen() || !port.Probe(path)) {
             continue;  // absent, busy or not ours to open
         }
-        tried.push_back(path);
+        if (tried) {
+            tried->push_back(path);
+        }
         PortSettings probe = settings;
         probe.bBrontelK = false;
         probe.Port = PortTarget::DevicePath(path);
-        SerialTransport transport(port, clock, probe);
         DeviceIdentity identity;
-        IdentifySerialDevice(transport, false, identity);
-        if (identity.ConnectionLetter != 0) {
-            answered.push_back(path);
+        {
+            SerialTransport transport(port, clock, probe);
+            IdentifySerialDevice(transport, false, identity);
         }
+        if (port.IsOpen()) {
+            port.Close();
+        }
+        if (identity.ConnectionLetter != 0) {
+            answered.push_back({path, identity});
+        }
+    }
+    return answered;
+}
+
+PortPick FindAnsweringPort(const std::vector<std::string>& candidates, const PortSettings& settings,
+                           SerialPort& port, common::Clock& clock) {
+    std::vector<std::string> answered, tried;
+    for (const AnsweringKeypad& keypad : AskEveryPort(candidates, settings, port, clock, &tried)) {
+        answered.push_back(keypad.path);
     }
     PortPick pick;
     if (answered.size() == 1) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/clock.h"
+#include "loader/link/device_identity.h"
 #include "loader/link/port_inventory.h"
 #include "loader/link/port_settings.h"
 #include "loader/link/port_target.h"
@@ -29,6 +30,20 @@ PortPick FindUsbPort(const PortInventory& inventory, const UsbPortSpec& spec);
 // names in "Port Paths", each once, in that order.
 std::vector<std::string> CandidatePorts(const PortInventory& inventory,
                                         const PortSettings& settings);
+
+// A port where a keypad answered, and what it said.
+struct AnsweringKeypad {
+    std::string path;
+    DeviceIdentity identity;
+};
+
+// Asks every candidate that opens for its keypad's identification (at the configured line
+// settings), one after another, the wire carrying the identification alone. Ports that do
+// not open are skipped; tried (when given) gets every port that opened.
+std::vector<AnsweringKeypad> AskEveryPort(const std::vector<std::string>& candidates,
+                                          const PortSettings& settings, SerialPort& port,
+                                          common::Clock& clock,
+                                          std::vector<std::string>* tried = nullptr);
 
 // The one candidate where identification succeeds (at the configured line settings). Ports
 // that do not open are skipped without a word; an error names the ports that answered when

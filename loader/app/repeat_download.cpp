@@ -154,10 +154,24 @@ RepeatSummary RepeatDownload::Run(const RepeatOptions& options) {
         }
         station_.Say(found, false);
 
+        if (options.serials) {
+            std::string error;
+            unit.serial = options.serials->Reserve(error);
+            if (!unit.serial) {
+                // Nothing is sent without a number of its own.
+                summary.stopReason = error;
+                station_.Say(UnitName(n) + ": not downloaded: " + error, true);
+                break;
+            }
+        }
         unit.time = station_.WallTime();
         const int64_t start = clock_.NowMs();
         const UnitStation::Outcome outcome = station_.Download(unit);
         const int64_t doneMs = clock_.NowMs();
+        if (unit.serial && (!outcome.result || outcome.result->PortNotAvailable())) {
+            options.serials->GiveBack(*unit.serial);  // no byte carried it
+            unit.serial.reset();
+        }
         // Watched from the moment its port is free again: an unplug right after the download
         // must not slip by while the unit is recorded.
         station_.WatchPort(unit);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/clock.h"
+#include "loader/app/serial_number_allocator.h"
 #include "loader/link/device_result.h"
 #include "loader/link/device_identity.h"
 
@@ -18,6 +19,8 @@ struct UnitRecord {
     std::string port;  // the device path, or the HID node
     DeviceIdentity identity;
     std::string cdcSerial;  // the USB serial number of the port's device, if any
+    // The CDC serial number written into this keypad's image (download --serial-from).
+    std::optional<int> serial;
     // nothing: the download was not attempted (refused, cancelled)
     std::optional<DeviceResult> result;
     int64_t durationMs = 0;  // of the transfer: first byte sent to last reply
@@ -51,8 +54,9 @@ public:
     virtual bool Present() = 0;
     // Identifies the keypad; true when it answered. Fills what describes the unit.
     virtual bool Identify(UnitRecord& unit) = 0;
-    // Downloads to the unit found. Before it starts, the station knows the unit, so that an
-    // interrupt that ends the run at once can still record it.
+    // Downloads to the unit found, with unit.serial (when set) as the image's CDC serial
+    // number. Before it starts, the station knows the unit, so that an interrupt that ends
+    // the run at once can still record it.
     virtual Outcome Download(const UnitRecord& unit) = 0;
     // Starts watching the port the unit was flashed on, without a byte sent to it; what goes
     // (a hang-up, the node vanishing or replaced, the USB device's removal) is kept until the
@@ -71,13 +75,16 @@ public:
 struct RepeatOptions {
     int count = 0;  // units to flash; 0: until stopped
     bool stopOnFailure = false;
+    // Gives each keypad its own CDC serial number, when set.
+    SerialNumberAllocator* serials = nullptr;
 };
 
 struct RepeatSummary {
     int passed = 0;
     int failed = 0;
-    int interrupted = 0;   // a unit cut off by a second interrupt
-    bool stopped = false;  // ended by a stop request
+    int interrupted = 0;     // a unit cut off by a second interrupt
+    bool stopped = false;    // ended by a stop request
+    std::string stopReason;  // why the run ended before its count, when not asked to
     int Units() const { return passed + failed + interrupted; }
 };
 

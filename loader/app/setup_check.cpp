@@ -68,7 +68,7 @@ std::string ComList(const std::vector<int>& comPorts) {
 
 // A serial node that should open: says why it does not and what to do.
 SetupCheckResult PortResult(SetupProbe& probe, const std::string& label, const std::string& path,
-                            const std::string& group, const std::string& missingFix) {
+                            const std::string& group, const std::string& missingFix, bool windows) {
     SetupCheckResult r;
     r.check = "port";
     const int error = probe.OpenError(path, true);
@@ -85,6 +85,9 @@ SetupCheckResult PortResult(SetupProbe& probe, const std::string& label, const s
             r.text = label + ": " + PortErrorText(error);
             r.fix = "close the program that has it open; this shows which: fuser -v " +
                     ShellQuote(path);
+            if (windows) {
+                r.fix = "close the program that has it open (a terminal program, another loader)";
+            }
             break;
         case PortState::kMissing:
             r.text = label + ": not there";
@@ -93,7 +96,9 @@ SetupCheckResult PortResult(SetupProbe& probe, const std::string& label, const s
         case PortState::kNotSerial:
         case PortState::kFailed:
             r.text = label + ": " + PortErrorText(error);
-            r.fix = "look at the device with: ls -l " + ShellQuote(path) + "; sudo dmesg | tail";
+            r.fix = windows ? "look at the port in the Device Manager (Ports (COM & LPT))"
+                            : "look at the device with: ls -l " + ShellQuote(path) +
+                                  "; sudo dmesg | tail";
             break;
     }
     return r;
@@ -130,12 +135,13 @@ void CheckDevices(SetupProbe& probe, const SetupCheckInput& input,
     const std::string group = SerialGroups(probe, input).front();
     for (const SerialDeviceInfo& device : input.serialDevices) {
         std::string label = device.path;
-        if (!device.comPorts.empty()) {
+        // A Windows port is its COM name: said once.
+        if (!device.comPorts.empty() && ComList(device.comPorts) != device.path) {
             label += " (" + ComList(device.comPorts) + ")";
         }
         const std::string missingFix = device.name.empty() ? PortPathFix(ComList(device.comPorts))
                                                            : "plug the keypad or adapter in";
-        results.push_back(PortResult(probe, label, device.path, group, missingFix));
+        results.push_back(PortResult(probe, label, device.path, group, missingFix, input.windows));
     }
     for (const HidKeypadInfo& keypad : input.hidKeypads) {
         SetupCheckResult r;
@@ -199,7 +205,8 @@ void CheckConfiguredPort(SetupProbe& probe, const SetupCheckInput& input,
     const bool setByHand = s.PortPaths.count(s.ComNumber()) != 0;
     r = PortResult(
         probe, "the loader's port " + com + " = " + path, path, SerialGroups(probe, input).front(),
-        setByHand ? PortPathFix(com) : "plug the keypad in, or find it with: kavlo-cli search");
+        setByHand ? PortPathFix(com) : "plug the keypad in, or find it with: kavlo-cli search",
+        input.windows);
     r.check = "COM port";
     results.push_back(r);
 }
@@ -235,6 +242,33 @@ void CheckSystem(SetupProbe& probe, std::vector<SetupCheckResult>& results) {
                                " is missing: no keypad in USB keyboard mode can be reached",
                            "sudo apt-get install libhidapi-hidraw0"});
     }
+}
+
+// Windows has no device groups, udev or ModemManager: the drivers and the HID API instead,
+// and a plain word on what cannot be checked from here.
+void CheckWindowsSystem(SetupProbe& probe, const SetupCheckInput& input,
+                        std::vector<SetupCheckResult>& results) {
+    for (const SerialDeviceInfo& device : input.serialDevices) {
+        if (!device.name.empty()) {
+            results.push_back({"driver", true,
+                               device.name + ": " +
+                                   (device.driver.empty() ? std::string("no driver named")
+                                                          : "driver " + device.driver),
+                               ""});
+        }
+    }
+    if (probe.LibraryLoads(kWindowsHidLibrary)) {
+        results.push_back({"HID library", true, std::string(kWindowsHidLibrary) + " loads", ""});
+    } else {
+        results.push_back({"HID library", false,
+                           std::string(kWindowsHidLibrary) +
+                               " is missing: no keypad in USB keyboard mode can be reached",
+                           "repair Windows: the HID API is part of it"});
+    }
+    results.push_back({"not checked", true,
+                       "whether Windows lets this user open a keypad in USB keyboard mode, and "
+                       "the driver's modem lines, show only when the loader uses them",
+                       ""});
 }
 
 void CheckFiles(SetupProbe& probe, const SetupCheckInput& input,
@@ -305,10 +339,16 @@ std::vector<std::string> UdevRuleFolders() {
 
 std::vector<SetupCheckResult> RunSetupChecks(SetupProbe& probe, const SetupCheckInput& input) {
     std::vector<SetupCheckResult> results;
-    CheckGroups(probe, input, results);
+    if (!input.windows) {
+        CheckGroups(probe, input, results);
+    }
     CheckDevices(probe, input, results);
     CheckConfiguredPort(probe, input, results);
-    CheckSystem(probe, results);
+    if (input.windows) {
+        CheckWindowsSystem(probe, input, results);
+    } else {
+        CheckSystem(probe, results);
+    }
     CheckFiles(probe, input, results);
     Grade(input, results);
     return results;

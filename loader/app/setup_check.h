@@ -52,11 +52,15 @@ struct SetupCheckInput {
     PortSettings settings;   // as the loader would use them (run-only overrides included)
     std::vector<SerialDeviceInfo> serialDevices;  // with their COM numbers
     std::vector<HidKeypadInfo> hidKeypads;
+    // The checks of a Windows system: no groups, udev rule or ModemManager; drivers and the
+    // HID API instead.
+    bool windows = false;
 };
 
 // The group that owns serial devices where none can be looked at.
 inline constexpr const char* kSerialGroup = "dialout";
 inline constexpr const char* kHidLibrary = "libhidapi-hidraw.so.0";
+inline constexpr const char* kWindowsHidLibrary = "hid.dll";
 inline constexpr const char* kUdevRuleName = "70-brontel-k.rules";
 // The rule's line, as udev/70-brontel-k.rules holds it, so the fix can write it.
 inline constexpr const char* kUdevRuleLine =

@@ -54,4 +54,18 @@ DownloadOutcome LoaderCommands::StartWithFile(const std::string& path) {
     return AutoDownload();
 }
 
+DownloadOutcome LoaderCommands::StartWithImage(const std::string& path,
+                                               const std::vector<uint8_t>& image) {
+    failure_.clear();
+    state_.CommandLineArgs = 1;
+    log_.LogProgress("Path=" + state_.DataFolder + "\r\n\r\n");
+    HoldCompiledImage(path, image);
+    state_.FileReadOk = true;
+    if (!IdentifyAtStartup()) {
+        RecordDownload({});
+        return {};
+    }
+    return AutoDownload();
+}
+
 }  // namespace loader

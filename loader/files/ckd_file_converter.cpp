@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/profile_file.h"
+#include "common/utf8_path.h"
 #include "loader/files/codes_text.h"
 #include "loader/files/global_parameters.h"
 #include "loader/files/ini_sections.h"
@@ -37,7 +38,8 @@ CkdConvertResult ConvertCkdFile(const std::string& path, UserImage& ckdImage,
                                 common::ProgressLog& log) {
     std::error_code ec;
     // A folder of that name is no file: it must not convert to the default image.
-    if (!std::filesystem::exists(path, ec) || std::filesystem::is_directory(path, ec)) {
+    if (!std::filesystem::exists(common::Utf8Path(path), ec) ||
+        std::filesystem::is_directory(common::Utf8Path(path), ec)) {
         return CkdConvertResult::kMissing;
     }
     common::ProfileFile ini(path);

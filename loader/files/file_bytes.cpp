@@ -1,12 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "loader/files/file_bytes.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "common/file_read.h"
 
 namespace loader {
@@ -27,21 +21,13 @@ FileBytesStatus ReadFileBytes(const std::string& path, std::string& bytes) {
 }
 
 int FileReadError(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        return errno;
+    // A file past the cap opens and is refused for its size, not read here.
+    if (common::ExceedsDeviceFileCap(path)) {
+        return 0;
     }
+    std::string ignored;
     int error = 0;
-    struct stat st {};
-    char byte = 0;
-    if (fstat(fd, &st) != 0) {
-        error = errno;
-    } else if (S_ISDIR(st.st_mode)) {
-        error = EISDIR;
-    } else if (S_ISREG(st.st_mode) && read(fd, &byte, 1) < 0) {
-        error = errno;
-    }
-    close(fd);
+    common::ReadFileInto(path, ignored, &error);
     return error;
 }
 

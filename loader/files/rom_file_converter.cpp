@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "common/profile_file.h"
+#include "common/utf8_path.h"
 #include "loader/files/codes_text.h"
 #include "loader/files/display_text.h"
 #include "loader/files/global_parameters.h"
@@ -226,7 +227,8 @@ RomConvertResult ConvertRomFile(const std::string& path, RomImage& romImage,
                                 common::ProgressLog& log) {
     std::error_code ec;
     // A folder of that name is no file: it must not convert to the default image.
-    if (!std::filesystem::exists(path, ec) || std::filesystem::is_directory(path, ec)) {
+    if (!std::filesystem::exists(common::Utf8Path(path), ec) ||
+        std::filesystem::is_directory(common::Utf8Path(path), ec)) {
         return RomConvertResult::kMissing;
     }
     common::ProfileFile ini(path);

@@ -2,6 +2,7 @@
 #include "loader/link/port_inventory.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,71 +15,6 @@
 
 namespace loader {
 
-namespace fs = std::filesystem;
-
-namespace {
-
-// A sysfs attribute: its first line, without the line end.
-std::string ReadAttribute(const fs::path& file) {
-    std::ifstream in(file);
-    std::string line;
-    std::getline(in, line);
-    while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' ')) {
-        line.pop_back();
-    }
-    return line;
-}
-
-uint16_t ParseHex16(const std::string& text) {
-    unsigned value = 0;
-    if (std::sscanf(text.c_str(), "%x", &value) != 1) {
-        return 0;
-    }
-    return static_cast<uint16_t>(value);
-}
-
-std::optional<fs::path> Canonical(const fs::path& path) {
-    std::error_code ec;
-    fs::path resolved = fs::canonical(path, ec);
-    if (ec) {
-        return std::nullopt;
-    }
-    return resolved;
-}
-
-// The USB device a node hangs off: the nearest folder up the tree that has idVendor.
-std::optional<UsbIdentity> UsbAncestor(fs::path dir, const fs::path& stop) {
-    std::error_code ec;
-    for (int depth = 0; depth < 16 && !dir.empty() && dir != stop && dir != dir.parent_path();
-         ++depth, dir = dir.parent_path()) {
-        if (fs::exists(dir / "idVendor", ec)) {
-            UsbIdentity usb;
-            usb.vendorId = ParseHex16(ReadAttribute(dir / "idVendor"));
-            usb.productId = ParseHex16(ReadAttribute(dir / "idProduct"));
-            usb.manufacturer = ReadAttribute(dir / "manufacturer");
-            usb.product = ReadAttribute(dir / "product");
-            usb.serial = ReadAttribute(dir / "serial");
-            return usb;
-        }
-    }
-    return std::nullopt;
-}
-
-// The driver that runs the device. Newer kernels put a generic serial core port ("port" on
-// bus serial-base) between a UART and its driver; the one that names the hardware is above.
-std::string DriverOf(fs::path dir) {
-    std::error_code ec;
-    for (int depth = 0; depth < 4 && !dir.empty(); ++depth, dir = dir.parent_path()) {
-        const bool serialBase =
-            fs::read_symlink(dir / "subsystem", ec).filename() == "serial-base" && !ec;
-        if (!serialBase && fs::is_symlink(dir / "driver", ec)) {
-            return fs::read_symlink(dir / "driver", ec).filename().string();
-        }
-    }
-    return {};
-}
-
-// Names compare by their text, then by their trailing number: ttyUSB2 before ttyUSB10.
 bool NaturalLess(const std::string& a, const std::string& b) {
     auto split = [](const std::string& s) {
         size_t digits = s.find_last_not_of("0123456789") + 1;
@@ -88,72 +24,47 @@ bool NaturalLess(const std::string& a, const std::string& b) {
     return split(a) < split(b);
 }
 
-// by-id link names per tty name.
-std::map<std::string, std::vector<std::string>> ReadById(const fs::path& folder) {
-    std::map<std::string, std::vector<std::string>> byTty;
-    std::error_code ec;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
-        if (!entry.is_symlink(ec)) {
-            continue;
+std::optional<UsbIdentity> UsbIdentityFromInstanceId(const std::string& id) {
+    auto hexAfter = [&id](const std::string& key) -> std::optional<uint16_t> {
+        std::string upper = id;
+        for (char& c : upper) {
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         }
-        fs::path target = fs::read_symlink(entry.path(), ec);
-        if (ec) {
-            continue;
+        const size_t at = upper.find(key);
+        if (at == std::string::npos || at + key.size() + 4 > upper.size()) {
+            return std::nullopt;
         }
-        byTty[target.filename().string()].push_back("/dev/serial/by-id/" +
-                                                    entry.path().filename().string());
+        unsigned value = 0;
+        if (std::sscanf(upper.c_str() + at + key.size(), "%4x", &value) != 1) {
+            return std::nullopt;
+        }
+        return static_cast<uint16_t>(value);
+    };
+    const auto vendor = hexAfter("VID_");
+    const auto product = hexAfter("PID_");
+    if (!vendor || !product) {
+        return std::nullopt;
     }
-    for (auto& [tty, links] : byTty) {
-        std::sort(links.begin(), links.end());
+    UsbIdentity usb;
+    usb.vendorId = *vendor;
+    usb.productId = *product;
+    // USB\VID_0403&PID_6001\A10K3XYZ: the last part is the device's serial number, unless
+    // the system made one up (those hold '&': 6&2b5c3a1&0&1).
+    const size_t first = id.find('\\');
+    const size_t last = id.rfind('\\');
+    if (first != std::string::npos && last != first && id.compare(0, 4, "USB\\") == 0) {
+        const std::string tail = id.substr(last + 1);
+        if (!tail.empty() && tail.find('&') == std::string::npos) {
+            usb.serial = tail;
+        }
     }
-    return byTty;
+    return usb;
 }
-
-}  // namespace
 
 std::string UsbIdText(const UsbIdentity& usb) {
     char text[10];
     std::snprintf(text, sizeof text, "%04x:%04x", usb.vendorId, usb.productId);
     return text;
-}
-
-std::string PortInventory::Resolve(const std::string& systemPath) const {
-    std::error_code ec;
-    fs::path resolved = fs::weakly_canonical(fs::path(root_ + systemPath), ec);
-    return ec ? root_ + systemPath : resolved.string();
-}
-
-std::vector<SerialDeviceInfo> PortInventory::SerialDevices() const {
-    const fs::path classDir = root_ + "/sys/class/tty";
-    const fs::path stop = root_ + "/sys/devices";
-    const auto byId = ReadById(root_ + "/dev/serial/by-id");
-    std::vector<SerialDeviceInfo> devices;
-    std::error_code ec;
-    for (const fs::directory_entry& entry : fs::directory_iterator(classDir, ec)) {
-        const std::string name = entry.path().filename().string();
-        std::optional<fs::path> device = Canonical(entry.path() / "device");
-        if (!device) {
-            continue;  // consoles, virtual terminals, pseudo-terminals
-        }
-        // A UART slot the kernel reserved but found no chip for reports type 0.
-        if (fs::exists(entry.path() / "type", ec) && ReadAttribute(entry.path() / "type") == "0") {
-            continue;
-        }
-        SerialDeviceInfo info;
-        info.name = name;
-        info.path = "/dev/" + name;
-        info.driver = DriverOf(*device);
-        info.usb = UsbAncestor(*device, stop);
-        if (auto it = byId.find(name); it != byId.end()) {
-            info.stablePaths = it->second;
-        }
-        devices.push_back(std::move(info));
-    }
-    std::sort(devices.begin(), devices.end(),
-              [](const SerialDeviceInfo& a, const SerialDeviceInfo& b) {
-                  return NaturalLess(a.name, b.name);
-              });
-    return devices;
 }
 
 void PortInventory::MapComPorts(std::vector<SerialDeviceInfo>& devices,
@@ -166,7 +77,7 @@ void PortInventory::MapComPorts(std::vector<SerialDeviceInfo>& devices,
         numbers.insert(n);
     }
     for (int n : numbers) {
-        const std::string path = LinuxComPortPath(n, portPaths);
+        const std::string path = ComPortOpenName(n, portPaths);
         if (path.empty()) {
             continue;
         }
@@ -179,7 +90,9 @@ void PortInventory::MapComPorts(std::vector<SerialDeviceInfo>& devices,
         };
         auto it = std::find_if(devices.begin(), devices.end(), opens);
         if (it != devices.end()) {
-            it->comPorts.push_back(n);
+            if (std::find(it->comPorts.begin(), it->comPorts.end(), n) == it->comPorts.end()) {
+                it->comPorts.push_back(n);
+            }
         } else if (portPaths.count(n) != 0) {
             // Set by hand in Kavlo.ini: worth showing even when nothing is there.
             SerialDeviceInfo configured;
@@ -188,52 +101,6 @@ void PortInventory::MapComPorts(std::vector<SerialDeviceInfo>& devices,
             devices.push_back(std::move(configured));
         }
     }
-}
-
-std::vector<HidKeypadInfo> PortInventory::HidKeypads(uint16_t vendorId, uint16_t productId) const {
-    const fs::path classDir = root_ + "/sys/class/hidraw";
-    const fs::path stop = root_ + "/sys/devices";
-    std::vector<HidKeypadInfo> keypads;
-    std::error_code ec;
-    for (const fs::directory_entry& entry : fs::directory_iterator(classDir, ec)) {
-        std::optional<fs::path> device = Canonical(entry.path() / "device");
-        if (!device) {
-            continue;
-        }
-        // HID_ID=0003:000016C0:00000606 (bus, vendor, product), also for a Bluetooth device.
-        std::ifstream uevent(*device / "uevent");
-        std::string line, name, uniq;
-        unsigned bus = 0, vendor = 0, product = 0;
-        bool haveIds = false;
-        while (std::getline(uevent, line)) {
-            if (line.rfind("HID_ID=", 0) == 0) {
-                haveIds = std::sscanf(line.c_str() + 7, "%x:%x:%x", &bus, &vendor, &product) == 3;
-            } else if (line.rfind("HID_NAME=", 0) == 0) {
-                name = line.substr(9);
-            } else if (line.rfind("HID_UNIQ=", 0) == 0) {
-                uniq = line.substr(9);
-            }
-        }
-        if (!haveIds || vendor != vendorId || product != productId) {
-            continue;
-        }
-        HidKeypadInfo keypad;
-        keypad.path = "/dev/" + entry.path().filename().string();
-        keypad.usb = UsbAncestor(device->parent_path(), stop).value_or(UsbIdentity{});
-        keypad.usb.vendorId = static_cast<uint16_t>(vendor);
-        keypad.usb.productId = static_cast<uint16_t>(product);
-        if (keypad.usb.product.empty()) {
-            keypad.usb.product = name;
-        }
-        if (keypad.usb.serial.empty()) {
-            keypad.usb.serial = uniq;
-        }
-        keypads.push_back(std::move(keypad));
-    }
-    std::sort(keypads.begin(), keypads.end(), [](const HidKeypadInfo& a, const HidKeypadInfo& b) {
-        return NaturalLess(a.path, b.path);
-    });
-    return keypads;
 }
 
 std::optional<SerialDeviceInfo> PortInventory::FindSerialDevice(const std::string& path) const {

@@ -21,6 +21,11 @@ struct UsbIdentity {
     std::string serial;
 };
 
+// What a Windows device instance id says of a USB device: "USB\VID_0403&PID_6001\A10K3XYZ"
+// gives 0403:6001 with serial A10K3XYZ (an id the system made up, with '&' in it, is no
+// serial). Nothing for an id without VID_ and PID_.
+std::optional<UsbIdentity> UsbIdentityFromInstanceId(const std::string& id);
+
 // "16c0:0606", the way lsusb and udev write it.
 std::string UsbIdText(const UsbIdentity& usb);
 
@@ -47,9 +52,11 @@ struct HidKeypadInfo {
 // Opens a node as the loader would and closes it again: 0, or the errno of the failure.
 using NodeProbe = std::function<int(const std::string& path)>;
 
-// The system's device tree below root ("" on a running system; a prepared folder in tests):
-// root/sys/class/tty, root/sys/class/hidraw, root/dev/serial/by-id. Paths reported are the
-// system's (/dev/...), never prefixed with root.
+// The system's serial and HID devices. Linux: the device tree below root ("" on a running
+// system; a prepared folder in tests): root/sys/class/tty, root/sys/class/hidraw,
+// root/dev/serial/by-id; paths reported are the system's (/dev/...), never prefixed with
+// root. Windows: the COM ports of the registry's SERIALCOMM list, with what SetupAPI knows of
+// each (root is not used); a COM port's path is its name (COM3, \\.\COM12).
 class PortInventory {
 public:
     explicit PortInventory(std::string root = "") : root_(std::move(root)) {}
@@ -74,6 +81,10 @@ private:
 
     std::string root_;
 };
+
+// Names compare by their text, then by their trailing number: ttyUSB2 before ttyUSB10, COM2
+// before COM10.
+bool NaturalLess(const std::string& a, const std::string& b);
 
 // Fills the state of each entry with probe.
 void ProbeStates(std::vector<SerialDeviceInfo>& devices, const NodeProbe& probe);

@@ -9,6 +9,7 @@
 #include "common/kavlo_ini.h"
 #include "common/profile_file.h"
 #include "common/text_util.h"
+#include "common/utf8_path.h"
 
 namespace loader {
 
@@ -51,7 +52,7 @@ std::map<int, std::string> ReadPortPaths(const common::ProfileFile& ini) {
 
 // The editor makes the data folder at its start; the loader may run where it never did.
 void MakeDataFolder(const std::string& iniPath) {
-    const std::filesystem::path folder = std::filesystem::path(iniPath).parent_path();
+    const std::filesystem::path folder = common::Utf8Path(iniPath).parent_path();
     if (std::error_code error;
         !folder.empty() && !std::filesystem::create_directories(folder, error) && error) {
         throw std::system_error(error, "Cannot write \"" + iniPath + "\"");

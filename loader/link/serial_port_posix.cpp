@@ -24,11 +24,11 @@ namespace loader {
 namespace {
 
 // Per requested byte in total, and between two bytes: the read time-outs of the protocol.
-constexpr int kReadMsPerByte = 10;
-constexpr int kReadIntervalMs = 100;
+constexpr int kTtyReadMsPerByte = 10;
+constexpr int kTtyReadIntervalMs = 100;
 // A write that cannot make progress for this long is abandoned; the protocol then sees a
 // missing reply instead of hanging on a stuck line.
-constexpr int kWriteStallMs = 2000;
+constexpr int kTtyWriteStallMs = 2000;
 
 int64_t NowMs() {
     using namespace std::chrono;
@@ -243,7 +243,7 @@ int PosixSerialPort::Read(uint8_t* buffer, int count) {
     if (fd_ < 0 || count <= 0) {
         return 0;
     }
-    const int64_t deadline = NowMs() + static_cast<int64_t>(kReadMsPerByte) * count;
+    const int64_t deadline = NowMs() + static_cast<int64_t>(kTtyReadMsPerByte) * count;
     int got = 0;
     while (got < count) {
         const int64_t remaining = deadline - NowMs();
@@ -252,7 +252,7 @@ int PosixSerialPort::Read(uint8_t* buffer, int count) {
         }
         // The interval time-out starts with the first byte, as on the serial drivers.
         const int timeout =
-            static_cast<int>(got > 0 ? std::min<int64_t>(remaining, kReadIntervalMs) : remaining);
+            static_cast<int>(got > 0 ? std::min<int64_t>(remaining, kTtyReadIntervalMs) : remaining);
         pollfd pfd{fd_, POLLIN, 0};
         int rc = poll(&pfd, 1, timeout);
         if (rc < 0 && errno == EINTR) {
@@ -290,7 +290,7 @@ void PosixSerialPort::Write(const uint8_t* data, int count) {
         }
         if (n < 0 && errno == EAGAIN) {
             pollfd pfd{fd_, POLLOUT, 0};
-            if (poll(&pfd, 1, kWriteStallMs) > 0 && (pfd.revents & POLLOUT) != 0) {
+            if (poll(&pfd, 1, kTtyWriteStallMs) > 0 && (pfd.revents & POLLOUT) != 0) {
                 continue;
             }
         }

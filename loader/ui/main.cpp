@@ -16,6 +16,7 @@
 #include "loader/ui/about_window.h"
 #include "loader/ui/main_window.h"
 #include "loader/ui/port_params_dialog.h"
+#include "loader/ui/station_window.h"
 #include "ui_common/drawn_icon_style.h"
 #include "ui_common/qt_prompter.h"
 
@@ -38,11 +39,15 @@ public:
 
 const char* kUsage =
     "Usage: kavlo [FILE]\n"
+    "       kavlo --station FILE\n"
     "The Brontel loader's window. With FILE (.hex .ckd .rom .upg or .scn) it opens the file,\n"
     "identifies the device, downloads the file and closes itself when that succeeds.\n"
     "\n"
-    "  -h, --help  show this text and exit\n"
-    "  --version   show the version and exit\n"
+    "  --station FILE  the production station: flashes FILE into keypad after keypad as they\n"
+    "                  are plugged in, with a big PASS or FAIL for each, the counts and, if\n"
+    "                  asked, a serial number of its own for each keypad\n"
+    "  -h, --help      show this text and exit\n"
+    "  --version       show the version and exit\n"
     "\n"
     "The port settings are in Kavlo.ini in the data folder; kavlo-cli runs the same commands\n"
     "from a terminal.\n";
@@ -81,6 +86,16 @@ int main(int argc, char** argv) {
             return new loader::TfrmPortParams(frmMain.Commands(), prompter, &frmMain);
         });
 
+        if (!argv8.empty() && argv8.front() == "--station") {
+            if (argv8.size() != 2) {
+                QMessageBox::critical(nullptr, "Kavlo",
+                                      "--station takes one file: kavlo --station FILE");
+                return 2;
+            }
+            // The station alone: no start-up download; the loader's window stays out of sight.
+            frmMain.OpenStation(argv8[1])->setWindowModality(Qt::NonModal);
+            return app.exec();
+        }
         frmMain.FormCreate(loader::ArgumentsFromArgv(argv8));
         frmMain.show();
         return app.exec();

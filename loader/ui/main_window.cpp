@@ -25,6 +25,7 @@
 #include "loader/ui/about_window.h"
 #include "loader/ui/input_discard.h"
 #include "loader/ui/port_params_dialog.h"
+#include "loader/ui/station_window.h"
 #include "loader/ui/window_style.h"
 #include "ui_common/light_palette.h"
 
@@ -49,7 +50,9 @@ QString LogText(const std::string& text) {
 
 TfrmMain::TfrmMain(common::Prompter& prompter, LoaderDevices devices, LoaderPaths paths,
                    QWidget* parent)
-    : QMainWindow(parent), commands_(*this, prompter, devices, std::move(paths)) {
+    : QMainWindow(parent),
+      devices_(devices),
+      commands_(*this, prompter, devices, std::move(paths)) {
     setObjectName("frmMain");
     // A dialog-like frame without system menu, minimise, maximise or close box.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -149,6 +152,8 @@ void TfrmMain::BuildToolBar() {
     mnuPortSettings->setObjectName("mnuPortSettings");
     mnuPingBrontel = PopupMenu1->addAction("Ping &Brontel");
     mnuPingBrontel->setObjectName("mnuPingBrontel");
+    mnuStation = PopupMenu1->addAction("Production s&tation...");
+    mnuStation->setObjectName("mnuStation");
     button(ToolButton::kPort)->setMenu(PopupMenu1);
     button(ToolButton::kPort)->setPopupMode(QToolButton::InstantPopup);
 
@@ -161,6 +166,7 @@ void TfrmMain::BuildToolBar() {
     connect(button(ToolButton::kExit), &QToolButton::clicked, this, &TfrmMain::btnExitClick);
     connect(mnuPortSettings, &QAction::triggered, this, &TfrmMain::mnuPortSettingsClick);
     connect(mnuPingBrontel, &QAction::triggered, this, &TfrmMain::mnuPingBrontelClick);
+    connect(mnuStation, &QAction::triggered, this, &TfrmMain::mnuStationClick);
 }
 
 QLineEdit* TfrmMain::MakeEdit(const char* name, bool skyBlue) {
@@ -373,6 +379,26 @@ void TfrmMain::mnuPortSettingsClick() {
     if (portParams_ != nullptr && portParams_->exec() == QDialog::Accepted) {
         mnuPingBrontelClick();
     }
+}
+
+void TfrmMain::mnuStationClick() {
+    const std::optional<std::string> file = ChooseDeviceFile(commands_.OpenDialogFolder());
+    if (file) {
+        OpenStation(*file);
+    }
+}
+
+TfrmStation* TfrmMain::OpenStation(const std::string& file) {
+    if (!station_) {
+        station_ = new TfrmStation(commands_, devices_.serialPort, devices_.clock, this);
+        // The loader's own commands wait while the station runs.
+        station_->setWindowModality(Qt::ApplicationModal);
+    }
+    station_->OpenFile(file);
+    station_->show();
+    station_->raise();
+    station_->activateWindow();
+    return station_;
 }
 
 void TfrmMain::TimerAboutTimer() {

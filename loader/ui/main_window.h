@@ -29,6 +29,7 @@ namespace loader {
 
 class TfrmAbout;
 class TfrmPortParams;
+class TfrmStation;
 
 // The loader's main window: the tool bar, the "Target" panel and the progress log. It shows
 // what the commands report, and each handler hands its click or timer to one command.
@@ -55,6 +56,9 @@ public:
     void FormCreate(const std::vector<std::string>& args);
 
     LoaderCommands& Commands() { return commands_; }
+    // The production station on file (kavlo --station FILE, and the port menu's entry after
+    // the open dialog): a window of its own over this one, sharing its commands and log.
+    TfrmStation* OpenStation(const std::string& file);
 
     // WindowView
     void LogProgress(const std::string& text) override;
@@ -73,6 +77,7 @@ public slots:
     void Button1Click();
     void mnuPingBrontelClick();
     void mnuPortSettingsClick();
+    void mnuStationClick();
     void TimerAboutTimer();
     void TimerStartupTimer();
     void TimerAutoDownloadTimer();
@@ -95,7 +100,9 @@ private:
     std::optional<std::string> ChooseDeviceFile(const std::string& initialFolder);
     void Repaint();
 
+    LoaderDevices devices_;
     LoaderCommands commands_;
+    QPointer<TfrmStation> station_;
     QPointer<TfrmAbout> about_;
     std::function<TfrmAbout*()> makeAbout_;
     TfrmPortParams* portParams_ = nullptr;
@@ -112,6 +119,7 @@ private:
     QMenu* PopupMenu1 = nullptr;
     QAction* mnuPortSettings = nullptr;
     QAction* mnuPingBrontel = nullptr;
+    QAction* mnuStation = nullptr;
     QFrame* Bevel1 = nullptr;
     QGridLayout* bevelLayout_ = nullptr;
     QLabel* lblFamily = nullptr;

@@ -2,6 +2,7 @@
 #include "include_rules.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -194,7 +195,15 @@ std::vector<std::string> UnlistedSources(const fs::path& root) {
             std::ifstream in(dir / "CMakeLists.txt");
             const std::string text((std::istreambuf_iterator<char>(in)),
                                    std::istreambuf_iterator<char>());
-            listed = NamesFile(text, file.filename().string());
+            const std::string name = file.filename().string();
+            listed = NamesFile(text, name);
+            // A platform's file is named through the platform: serial_port_${BRONTEL_PLATFORM}.cpp.
+            for (const char* platform : {"_posix.cpp", "_win32.cpp"}) {
+                if (!listed && name.ends_with(platform)) {
+                    listed = NamesFile(text, name.substr(0, name.size() - std::strlen(platform)) +
+                                                 "_${BRONTEL_PLATFORM}.cpp");
+                }
+            }
             if (dir == root || !dir.has_parent_path() || dir == dir.parent_path()) {
                 break;
             }

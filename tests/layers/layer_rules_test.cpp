@@ -95,6 +95,7 @@ const std::vector<FolderRule>& Rules() {
                                         "tests/support/sim", "tests/support/app_fakes",
                                         "tests/support/link_fakes", "tests/support/common_fakes",
                                         "tests/support/base"}},
+        {"tests/windows",       false, {"loader/link", "wire", "common", "tests/support/base"}},
         {"tests/sim",           false, {"sim", "loader/link", "loader/files", "wire", "editor/files",
                                         "editor/model", "common", "tests/support/sim",
                                         "tests/support/model", "tests/support/common_fakes",

@@ -14,7 +14,9 @@
 #include "loader/link/user_image_download.h"
 #include "sim/device_model.h"
 #include "sim/simulated_port.h"
+#include "tests/support/base/temp_folder.h"
 #include "tests/support/common_fakes/string_progress_log.h"
+#include "wire/cdc_serial_number.h"
 
 namespace loader {
 namespace {
@@ -48,14 +50,18 @@ public:
         unit.cdcSerial = "K0004" + std::to_string(unit.unit);
         return unit.identity.ConnectionLetter != 0;
     }
-    Outcome Download(const UnitRecord&) override {
+    Outcome Download(const UnitRecord& unit) override {
         downloadStarts_.push_back(clock_.NowMs());
         if (onDownload_) {
             onDownload_();
         }
         const int64_t start = clock_.NowMs();
+        std::vector<uint8_t> image = image_;
+        if (unit.serial) {
+            wire::SetCdcSerialNumber(image, *unit.serial);
+        }
         const UserDownloadResult result =
-            DownloadUserImage(transport_, log_, image_.data(), static_cast<int>(image_.size()));
+            DownloadUserImage(transport_, log_, image.data(), static_cast<int>(image.size()));
         return {result,
                 ExpectedUserImageMs(static_cast<int>(image_.size()), settings_),
                 {},
@@ -71,7 +77,11 @@ public:
             At(clock_.NowMs() + nextAfter_, true);
         }
     }
-    void Record(const UnitRecord& unit) override { records_.push_back(unit); }
+    void Record(const UnitRecord& unit) override {
+        records_.push_back(unit);
+        // What this keypad keeps in its user memory.
+        keptSerials_.push_back(wire::CdcSerialNumber(device_.Memory().User()));
+    }
     bool StopRequested() override { return stopWhen_ && stopWhen_(); }
     std::string WallTime() override { return "t" + std::to_string(clock_.NowMs()); }
 
@@ -107,6 +117,7 @@ public:
     std::vector<int64_t> downloadStarts_;
     std::vector<std::string> said_;
     std::vector<UnitRecord> records_;
+    std::vector<std::optional<int>> keptSerials_;
 };
 
 TEST(RepeatDownload, FlashesEachKeypadOnceAsTheyArePluggedInOneAfterAnother) {
@@ -268,6 +279,67 @@ TEST(RepeatDownload, AStopEndsTheWaitAtOnceButNeverADownload) {
     EXPECT_EQ(summary.passed, 1);
     EXPECT_EQ(flashing.records_.size(), 1u);
     EXPECT_EQ(flashing.said_.back(), "\aKeypad 1: done, unplug");
+}
+
+TEST(RepeatDownload, EachKeypadGetsItsOwnSerialNumberAndARunStartedAgainGoesOn) {
+    testsupport::TempFolder folder;
+    const std::string state = (folder.Path() / "units.jsonl.next-serial").string();
+    std::string error;
+    auto run = [&](int count) {
+        Bench bench;
+        bench.ReplugAfterEachUnit(1000, 3000);
+        SerialNumberAllocator serials(state, 1000);
+        EXPECT_TRUE(serials.Load(error)) << error;
+        RepeatOptions options{count, false, &serials};
+        EXPECT_EQ(RepeatDownload(bench, bench.clock_).Run(options).passed, count);
+        std::vector<int> given, kept;
+        for (size_t i = 0; i < bench.records_.size(); ++i) {
+            given.push_back(bench.records_[i].serial.value_or(-1));
+            kept.push_back(bench.keptSerials_[i].value_or(-1));
+        }
+        EXPECT_EQ(kept, given);
+        return given;
+    };
+    EXPECT_EQ(run(10),
+              std::vector<int>({1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009}));
+    EXPECT_EQ(run(2), std::vector<int>({1010, 1011}));
+}
+
+TEST(RepeatDownload, AKeypadThatGotNoByteGivesItsNumberBackOneThatFailedKeepsIt) {
+    testsupport::TempFolder folder;
+    const std::string state = (folder.Path() / "next-serial").string();
+    std::string error;
+    Bench bench;
+    bench.ReplugAfterEachUnit(1000, 4000);
+    bench.onDownload_ = [&] {
+        if (bench.downloadStarts_.size() == 2) {
+            bench.At(bench.clock_.NowMs() + 1500, false);  // pulled out half-way
+        }
+    };
+    SerialNumberAllocator serials(state, 7);
+    ASSERT_TRUE(serials.Load(error));
+    RepeatDownload(bench, bench.clock_).Run({3, false, &serials});
+    ASSERT_EQ(bench.records_.size(), 3u);
+    EXPECT_EQ(bench.records_[0].serial, 7);
+    EXPECT_FALSE(bench.records_[1].Passed());
+    EXPECT_EQ(bench.records_[1].serial, 8);  // it may hold 8 now: never given again
+    EXPECT_EQ(bench.records_[2].serial, 9);
+}
+
+TEST(RepeatDownload, ARunEndsBeforeAKeypadWithoutANumberOfItsOwn) {
+    testsupport::TempFolder folder;
+    std::string error;
+    Bench bench;
+    bench.ReplugAfterEachUnit(1000, 3000);
+    SerialNumberAllocator serials((folder.Path() / "next-serial").string(), 9999);
+    ASSERT_TRUE(serials.Load(error));
+    const RepeatSummary summary = RepeatDownload(bench, bench.clock_).Run({0, false, &serials});
+    EXPECT_EQ(summary.passed, 1);
+    EXPECT_EQ(bench.downloadStarts_.size(), 1u);
+    EXPECT_NE(summary.stopReason.find("used up"), std::string::npos) << summary.stopReason;
+    EXPECT_EQ(bench.said_.back(),
+              "\aKeypad 2: not downloaded: the serial numbers are used up: 9999 is the highest a "
+              "keypad takes");
 }
 
 }  // namespace

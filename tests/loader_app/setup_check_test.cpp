@@ -47,7 +47,7 @@ public:
     bool Exists(const std::string& path) override { return files.count(path) != 0; }
     bool ProcessRunning(const std::string& name) override { return processes.count(name) != 0; }
     bool LibraryLoads(const std::string& name) override {
-        return hidLibrary && name == kHidLibrary;
+        return hidLibrary && (name == kHidLibrary || name == kWindowsHidLibrary);
     }
 };
 
@@ -314,6 +314,32 @@ TEST_F(SetupCheck, FailsOnlyWhatStopsADownload) {
         }
         EXPECT_TRUE(seen) << c.what;
     }
+}
+
+// On Windows: no groups, udev rule or ModemManager to ask for; the driver of each port, the
+// HID API, and a plain word on what the check cannot see.
+TEST_F(SetupCheck, WindowsChecksItsOwnSystem) {
+    input_.windows = true;
+    input_.serialDevices.front().name = "COM5";
+    input_.serialDevices.front().path = "COM5";
+    input_.serialDevices.front().driver = "usbser";
+    probe_.groups.clear();
+    for (const char* linuxOnly : {"group", "udev rule", "ModemManager"}) {
+        EXPECT_TRUE(Of(linuxOnly).empty()) << linuxOnly;
+    }
+    ASSERT_EQ(Of("driver").size(), 1u);
+    EXPECT_EQ(Of("driver").front().text, "COM5: driver usbser");
+    ASSERT_EQ(Of("HID library").size(), 1u);
+    EXPECT_NE(Of("HID library").front().text.find("hid.dll"), std::string::npos);
+    EXPECT_EQ(Of("not checked").size(), 1u);
+    ASSERT_EQ(Of("COM port").size(), 1u);
+    EXPECT_TRUE(Of("COM port").front().ok) << Of("COM port").front().text;
+
+    probe_.openErrors["COM5"] = EBUSY;
+    ASSERT_EQ(Of("port").size(), 1u);
+    EXPECT_EQ(Of("port").front().text, "COM5: in use by another program");
+    EXPECT_EQ(Of("port").front().fix.find("fuser"), std::string::npos);
+    EXPECT_FALSE(Of("port").front().fix.empty());
 }
 
 }  // namespace

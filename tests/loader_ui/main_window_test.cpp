@@ -191,9 +191,11 @@ private slots:
         }
         QMenu* menu = r.Find<QToolButton>("btnPort")->menu();
         QVERIFY(menu != nullptr);
-        QCOMPARE(menu->actions().size(), 2);
+        // The two entries of the loader, then ours: the production station.
+        QCOMPARE(menu->actions().size(), 3);
         QCOMPARE(menu->actions()[0]->text(), QString("Port &Settings"));
         QCOMPARE(menu->actions()[1]->text(), QString("Ping &Brontel"));
+        QCOMPARE(menu->actions()[2]->text(), QString("Production s&tation..."));
 
         QCOMPARE(r.Find<QGroupBox>("gboxFile")->title(), QString(" Target "));
         QCOMPARE(r.Find<QGroupBox>("gboxProgress")->title(), QString(" Progress "));

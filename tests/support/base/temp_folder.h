@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -27,12 +26,24 @@ inline void WriteText(const std::filesystem::path& path, const std::string& byte
 class TempFolder {
 public:
     TempFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "brontel-test-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
+        // A new name each time, made by this test alone (create_directory fails on one that
+        // is there), on every system.
+        static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+        std::random_device random;
+        const std::filesystem::path base = std::filesystem::temp_directory_path();
+        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+            std::string name = "brontel-test-";
+            for (int i = 0; i < 6; ++i) {
+                name += kLetters[random() % (sizeof kLetters - 1)];
+            }
+            std::error_code ec;
+            if (std::filesystem::create_directory(base / name, ec)) {
+                path_ = base / name;
+            }
+        }
+        if (path_.empty()) {
             throw std::runtime_error("cannot make a temporary folder");
         }
-        path_ = pattern;
     }
     ~TempFolder() {
         namespace fs = std::filesystem;
