@@ -68,6 +68,10 @@ std::string CommandOptions(const CLI::App& app) {
                 continue;
             }
             std::string name = sub->get_name() + " " + option->get_name(false, true);
+            // A flag that may carry a number ("--wait{0}" to the parser) reads as --wait[=N].
+            if (const size_t brace = name.find('{'); brace != std::string::npos) {
+                name = name.substr(0, brace) + "[=N]";
+            }
             if (option->get_type_size() != 0) {
                 name += " " + option->get_type_name();
             }
