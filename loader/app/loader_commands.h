@@ -272,6 +272,7 @@ private:
     // The keypad echoed the loader's bytes at the last identification: a download to it had
     // been cut off (see IdentifyDevice).
     enum class EchoRecovery { kNone, kRecovered, kStillEchoing } echo_ = EchoRecovery::kNone;
+    DeviceResult identified_;  // what the link said at the last identification
     int busyDepth_ = 0;
     std::string failure_;
     FailureKind kind_ = FailureKind::kNone;
