@@ -35,15 +35,21 @@ private slots:
         EditorFixture f;
         auto w = f.MakeWindow();
         QStringList missing;
+        // The menu bar's menus and the grid's right-click menu.
+        QList<QMenu*> menus;
         for (QAction* top : w->menuBar()->actions()) {
             QVERIFY(top->menu() != nullptr);
-            for (QAction* a : top->menu()->actions()) {
+            menus << top->menu();
+        }
+        menus << w->popmenuClearMacro;
+        for (QMenu* menu : menus) {
+            for (QAction* a : menu->actions()) {
                 if (a->isSeparator() || a->text().isEmpty()) {
                     continue;
                 }
                 const QString name = CommandName(a->text());
                 if (!manual.contains(name, Qt::CaseInsensitive)) {
-                    missing << CommandName(top->text()) + " > " + name;
+                    missing << CommandName(menu->title()) + " > " + name;
                 }
             }
         }
