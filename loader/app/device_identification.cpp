@@ -25,17 +25,6 @@ std::string FamilyLabel(uint16_t hardwareWord) {
     return (hardwareWord & 1) != 0 ? "712/716/717/718/721" : "711/715";
 }
 
-std::string HidProblem(HidFindStatus status) {
-    switch (status) {
-        case HidFindStatus::kPermissionDenied:
-            return "USB HID: a Brontel-K is present, but this user may not open it";
-        case HidFindStatus::kNoLibrary:
-            return "USB HID: the HID library is not installed";
-        default:
-            return "USB HID: no Brontel-K found";
-    }
-}
-
 }  // namespace
 
 // The device answered, but with no connection type the loader knows.
@@ -102,10 +91,11 @@ void LoaderCommands::DetectDevice() {
         }
         log_.LogProgress("\r\n USB   : ERROR! Brontel not found.");
         log_.LogProgress(kNotFoundHint);
-        if (hid_.LastFindStatus() == HidFindStatus::kPermissionDenied) {
+        // The link's own reason; a keypad this user may not open gets the fix as well.
+        if (IsPortPermissionError(identified_.systemError)) {
             log_.LogProgress(kHidPermissionDeniedText);
         }
-        Fail(HidProblem(hid_.LastFindStatus()));
+        Fail(identified_.reason);
     } else if (s.HasPort()) {
         if (s.Port.kind == PortTarget::Kind::kComPort) {
             log_.LogProgress("\r\n INI   : Found port setting (" + s.Port.given +
@@ -163,12 +153,12 @@ void LoaderCommands::IdentifySerial() {
         return id.PortOpened &&
                (id.ConnectionLetter == cmd::kPrefix || id.BootloaderState == cmd::kPrefix);
     };
-    Link().Identify(id);
+    identified_ = Link().Identify(id);
     if (!echoed()) {
         return;
     }
     devices_.clock.Sleep(kQuietForStalledTransferMs);
-    Link().Identify(id);
+    identified_ = Link().Identify(id);
     echo_ = echoed() ? EchoRecovery::kStillEchoing : EchoRecovery::kRecovered;
 }
 
@@ -205,7 +195,7 @@ void LoaderCommands::IdentifyDevice() {
     log_.LogProgress(s.bBrontelK ? "\r\n USB   : Contacting device. "
                                  : "\r\n RS232 : Contacting device. ");
     if (s.bBrontelK) {
-        Link().Identify(id);
+        identified_ = Link().Identify(id);
     } else {
         IdentifySerial();
     }

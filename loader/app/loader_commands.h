@@ -12,8 +12,8 @@
 #include "loader/app/loader_state.h"
 #include "loader/app/loader_view.h"
 #include "loader/app/progress_channel.h"
-#include "loader/link/device_result.h"
 #include "loader/link/device_protocol.h"
+#include "loader/link/device_result.h"
 #include "loader/link/device_search.h"
 #include "loader/link/hid_backend.h"
 #include "loader/link/hid_device_link.h"
@@ -42,9 +42,9 @@ struct LoaderPaths {
 // What a download did.
 struct DownloadOutcome {
     std::optional<DeviceResult> result;  // the transfer's; nothing when nothing was sent
-    bool closeLoader = false;              // an automatic download succeeded: the loader ends now
-    std::optional<int64_t> expectedMs;     // the transfer's expected duration, when it ran
-    std::optional<int64_t> durationMs;     // and how long it took
+    bool closeLoader = false;            // an automatic download succeeded: the loader ends now
+    std::optional<int64_t> expectedMs;   // the transfer's expected duration, when it ran
+    std::optional<int64_t> durationMs;   // and how long it took
     // A dry run: every check passed and the transfer would have started now (expectedMs is
     // its estimate); nothing was sent.
     bool wouldStart = false;
@@ -237,6 +237,7 @@ private:
     // The keypad echoed the loader's bytes at the last identification: a download to it had
     // been cut off (see IdentifyDevice).
     enum class EchoRecovery { kNone, kRecovered, kStillEchoing } echo_ = EchoRecovery::kNone;
+    DeviceResult identified_;  // what the link said at the last identification
     int busyDepth_ = 0;
     std::string failure_;
     UnsoundImage unsoundImage_ = UnsoundImage::kAsk;

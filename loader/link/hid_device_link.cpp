@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "loader/link/hid_device_link.h"
 
+#include <cerrno>
+
 namespace loader {
 
 namespace {
@@ -21,7 +23,7 @@ DeviceResult HidDeviceLink::Identify(DeviceIdentity& identity) {
     switch (hid_.LastFindStatus()) {
         case HidFindStatus::kPermissionDenied:
             return {-1, "open", "USB HID: a Brontel-K is present, but this user may not open it",
-                    hid_.LastOpenError()};
+                    EACCES};
         case HidFindStatus::kNoLibrary:
             return {-1, "open", "USB HID: the HID library is not installed"};
         default:

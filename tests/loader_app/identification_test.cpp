@@ -193,6 +193,18 @@ TEST(IdentificationTest, HidRoads) {
         EXPECT_FALSE(b.view.Button_(ToolButton::kDownload));
         EXPECT_FALSE(b.view.Button_(ToolButton::kEraseNv));
     }
+    {
+        SCOPED_TRACE("present, but not this user's to open");
+        LoaderBench b;
+        b.WriteIni("[Com Port Configuration]\r\nbBrontelK=1\r\n");
+        b.hid.openErrors[b.hid.AddDevice("/dev/hidraw3")] = EACCES;
+        b.commands.Identify();
+        EXPECT_EQ(b.view.log.rfind(kHidPermissionDeniedText),
+                  b.view.log.size() - std::string(kHidPermissionDeniedText).size())
+            << b.view.log;
+        EXPECT_EQ(b.commands.FailureReason(),
+                  "USB HID: a Brontel-K is present, but this user may not open it");
+    }
 }
 
 // A port this user may not open, or one another program holds: the lines of an absent port
