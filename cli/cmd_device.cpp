@@ -290,7 +290,7 @@ private:
         } else if (!target.path.empty()) {
             candidates.push_back(target.path);
         }
-        return !loader::AskEveryPort(candidates, settings, port_, clock_).empty();
+        return !loader::AskEveryPort(candidates, settings, *port_, clock_).empty();
     }
 
     // The numbers of --serial-from: only a user definition takes one, and the run must not

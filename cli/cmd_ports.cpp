@@ -164,11 +164,11 @@ int RunIdentify(const CliOptions& options) {
     const loader::PortInventory inventory;
     std::vector<loader::SerialDeviceInfo> devices = inventory.SerialDevices();
     inventory.MapComPorts(devices, settings.PortPaths);
-    loader::PosixSerialPort port;
+    const std::unique_ptr<loader::SerialPort> port = loader::NewSystemSerialPort();
     common::SystemClock clock;
     std::vector<FoundKeypad> found;
-    for (loader::AnsweringKeypad& keypad :
-         loader::AskEveryPort(loader::CandidatePorts(inventory, settings), settings, port, clock)) {
+    for (loader::AnsweringKeypad& keypad : loader::AskEveryPort(
+             loader::CandidatePorts(inventory, settings), settings, *port, clock)) {
         std::optional<loader::SerialDeviceInfo> device = inventory.FindSerialDevice(keypad.path);
         FoundKeypad item{std::move(keypad), std::move(device), {}};
         for (const auto& [n, path] : settings.PortPaths) {
