@@ -167,8 +167,8 @@ int RunIdentify(const CliOptions& options) {
     const std::unique_ptr<loader::SerialPort> port = loader::NewSystemSerialPort();
     common::SystemClock clock;
     std::vector<FoundKeypad> found;
-    for (loader::AnsweringKeypad& keypad :
-         loader::AskEveryPort(loader::CandidatePorts(inventory, settings), settings, *port, clock)) {
+    for (loader::AnsweringKeypad& keypad : loader::AskEveryPort(
+             loader::CandidatePorts(inventory, settings), settings, *port, clock)) {
         std::optional<loader::SerialDeviceInfo> device = inventory.FindSerialDevice(keypad.path);
         FoundKeypad item{std::move(keypad), std::move(device), {}};
         for (const auto& [n, path] : settings.PortPaths) {
