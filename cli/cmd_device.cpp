@@ -178,15 +178,15 @@ public:
 
     // Waits until a keypad answers where the run looks for it (the port, any port for auto,
     // the USB identity), at most seconds (0: as long as it takes). Asks with the
-    // identification alone. False, with the reason shown, when none came in time.
-    bool WaitForKeypad(int seconds) {
+    // identification alone. kExitOk once one answers, else the exit status of the reason shown.
+    int WaitForKeypad(int seconds) {
         commands_.LoadPortSettings();
         const loader::PortSettings settings = commands_.State().Settings;
         if (settings.bBrontelK) {
-            Report(
+            return Report(
                 "--wait waits for a keypad on a serial port; the HID keypad is looked for "
-                "by the download itself");
-            return false;
+                "by the download itself",
+                loader::FailureKind::kUsage);
         }
         const std::string where = settings.Port.given;
         std::cerr << "Waiting for a keypad on " << where
@@ -196,13 +196,12 @@ public:
         const int64_t end = clock_.NowMs() + int64_t{seconds} * 1000;
         for (;;) {
             if (KeypadAnswers(settings)) {
-                return true;
+                return kExitOk;
             }
             if (seconds > 0 && clock_.NowMs() >= end) {
-                Report(
+                return Report(
                     "no keypad answered on " + where + " within " + std::to_string(seconds) + " s",
                     loader::FailureKind::kNoKeypad);
-                return false;
             }
             clock_.Sleep(kWaitPollMs);
         }
@@ -532,8 +531,10 @@ int RunDevice(const CliOptions& options, DeviceCommand command, const std::strin
         // Each keypad may come back on another port: the station finds it for each one.
         return device->Repeat(file, repeat);
     }
-    if (repeat.waitSeconds && !device->WaitForKeypad(*repeat.waitSeconds)) {
-        return kExitFailed;
+    if (repeat.waitSeconds) {
+        if (const int status = device->WaitForKeypad(*repeat.waitSeconds); status != kExitOk) {
+            return status;
+        }
     }
     if (command != DeviceCommand::kSearch) {
         if (const int status = device->ResolvePort(); status != kExitOk) {

@@ -270,7 +270,7 @@ TEST_F(ProductionLineE2eTest, TheTextFormIsCompiledInMemoryAndAKeypadWaitedFor) 
     const ProgramRun waited = RunProgram(
         {KAVLO_CLI, "--port", none, "download", (folder_ / "keys.txt").string(), "--wait=1"},
         folder_);
-    EXPECT_EQ(waited.exitCode, 1);
+    EXPECT_EQ(waited.exitCode, 5);  // no keypad
     EXPECT_NE(waited.err.find("no keypad answered on " + none + " within 1 s"), std::string::npos)
         << waited.err;
 }
