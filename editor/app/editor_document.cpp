@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "common/file_read.h"
+#include "common/same_path.h"
 #include "common/utf8_path.h"
 #include "editor/files/definition_file.h"
 #include "editor/files/definition_pair.h"
@@ -15,17 +16,6 @@
 namespace editor {
 
 namespace {
-
-bool SamePathText(const std::string& a, const std::string& b) {
-#ifdef _WIN32
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
-    });
-#else
-    return a == b;
-#endif
-}
 
 std::string FileNameOf(const std::string& path) {
     return common::Utf8String(common::Utf8Path(path).filename());
@@ -40,7 +30,7 @@ std::string CkdPathFor(const std::string& path) {
 }  // namespace
 
 bool ReplacesDefinition(const std::string& hexPath, const std::string& definitionPath) {
-    if (SamePathText(hexPath, definitionPath)) {
+    if (common::SamePathText(hexPath, definitionPath)) {
         return true;
     }
     std::error_code ec;

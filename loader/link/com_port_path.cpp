@@ -28,13 +28,4 @@ std::string LinuxComPortPath(int n, const std::map<int, std::string>& portPaths)
     return {};
 }
 
-std::string ComPortOpenName(int n, const std::map<int, std::string>& portPaths) {
-#ifdef _WIN32
-    (void)portPaths;
-    return WindowsComPortName(n);
-#else
-    return LinuxComPortPath(n, portPaths);
-#endif
-}
-
 }  // namespace loader
