@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 
+#include "common/atomic_commit.h"
 #include "common/atomic_file.h"
 
 namespace common {
@@ -276,21 +277,7 @@ private:
 
 void WriteFilesAtomically(const std::vector<FileContents>& files) {
     const SignalHold hold;
-    std::vector<std::unique_ptr<Replacement>> replacements;
-    replacements.reserve(files.size());
-    for (const FileContents& file : files) {
-        replacements.push_back(std::make_unique<Replacement>(file.path, file.contents));
-    }
-    std::vector<std::string> replaced;
-    for (const auto& replacement : replacements) {
-        try {
-            replacement->Commit();
-        } catch (FileError& e) {
-            e.SetReplacedBefore(replaced);
-            throw;
-        }
-        replaced.push_back(replacement->Path());
-    }
+    CommitTogether<Replacement>(files);
 }
 
 }  // namespace common

@@ -5,6 +5,7 @@
 #include <memory>
 #include <random>
 
+#include "common/atomic_commit.h"
 #include "common/atomic_file.h"
 #include "common/exit_hold_win32.h"
 #include "common/windows_text_win32.h"
@@ -169,21 +170,7 @@ private:
 
 void WriteFilesAtomically(const std::vector<FileContents>& files) {
     const ExitHold hold;
-    std::vector<std::unique_ptr<Replacement>> replacements;
-    replacements.reserve(files.size());
-    for (const FileContents& file : files) {
-        replacements.push_back(std::make_unique<Replacement>(file.path, file.contents));
-    }
-    std::vector<std::string> replaced;
-    for (const auto& replacement : replacements) {
-        try {
-            replacement->Commit();
-        } catch (FileError& e) {
-            e.SetReplacedBefore(replaced);
-            throw;
-        }
-        replaced.push_back(replacement->Path());
-    }
+    CommitTogether<Replacement>(files);
 }
 
 }  // namespace common
