@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/cli/json_of_run.h"
 #include "tests/support/base/child_process.h"
 #include "tests/support/base/scoped_home.h"
 #include "tests/support/base/user_images.h"
@@ -20,18 +21,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using clitest::Json;
+using clitest::JsonLines;
 using testsupport::ProgramRun;
 using testsupport::ReadText;
 using testsupport::RunProgram;
-
-std::vector<nlohmann::json> ReadUnitLines(const fs::path& path) {
-    std::vector<nlohmann::json> lines;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(nlohmann::json::parse(line));
-    }
-    return lines;
-}
 
 // Waits until check() holds; false after timeout.
 template <typename Check>
@@ -65,14 +59,6 @@ std::string SerialBytesOf(const std::string& userHex) {
 
 class ProductionLineE2eTest : public ::testing::Test {
 protected:
-    nlohmann::json Json(const ProgramRun& run) {
-        try {
-            return nlohmann::json::parse(run.out);
-        } catch (const nlohmann::json::exception&) {
-            ADD_FAILURE() << "no JSON: " << run.out << run.err;
-            return {};
-        }
-    }
     std::string WriteHex(const std::string& name, uint8_t mode = 0) {
         const fs::path path = folder_ / name;
         std::ofstream(path, std::ios::binary)
@@ -105,9 +91,8 @@ TEST_F(ProductionLineE2eTest, EachKeypadGetsTheNextSerialAndARunStartedAgainGoes
     auto cli = run(plugs);
     for (int i = 0; i < plugs; ++i) {
         const std::string serial = std::to_string(1000 + i);
-        ASSERT_TRUE(AwaitTrue([&] {
-            return fs::exists(log) && ReadUnitLines(log).size() > size_t(i);
-        })) << ReadText(folder_ / "cli.err");
+        ASSERT_TRUE(AwaitTrue([&] { return fs::exists(log) && JsonLines(log).size() > size_t(i); }))
+            << ReadText(folder_ / "cli.err");
         // This keypad keeps its own number (the state file is written a moment after).
         ASSERT_TRUE(AwaitTrue([&] {
             return SerialBytesOf(SimUserArea(sim.StatePath())) == serial;
@@ -120,7 +105,7 @@ TEST_F(ProductionLineE2eTest, EachKeypadGetsTheNextSerialAndARunStartedAgainGoes
         }
     }
     ASSERT_EQ(cli->Wait(std::chrono::seconds(60)), 0) << ReadText(folder_ / "cli.err");
-    const std::vector<nlohmann::json> units = ReadUnitLines(log);
+    const std::vector<nlohmann::json> units = JsonLines(log);
     ASSERT_EQ(units.size(), static_cast<size_t>(plugs));
     for (int i = 0; i < plugs; ++i) {
         EXPECT_EQ(units[i]["serial"], 1000 + i);
@@ -134,7 +119,7 @@ TEST_F(ProductionLineE2eTest, EachKeypadGetsTheNextSerialAndARunStartedAgainGoes
     ASSERT_TRUE(sim.Say("plug"));
     cli = run(1);
     ASSERT_EQ(cli->Wait(std::chrono::seconds(60)), 0) << ReadText(folder_ / "cli.err");
-    EXPECT_EQ(ReadUnitLines(log).back()["serial"], 1000 + plugs);
+    EXPECT_EQ(JsonLines(log).back()["serial"], 1000 + plugs);
     EXPECT_NE(ReadText(folder_ / "cli.err").find("Serial numbers from " + next + " (going on"),
               std::string::npos)
         << ReadText(folder_ / "cli.err");

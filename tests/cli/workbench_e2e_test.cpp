@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/cli/json_of_run.h"
 #include "tests/support/base/child_process.h"
 #include "tests/support/base/scoped_home.h"
 #include "tests/support/base/user_images.h"
@@ -30,21 +31,14 @@
 namespace {
 
 namespace fs = std::filesystem;
+using clitest::Json;
+using clitest::JsonLines;
 using testsupport::ProgramRun;
 using testsupport::ReadText;
 using testsupport::RunProgram;
 
 class WorkbenchE2eTest : public ::testing::Test {
 protected:
-    nlohmann::json Json(const ProgramRun& run) {
-        try {
-            return nlohmann::json::parse(run.out);
-        } catch (const nlohmann::json::exception&) {
-            ADD_FAILURE() << "no JSON: " << run.out << run.err;
-            return {};
-        }
-    }
-
     testsupport::TempFolder temp_;
     fs::path folder_ = temp_.Path();
     testsupport::ScopedHome home_{folder_ / "test-home"};
@@ -143,15 +137,6 @@ TEST_F(WorkbenchE2eTest, DoctorFindsAFreshHomeWantingAndPassesOnceSetUp) {
 void WriteHexFile(const fs::path& path, int n) {
     std::ofstream(path, std::ios::binary)
         << testsupport::HexFileText(testsupport::WholeUserImage(n));
-}
-
-std::vector<nlohmann::json> JsonLines(const fs::path& path) {
-    std::vector<nlohmann::json> lines;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(nlohmann::json::parse(line));
-    }
-    return lines;
 }
 
 // The download history below a home folder; empty when there is none.
