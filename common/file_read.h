@@ -23,6 +23,12 @@ inline constexpr const char* kDeviceFileCapText = "16 MB";
 // True for a regular file larger than kDeviceFileCapBytes.
 bool ExceedsDeviceFileCap(const std::string& path);
 
+// What UserFileProblem says of a file over kDeviceFileCapBytes.
+inline std::string FileTooLargeMessage(const std::string& path) {
+    return "Cannot read \"" + path + "\": the file is larger than " +
+           std::string(kDeviceFileCapText) + ", more than any Brontel file can be; it was not read";
+}
+
 // Why a user's file (a device file, a definition, its text form) cannot be read, before a
 // byte of it is: "Cannot read \"PATH\": " and the system's reason (No such file or directory,
 // Permission denied, Is a directory), or its size over kDeviceFileCapBytes. Empty when it

@@ -102,9 +102,7 @@ std::string UserFileProblem(const std::string& path) {
     } else if (S_ISDIR(st.st_mode)) {
         error = EISDIR;
     } else if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > kDeviceFileCapBytes) {
-        return "Cannot read \"" + path + "\": the file is larger than " +
-               std::string(kDeviceFileCapText) +
-               ", more than any Brontel file can be; it was not read";
+        return FileTooLargeMessage(path);
     } else if (S_ISREG(st.st_mode) && ::read(fd.Get(), &byte, 1) < 0) {
         error = errno;
     }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "common/atomic_file.h"
 #include "common/file_read.h"
 #include "common/windows_text_win32.h"
 
@@ -85,6 +86,33 @@ FileReadStatus ReadFileInto(const std::string& path, std::string& contents, int*
         *error = 0;
     }
     return FileReadStatus::kOk;
+}
+
+std::string UserFileProblem(const std::string& path) {
+    const std::wstring wide = Widen(path);
+    if (IsFolder(wide)) {
+        return FileErrorMessage("Cannot read", path, EISDIR);
+    }
+    const Handle file(CreateFileW(wide.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.Get() == INVALID_HANDLE_VALUE) {
+        return FileErrorMessage("Cannot read", path, ErrnoFromWindowsError(GetLastError()));
+    }
+    if (GetFileType(file.Get()) != FILE_TYPE_DISK) {
+        return {};
+    }
+    LARGE_INTEGER size{};
+    if (GetFileSizeEx(file.Get(), &size) &&
+        static_cast<uint64_t>(size.QuadPart) > kDeviceFileCapBytes) {
+        return FileTooLargeMessage(path);
+    }
+    char byte = 0;
+    DWORD n = 0;
+    if (!ReadFile(file.Get(), &byte, 1, &n, nullptr)) {
+        return FileErrorMessage("Cannot read", path, ErrnoFromWindowsError(GetLastError()));
+    }
+    return {};
 }
 
 bool ExceedsDeviceFileCap(const std::string& path) {
