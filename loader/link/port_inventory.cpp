@@ -24,6 +24,13 @@ bool NaturalLess(const std::string& a, const std::string& b) {
     return split(a) < split(b);
 }
 
+void SortByName(std::vector<SerialDeviceInfo>& devices) {
+    std::sort(devices.begin(), devices.end(),
+              [](const SerialDeviceInfo& a, const SerialDeviceInfo& b) {
+                  return NaturalLess(a.name, b.name);
+              });
+}
+
 std::optional<UsbIdentity> UsbIdentityFromInstanceId(const std::string& id) {
     auto hexAfter = [&id](const std::string& key) -> std::optional<uint16_t> {
         std::string upper = id;

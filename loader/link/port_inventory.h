@@ -86,6 +86,9 @@ private:
 // before COM10.
 bool NaturalLess(const std::string& a, const std::string& b);
 
+// Puts serial devices in the order of their names (NaturalLess), as every list shows them.
+void SortByName(std::vector<SerialDeviceInfo>& devices);
+
 // Fills the state of each entry with probe.
 void ProbeStates(std::vector<SerialDeviceInfo>& devices, const NodeProbe& probe);
 void ProbeStates(std::vector<HidKeypadInfo>& keypads, const NodeProbe& probe);

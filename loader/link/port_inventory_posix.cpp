@@ -121,10 +121,7 @@ std::vector<SerialDeviceInfo> PortInventory::SerialDevices() const {
         }
         devices.push_back(std::move(info));
     }
-    std::sort(devices.begin(), devices.end(),
-              [](const SerialDeviceInfo& a, const SerialDeviceInfo& b) {
-                  return NaturalLess(a.name, b.name);
-              });
+    SortByName(devices);
     return devices;
 }
 
