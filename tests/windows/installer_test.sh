@@ -10,19 +10,7 @@ rm -rf "$work"
 mkdir -p "$work"
 export WINEPREFIX=$(cd "$work" && pwd)/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 trap 'wineserver -k 2>/dev/null' EXIT
-passed=0
-failed=0
-check() {
-  local name=$1
-  shift
-  if "$@"; then
-    echo "ok      $name"
-    passed=$((passed + 1))
-  else
-    echo "FAILED  $name"
-    failed=$((failed + 1))
-  fi
-}
+. "$(dirname "$0")/check.sh"
 env_path() {
   wine reg query 'HKLM\SYSTEM\CurrentControlSet\Control\Session Manager\Environment' /v Path \
     2>/dev/null | tr -d '\r'

@@ -23,8 +23,6 @@ export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer prompts
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
 mkdir -p "$HOME"
 
-passed=0
-failed=0
 sims=()
 
 cleanup() {
@@ -37,17 +35,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-check() {  # name, then a command that succeeds when the check holds
-  local name=$1
-  shift
-  if "$@"; then
-    echo "ok      $name"
-    passed=$((passed + 1))
-  else
-    echo "FAILED  $name"
-    failed=$((failed + 1))
-  fi
-}
+. "$top/tests/windows/check.sh"
 
 # A simulated keypad with its own folder; its link is $work/NAME/keypad.
 start_sim() {  # name, then brontel-sim's options
